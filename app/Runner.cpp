@@ -1,0 +1,154 @@
+#include "Runner.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include <nlohmann/json.hpp>
+
+#include "InputScript.h"
+#include "StateDump.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Preferences.h"
+#include "platform/Random.h"
+#include "platform/SceneLoader.h"
+#include "platform/World.h"
+
+namespace desvelo::app {
+
+using namespace platform;
+using nlohmann::json;
+
+namespace {
+
+std::filesystem::path ScenesDirectory() {
+    // Next to the program when installed; the source tree when run from a build.
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        std::filesystem::path beside = self.parent_path() / "scenes";
+        if (std::filesystem::is_directory(beside)) return beside;
+    }
+    return DESVELO_SCENES_DIR;
+}
+
+bool WriteFile(const std::string& file, const std::string& text) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+double Percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    std::size_t index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+json Percentiles(const std::vector<double>& ms) {
+    return {{"p50", Percentile(ms, 0.5)}, {"p90", Percentile(ms, 0.9)}, {"p99", Percentile(ms, 0.99)},
+            {"max", ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end())}};
+}
+
+long PeakResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+int RunChecked(const Options& o) {
+    if (!o.headless) {
+        std::fprintf(stderr, "desvelo: this build has no window yet; run it with --headless\n");
+        return 1;
+    }
+    std::filesystem::path dataDir = o.dataDir.empty() ? Preferences::DefaultDataDir() : std::filesystem::path(o.dataDir);
+    Preferences::OpenGlobal(dataDir / "prefs.json");
+    if (!o.prefs.empty()) {
+        for (const PrefAssignment& p : o.prefs) {
+            if (p.isFloat)
+                Preferences::Global().SetFloat(p.key, p.floatValue);
+            else
+                Preferences::Global().SetInt(p.key, p.intValue);
+        }
+        Preferences::Global().Save();
+    }
+    if (o.seed)
+        Random::InitState(*o.seed);
+    else
+        Random::InitFromEntropy();
+
+    InputScript script = o.inputFile.empty() ? InputScript::Parse("", "") : InputScript::Load(o.inputFile);
+    std::ofstream trace;
+    if (!o.traceFile.empty()) {
+        trace.open(o.traceFile, std::ios::binary | std::ios::trunc);
+        if (!trace) {
+            std::fprintf(stderr, "desvelo: cannot write the trace file %s\n", o.traceFile.c_str());
+            return 1;
+        }
+    }
+
+    Input::Reset();
+    World world;
+    world.SetSceneDirectory(ScenesDirectory());
+    const std::string scene = o.scene.empty() ? kBootScene : o.scene;
+    if (!world.SceneExists(scene)) {
+        std::fprintf(stderr, "desvelo: unknown scene '%s'\n", scene.c_str());
+        return 3;
+    }
+    world.LoadSceneNow(scene);
+
+    const double dt = o.dt;
+    std::vector<double> simulationMs;
+    long long frame = 0;
+    const long long frames = o.frames.value_or(-1);
+    for (; frames < 0 || frame < frames; ++frame) {
+        auto begin = std::chrono::steady_clock::now();
+        script.Apply(frame, world);
+        world.Step(dt);
+        Input::EndFrame();
+        auto end = std::chrono::steady_clock::now();
+        if (o.stats) simulationMs.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
+        if (trace.is_open() && (frame + 1) % o.traceEvery == 0) {
+            json line = {{"frame", frame + 1}, {"time", world.Clock().time}, {"objects", ObjectRecords(world, o.watch)}};
+            trace << line.dump() << '\n';
+        }
+    }
+    if (!o.dumpFile.empty() && !WriteFile(o.dumpFile, WorldDump(world, frame).dump(1) + "\n")) {
+        std::fprintf(stderr, "desvelo: cannot write the dump file %s\n", o.dumpFile.c_str());
+        return 1;
+    }
+    if (o.stats) {
+        json stats = {{"frames", frame},
+                      {"simulation_ms", Percentiles(simulationMs)},
+                      {"drawing_ms", Percentiles({})},
+                      {"peak_rss_kib", PeakResidentKiB()}};
+        std::printf("%s\n", stats.dump().c_str());
+    }
+    return 0;
+}
+
+}  // namespace
+
+int Run(const Options& options) {
+    try {
+        return RunChecked(options);
+    } catch (const SceneDataError& e) {
+        std::fprintf(stderr, "desvelo: %s\n", e.what());
+        return 3;
+    } catch (const InputScriptError& e) {
+        std::fprintf(stderr, "desvelo: %s\n", e.what());
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "desvelo: %s\n", e.what());
+        return 1;
+    }
+}
+
+}  // namespace desvelo::app

@@ -1,0 +1,71 @@
+#include "StateDump.h"
+
+#include "platform/FieldJson.h"
+#include "platform/GameObject.h"
+#include "platform/Preferences.h"
+#include "platform/World.h"
+
+namespace desvelo::app {
+
+using nlohmann::json;
+using namespace platform;
+
+json ObjectRecord(GameObject& object) {
+    json record = json::object();
+    record["path"] = object.Path();
+    record["active"] = object.ActiveSelf();
+    record["activeInHierarchy"] = object.ActiveInHierarchy();
+    if (object.Tag() != "Untagged") record["tag"] = object.Tag();
+    Vec3 p = object.transform().Position();
+    Quat r = object.transform().Rotation();
+    record["position"] = ToJson({&FieldTypeOf<Vec3>(), &p});
+    record["rotation"] = ToJson({&FieldTypeOf<Quat>(), &r});
+    json components = json::array();
+    for (const auto& c : object.Components()) {
+        if (!c->Alive() || c.get() == &object.transform()) continue;
+        json fields = json::object();
+        ForEachField(*c, [&](std::string_view name, FieldRef ref, FieldRole) {
+            fields[std::string(name)] = ToJson(ref);
+            return false;
+        });
+        components.push_back({{"type", std::string(c->TypeName())}, {"enabled", c->Enabled()}, {"fields", fields}});
+    }
+    record["components"] = components;
+    return record;
+}
+
+namespace {
+bool Watched(const std::string& path, const std::vector<std::string>& watch) {
+    if (watch.empty()) return true;
+    for (const std::string& w : watch)
+        if (path == w || (path.size() > w.size() && path.compare(0, w.size(), w) == 0 && path[w.size()] == '/'))
+            return true;
+    return false;
+}
+
+void Collect(GameObject& object, const std::vector<std::string>& watch, json& out) {
+    if (Watched(object.Path(), watch)) out.push_back(ObjectRecord(object));
+    for (Transform* child : object.transform().Children()) Collect(child->gameObject(), watch, out);
+}
+}  // namespace
+
+json ObjectRecords(World& world, const std::vector<std::string>& watch) {
+    json objects = json::array();
+    for (GameObject* root : world.LiveRoots()) Collect(*root, watch, objects);
+    return objects;
+}
+
+json WorldDump(World& world, long long frames) {
+    json prefs = json::object();
+    for (const auto& e : Preferences::Global().Entries())
+        prefs[e.key] = e.isFloat ? FloatJson(e.floatValue) : json(e.intValue);
+    json dump = json::object();
+    dump["frame"] = frames;
+    dump["time"] = world.Clock().time;
+    dump["scene"] = world.ActiveSceneName();
+    dump["prefs"] = prefs;
+    dump["objects"] = ObjectRecords(world);
+    return dump;
+}
+
+}  // namespace desvelo::app

@@ -1,0 +1,267 @@
+#include "platform/SceneLoader.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/FieldJson.h"
+#include "platform/GameObject.h"
+#include "platform/World.h"
+
+namespace platform {
+
+bool IsValidSceneName(std::string_view name) {
+    if (name.empty() || name.size() > 64) return false;
+    for (char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return false;
+    return true;
+}
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+// How far a value's brackets are open, ignoring those inside quotes.
+int OpenBrackets(std::string_view s) {
+    int depth = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (quoted) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '[') {
+            ++depth;
+        } else if (c == ']') {
+            --depth;
+        }
+    }
+    return depth;
+}
+
+bool ValidName(std::string_view name) {
+    return !name.empty() && name.find_first_of(":/[]#@") == std::string_view::npos && Trim(name) == name;
+}
+
+}  // namespace
+
+SceneDocument SceneDocument::Parse(std::string_view text, std::string fileName) {
+    SceneDocument doc;
+    doc.file = std::move(fileName);
+    auto fail = [&](int line, const std::string& message) {
+        throw SceneDataError(doc.file + ":" + std::to_string(line) + ": " + message);
+    };
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        int lineNo = static_cast<int>(i) + 1;
+        std::string_view line = Trim(lines[i]);
+        if (line.empty() || line.front() == '#' || line.front() == ';') continue;
+        if (line.front() == '[') {
+            if (line.back() != ']') fail(lineNo, "a section header must end with ']'");
+            std::string_view inner = Trim(line.substr(1, line.size() - 2));
+            SceneSection section;
+            section.line = lineNo;
+            std::size_t colon = inner.find(':');
+            std::string_view path = Trim(inner.substr(0, colon));
+            if (colon != std::string_view::npos) {
+                section.component = std::string(Trim(inner.substr(colon + 1)));
+                if (!ValidName(section.component)) fail(lineNo, "bad component name in '" + std::string(line) + "'");
+            }
+            std::string_view rest = path;
+            if (!rest.empty() && rest.front() == '@') rest.remove_prefix(1);
+            if (rest.empty()) fail(lineNo, "a section needs an object path");
+            for (std::size_t p = 0; p <= rest.size();) {
+                std::size_t slash = rest.find('/', p);
+                if (slash == std::string_view::npos) slash = rest.size();
+                if (!ValidName(rest.substr(p, slash - p)))
+                    fail(lineNo, "bad object path '" + std::string(path) + "'");
+                p = slash + 1;
+            }
+            section.path = std::string(path);
+            doc.sections.push_back(std::move(section));
+            continue;
+        }
+        std::size_t eq = line.find('=');
+        if (eq == std::string_view::npos) fail(lineNo, "expected 'name = value' or a [section]");
+        if (doc.sections.empty()) fail(lineNo, "a value before the first [section]");
+        SceneEntry entry;
+        entry.key = std::string(Trim(line.substr(0, eq)));
+        entry.line = lineNo;
+        std::string value(Trim(line.substr(eq + 1)));
+        // A list may run over several lines until its brackets close.
+        while (OpenBrackets(value) > 0 && i + 1 < lines.size()) value += " " + std::string(Trim(lines[++i]));
+        if (OpenBrackets(value) != 0) fail(entry.line, "unbalanced brackets in the value of '" + entry.key + "'");
+        if (entry.key.empty()) fail(lineNo, "a value without a name");
+        entry.value = std::move(value);
+        doc.sections.back().entries.push_back(std::move(entry));
+    }
+    return doc;
+}
+
+SceneDocument SceneDocument::ParseFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw SceneDataError(file.string() + ": cannot be read");
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return Parse(buffer.str(), file.string());
+}
+
+void SceneBuilder::Build(const SceneDocument& doc, World& world) {
+    auto where = [&](int line, const std::string& path, const std::string& component, const std::string& field) {
+        std::string s = doc.file + ":" + std::to_string(line) + ": object '" + path + "'";
+        if (!component.empty()) s += ", component '" + component + "'";
+        if (!field.empty()) s += ", field '" + field + "'";
+        return s + ": ";
+    };
+    std::map<std::string, GameObject*, std::less<>> objects;
+
+    // Objects first, so that references can point anywhere in the file.
+    for (const SceneSection& section : doc.sections) {
+        if (!section.component.empty()) continue;
+        if (objects.count(section.path)) {
+            std::size_t slash = section.path.rfind('/');
+            std::string parent = slash == std::string::npos ? "the root" : "'" + section.path.substr(0, slash) + "'";
+            throw SceneDataError(where(section.line, section.path, "", "") + "two objects named '" +
+                                 section.path.substr(slash + 1) + "' under " + parent);
+        }
+        std::size_t slash = section.path.rfind('/');
+        Transform* parent = nullptr;
+        bool isTemplate = section.path.front() == '@';
+        std::string name = section.path.substr(slash == std::string::npos ? (isTemplate ? 1 : 0) : slash + 1);
+        if (slash != std::string::npos) {
+            auto it = objects.find(std::string_view(section.path).substr(0, slash));
+            if (it == objects.end())
+                throw SceneDataError(where(section.line, section.path, "", "") + "its parent '" +
+                                     section.path.substr(0, slash) + "' is not declared above it");
+            parent = &it->second->transform();
+        }
+        GameObject& object =
+            world.CreateObject(name, parent, isTemplate ? ObjectGroup::Template : ObjectGroup::Scene);
+        objects.emplace(section.path, &object);
+    }
+
+    RefResolver resolve = [&](std::string_view text, const FieldType& type, std::string& error) -> Object* {
+        std::string_view path = text.substr(0, text.find(':'));
+        if (!objects.count(path) && !world.Find(path)) {
+            error = "no object '" + std::string(path) + "' in this scene";
+            return nullptr;
+        }
+        return ResolveInWorld(world, text, type, error);
+    };
+
+    // Then the components, and the values of objects and components in file order.
+    struct Pending {
+        const SceneSection* section;
+        GameObject* object;
+        Component* component;
+    };
+    std::vector<Pending> pending;
+    for (const SceneSection& section : doc.sections) {
+        auto it = objects.find(section.path);
+        if (it == objects.end())
+            throw SceneDataError(where(section.line, section.path, section.component, "") +
+                                 "the object is not declared (add a [" + section.path + "] section above)");
+        GameObject& object = *it->second;
+        Component* component = nullptr;
+        if (section.component == "Transform") {
+            component = &object.transform();
+        } else if (!section.component.empty()) {
+            const ComponentType* type = ComponentRegistry::Find(section.component);
+            if (!type)
+                throw SceneDataError(where(section.line, section.path, section.component, "") +
+                                     "unknown component type '" + section.component + "'");
+            component = &object.AddComponent(type->create());
+        }
+        pending.push_back({&section, &object, component});
+    }
+
+    for (const Pending& p : pending) {
+        const SceneSection& section = *p.section;
+        for (const SceneEntry& entry : section.entries) {
+            auto fail = [&](const std::string& message) {
+                throw SceneDataError(where(entry.line, section.path, section.component, entry.key) + message);
+            };
+            nlohmann::json value;
+            std::string error;
+            if (!ParseRelaxedValue(entry.value, value, error)) fail(error);
+            bool quoted = !entry.value.empty() && entry.value.front() == '"';
+
+            if (!p.component) {
+                GameObject& o = *p.object;
+                Transform& t = o.transform();
+                auto number3 = [&](Vec3& out) {
+                    if (!AssignFromJson({&FieldTypeOf<Vec3>(), &out}, value, resolve, error)) fail(error);
+                };
+                if (entry.key == "tag") {
+                    o.SetTag(quoted && value.is_string() ? value.get<std::string>() : entry.value);
+                } else if (entry.key == "layer") {
+                    int layer = 0;
+                    if (!AssignFromJson({&FieldTypeOf<int>(), &layer}, value, resolve, error)) fail(error);
+                    if (layer < 0 || layer > 31) fail("a layer is a number from 0 to 31");
+                    o.SetLayer(layer);
+                } else if (entry.key == "active") {
+                    bool active = true;
+                    if (!AssignFromJson({&FieldTypeOf<bool>(), &active}, value, resolve, error)) fail(error);
+                    o.SetActive(active);
+                } else if (entry.key == "position") {
+                    Vec3 v;
+                    number3(v);
+                    t.SetLocalPosition(v);
+                } else if (entry.key == "rotation") {
+                    Quat q;
+                    if (!AssignFromJson({&FieldTypeOf<Quat>(), &q}, value, resolve, error)) fail(error);
+                    t.SetLocalRotation(q);
+                } else if (entry.key == "scale") {
+                    Vec3 v;
+                    number3(v);
+                    t.SetLocalScale(v);
+                } else {
+                    fail("unknown object setting (objects take tag, layer, active, position, rotation, scale)");
+                }
+                continue;
+            }
+
+            Component& c = *p.component;
+            if (entry.key == "enabled") {
+                bool enabled = true;
+                if (!AssignFromJson({&FieldTypeOf<bool>(), &enabled}, value, resolve, error)) fail(error);
+                c.SetEnabled(enabled);
+                continue;
+            }
+            bool assigned = false;
+            bool isState = false;
+            bool found = WithField(c, entry.key, [&](FieldRef ref, FieldRole role) {
+                if (role == FieldRole::State) {
+                    isState = true;
+                    return false;
+                }
+                if (ref.type->kind == FieldKind::String && !quoted) {
+                    *static_cast<std::string*>(ref.value) = entry.value;  // bare text, verbatim
+                    assigned = true;
+                    return true;
+                }
+                assigned = AssignFromJson(ref, value, resolve, error);
+                return assigned;
+            });
+            if (!found) fail("unknown field of " + section.component);
+            if (isState) fail("run-time state cannot be set in a scene");
+            if (!assigned) fail(error);
+        }
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,5 @@
+#include "player/JugadorMovimiento.h"
+
+namespace desvelo {
+DESVELO_COMPONENT(JugadorMovimiento);
+}

@@ -1,0 +1,5 @@
+#include "player/MouseLook.h"
+
+namespace desvelo {
+DESVELO_COMPONENT(MouseLook);
+}
