@@ -99,9 +99,9 @@ constexpr std::string_view kNaN = "NaN";
 constexpr std::string_view kInfinity = "Infinity";
 constexpr std::string_view kMinusInfinity = "-Infinity";
 
-// The reader parses numbers as double and narrows to float. The shortest float text usually survives
-// that, but double rounding can in rare cases land on the neighbouring float; then the exact double
-// text is written instead, which always does.
+// The reader parses numbers as double and narrows to float. The shortest float text survives that in
+// every case we have seen, but double rounding could in principle land on a neighbouring float, so it
+// is checked; the exact double text, which always survives, is the fallback.
 std::string FloatText(float value) {
     if (std::isnan(value)) return '"' + std::string(kNaN) + '"';
     if (std::isinf(value)) return '"' + std::string(value > 0 ? kInfinity : kMinusInfinity) + '"';

@@ -474,7 +474,7 @@ void World::RunStarts() {
     // Starts may queue more starts (objects made inside Start): run until the queue is empty.
     for (std::size_t i = 0; i < startQueue_.size(); ++i) {
         Component* c = startQueue_[i].Get();
-        if (!c || c->started_ || !c->IsActiveAndEnabled()) continue;
+        if (!c || c->started_ || !c->IsActiveAndEnabled() || c->gameObject().MarkedForDestroy()) continue;
         c->started_ = true;
         c->Start();
     }
@@ -507,8 +507,12 @@ void World::Step(double realDeltaTime) {
     }
     if (steps == kMaxFixedStepsPerFrame) fixedAccumulator_ = std::fmod(fixedAccumulator_, clock_.fixedDeltaTime);
 
-    // 3. objects that became live: every creation call, then every start call
-    Awaken();
+    // 3. objects that became live: every creation call, then every start call. Duplicates that
+    // destroyed themselves while waking go before anything starts.
+    if (!pendingLive_.empty()) {
+        Awaken();
+        ProcessDestroys();
+    }
     RunStarts();
 
     // 4. frame calls, then sequences, then delayed calls
