@@ -6,8 +6,10 @@
 namespace desvelo::app {
 
 const char* UsageText() {
-    return "usage: desvelo [--headless] [--scene NAME] [--frames N] [--dt SECONDS] [--seed N] [--data-dir DIR]\n"
-           "               [--pref KEY=VALUE]... [--input FILE] [--dump FILE] [--trace FILE [--trace-every K]]\n"
+    return "usage: desvelo [--headless] [--scene NAME] [--frames N] [--dt SECONDS] [--seed N] [--data-dir "
+           "DIR]\n"
+           "               [--pref KEY=VALUE]... [--input FILE] [--dump FILE] [--trace FILE [--trace-every "
+           "K]]\n"
            "               [--watch PATH]... [--stats] [--screenshot FILE]\n";
 }
 

@@ -29,11 +29,16 @@ bool SplitTarget(const std::string& text, std::string& path, std::string& compon
 
 const char* PhaseName(TouchPhase p) {
     switch (p) {
-        case TouchPhase::Began: return "began";
-        case TouchPhase::Moved: return "moved";
-        case TouchPhase::Stationary: return "stationary";
-        case TouchPhase::Ended: return "ended";
-        case TouchPhase::Canceled: return "canceled";
+        case TouchPhase::Began:
+            return "began";
+        case TouchPhase::Moved:
+            return "moved";
+        case TouchPhase::Stationary:
+            return "stationary";
+        case TouchPhase::Ended:
+            return "ended";
+        case TouchPhase::Canceled:
+            return "canceled";
     }
     return "";
 }
@@ -78,43 +83,51 @@ InputScript InputScript::Parse(const std::string& text, const std::string& fileN
         a.line = lineNo;
         a.frame = j["frame"].get<std::int64_t>();
         int kinds = 0;
-        for (const char* key : {"call", "set", "axes", "key", "touch", "timescale"}) kinds += j.contains(key) ? 1 : 0;
+        for (const char* key : {"call", "set", "axes", "key", "touch", "timescale"})
+            kinds += j.contains(key) ? 1 : 0;
         if (kinds != 1) fail("each line holds exactly one of call, set, axes, key, touch, timescale");
         for (const auto& [key, v] : j.items())
-            if (key != "frame" && key != "call" && key != "arg" && key != "set" && key != "value" && key != "axes" &&
-                key != "key" && key != "touch" && key != "timescale")
+            if (key != "frame" && key != "call" && key != "arg" && key != "set" && key != "value" &&
+                key != "axes" && key != "key" && key != "touch" && key != "timescale")
                 fail("unknown member \"" + key + "\"");
         if (j.contains("call")) {
             a.kind = Kind::Call;
-            if (!j["call"].is_string() || !SplitTarget(j["call"].get<std::string>(), a.path, a.component, a.member))
+            if (!j["call"].is_string() ||
+                !SplitTarget(j["call"].get<std::string>(), a.path, a.component, a.member))
                 fail("\"call\" takes \"Path:Component.Operation\"");
             if (j.contains("arg")) a.value = j["arg"];
         } else if (j.contains("set")) {
             a.kind = Kind::Set;
-            if (!j["set"].is_string() || !SplitTarget(j["set"].get<std::string>(), a.path, a.component, a.member))
+            if (!j["set"].is_string() ||
+                !SplitTarget(j["set"].get<std::string>(), a.path, a.component, a.member))
                 fail("\"set\" takes \"Path:Component.field\"");
             if (!j.contains("value")) fail("\"set\" needs a \"value\"");
             a.value = j["value"];
         } else if (j.contains("axes")) {
             a.kind = Kind::Axes;
-            if (!j["axes"].is_object() || j["axes"].empty()) fail("\"axes\" takes {\"Horizontal\": h, \"Vertical\": v}");
+            if (!j["axes"].is_object() || j["axes"].empty())
+                fail("\"axes\" takes {\"Horizontal\": h, \"Vertical\": v}");
             for (const auto& [axis, v] : j["axes"].items())
                 if (!v.is_number()) fail("axis \"" + axis + "\" needs a number");
             a.value = j["axes"];
         } else if (j.contains("key")) {
             a.kind = Kind::Key;
-            if (!j["key"].is_string() || j["key"].get<std::string>().empty()) fail("\"key\" takes a key name");
+            if (!j["key"].is_string() || j["key"].get<std::string>().empty())
+                fail("\"key\" takes a key name");
             a.value = j["key"];
         } else if (j.contains("touch")) {
             a.kind = Kind::Touch;
             const json& t = j["touch"];
             TouchPhase phase;
-            if (!t.is_object() || !t.contains("x") || !t.contains("y") || !t["x"].is_number() || !t["y"].is_number())
+            if (!t.is_object() || !t.contains("x") || !t.contains("y") || !t["x"].is_number() ||
+                !t["y"].is_number())
                 fail("\"touch\" needs numbers x and y");
-            if (t.contains("phase") && (!t["phase"].is_string() || !ParsePhase(t["phase"].get<std::string>(), phase)))
+            if (t.contains("phase") &&
+                (!t["phase"].is_string() || !ParsePhase(t["phase"].get<std::string>(), phase)))
                 fail("a touch phase is one of began, moved, stationary, ended, canceled");
             for (const char* k : {"finger", "dx", "dy"})
-                if (t.contains(k) && !t[k].is_number()) fail(std::string("touch \"") + k + "\" needs a number");
+                if (t.contains(k) && !t[k].is_number())
+                    fail(std::string("touch \"") + k + "\" needs a number");
             a.value = t;
         } else {
             a.kind = Kind::TimeScale;
@@ -140,9 +153,12 @@ void InputScript::Apply(std::int64_t frame, World& world) const {
         const Action& a = *it;
         switch (a.kind) {
             case Kind::Axes:
-                for (const auto& [axis, v] : a.value.items()) Input::SetAxis(axis, v.get<float>());
+                for (const auto& [axis, v] : a.value.items())
+                    Input::SetAxis(axis, v.get<float>());
                 break;
-            case Kind::Key: Input::PressKey(a.value.get<std::string>()); break;
+            case Kind::Key:
+                Input::PressKey(a.value.get<std::string>());
+                break;
             case Kind::Touch: {
                 Touch t;
                 t.fingerId = a.value.value("finger", 0);
@@ -152,7 +168,9 @@ void InputScript::Apply(std::int64_t frame, World& world) const {
                 Input::AddTouch(t);
                 break;
             }
-            case Kind::TimeScale: world.SetTimeScale(a.value.get<float>()); break;
+            case Kind::TimeScale:
+                world.SetTimeScale(a.value.get<float>());
+                break;
             case Kind::Call:
             case Kind::Set: {
                 std::string error;
@@ -169,7 +187,9 @@ void InputScript::Apply(std::int64_t frame, World& world) const {
                         if (arg.is_null()) Fail(a, a.member + " takes " + what + " (\"arg\")");
                     };
                     switch (op.arg) {
-                        case ArgKind::None: op.invoke(0, 0, false, {}); break;
+                        case ArgKind::None:
+                            op.invoke(0, 0, false, {});
+                            break;
                         case ArgKind::Int: {
                             needArg("a whole number");
                             int n = 0;
@@ -179,7 +199,8 @@ void InputScript::Apply(std::int64_t frame, World& world) const {
                                 try {
                                     std::size_t used = 0;
                                     n = std::stoi(arg.get<std::string>(), &used);
-                                    if (used != arg.get<std::string>().size()) throw std::invalid_argument("");
+                                    if (used != arg.get<std::string>().size())
+                                        throw std::invalid_argument("");
                                 } catch (const std::exception&) {
                                     Fail(a, a.member + " takes a whole number, got " + arg.dump());
                                 }
@@ -227,7 +248,8 @@ void InputScript::Apply(std::int64_t frame, World& world) const {
                         component->SetEnabled(a.value.get<bool>());
                         break;
                     }
-                    RefResolver resolve = [&world](std::string_view text, const FieldType& type, std::string& err) {
+                    RefResolver resolve = [&world](std::string_view text, const FieldType& type,
+                                                   std::string& err) {
                         return ResolveInWorld(world, text, type, err);
                     };
                     bool written = false;

@@ -15,13 +15,13 @@ namespace desvelo::app {
 
 // A bad line of the input script: the message names the file and the line (exit code 2).
 class InputScriptError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // Timed actions, one JSON object a line, played into the frame loop before the frame they name.
 class InputScript {
-public:
+  public:
     static InputScript Load(const std::string& file);
     static InputScript Parse(const std::string& text, const std::string& fileName);
 
@@ -29,7 +29,7 @@ public:
     void Apply(std::int64_t frame, platform::World& world) const;
     bool Empty() const { return actions_.empty(); }
 
-private:
+  private:
     enum class Kind { Call, Set, Axes, Key, Touch, TimeScale };
     struct Action {
         int line;

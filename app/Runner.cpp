@@ -53,7 +53,9 @@ double Percentile(std::vector<double> values, double p) {
 }
 
 json Percentiles(const std::vector<double>& ms) {
-    return {{"p50", Percentile(ms, 0.5)}, {"p90", Percentile(ms, 0.9)}, {"p99", Percentile(ms, 0.99)},
+    return {{"p50", Percentile(ms, 0.5)},
+            {"p90", Percentile(ms, 0.9)},
+            {"p99", Percentile(ms, 0.99)},
             {"max", ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end())}};
 }
 
@@ -68,7 +70,8 @@ int RunChecked(const Options& o) {
         std::fprintf(stderr, "desvelo: this build has no window yet; run it with --headless\n");
         return 1;
     }
-    std::filesystem::path dataDir = o.dataDir.empty() ? Preferences::DefaultDataDir() : std::filesystem::path(o.dataDir);
+    std::filesystem::path dataDir =
+        o.dataDir.empty() ? Preferences::DefaultDataDir() : std::filesystem::path(o.dataDir);
     Preferences::OpenGlobal(dataDir / "prefs.json");
     if (!o.prefs.empty()) {
         for (const PrefAssignment& p : o.prefs) {
@@ -116,7 +119,9 @@ int RunChecked(const Options& o) {
         auto end = std::chrono::steady_clock::now();
         if (o.stats) simulationMs.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
         if (trace.is_open() && (frame + 1) % o.traceEvery == 0) {
-            json line = {{"frame", frame + 1}, {"time", world.Clock().time}, {"objects", ObjectRecords(world, o.watch)}};
+            json line = {{"frame", frame + 1},
+                         {"time", world.Clock().time},
+                         {"objects", ObjectRecords(world, o.watch)}};
             trace << line.dump() << '\n';
         }
     }

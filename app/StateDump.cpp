@@ -28,7 +28,8 @@ json ObjectRecord(GameObject& object) {
             fields[std::string(name)] = ToJson(ref);
             return false;
         });
-        components.push_back({{"type", std::string(c->TypeName())}, {"enabled", c->Enabled()}, {"fields", fields}});
+        components.push_back(
+            {{"type", std::string(c->TypeName())}, {"enabled", c->Enabled()}, {"fields", fields}});
     }
     record["components"] = components;
     return record;
@@ -38,20 +39,23 @@ namespace {
 bool Watched(const std::string& path, const std::vector<std::string>& watch) {
     if (watch.empty()) return true;
     for (const std::string& w : watch)
-        if (path == w || (path.size() > w.size() && path.compare(0, w.size(), w) == 0 && path[w.size()] == '/'))
+        if (path == w ||
+            (path.size() > w.size() && path.compare(0, w.size(), w) == 0 && path[w.size()] == '/'))
             return true;
     return false;
 }
 
 void Collect(GameObject& object, const std::vector<std::string>& watch, json& out) {
     if (Watched(object.Path(), watch)) out.push_back(ObjectRecord(object));
-    for (Transform* child : object.transform().Children()) Collect(child->gameObject(), watch, out);
+    for (Transform* child : object.transform().Children())
+        Collect(child->gameObject(), watch, out);
 }
 }  // namespace
 
 json ObjectRecords(World& world, const std::vector<std::string>& watch) {
     json objects = json::array();
-    for (GameObject* root : world.LiveRoots()) Collect(*root, watch, objects);
+    for (GameObject* root : world.LiveRoots())
+        Collect(*root, watch, objects);
     return objects;
 }
 

@@ -13,14 +13,16 @@ void BM_FrameOfJuego(benchmark::State& state) {
     world.SetSceneDirectory(DESVELO_SCENES_DIR);
     world.LoadSceneNow("Juego");
     world.Step(1.0 / 60.0);
-    for (auto _ : state) world.Step(1.0 / 60.0);
+    for (auto _ : state)
+        world.Step(1.0 / 60.0);
 }
 BENCHMARK(BM_FrameOfJuego);
 
 void BM_LoadJuego(benchmark::State& state) {
     World world;
     world.SetSceneDirectory(DESVELO_SCENES_DIR);
-    for (auto _ : state) world.LoadSceneNow("Juego");
+    for (auto _ : state)
+        world.LoadSceneNow("Juego");
 }
 BENCHMARK(BM_LoadJuego)->Unit(benchmark::kMicrosecond);
 

@@ -24,7 +24,7 @@ namespace {
 constexpr double kDt = 1.0 / 60.0;
 
 class GameManagerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Preferences::Global().DeleteKey(ClavesPreferencias::KEY_DIFICULTAD);
         AudioListener::SetPause(true);
@@ -61,7 +61,8 @@ protected:
         return gm;
     }
     void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) world.Step(kDt);
+        for (int i = 0; i < frames; ++i)
+            world.Step(kDt);
     }
     void StepSeconds(double seconds) { Step(static_cast<int>(seconds / kDt + 0.5)); }
 

@@ -14,7 +14,7 @@ using ::testing::ElementsAre;
 namespace {
 
 class Runner : public Component {
-public:
+  public:
     std::vector<std::string> log;
     std::uint64_t Frame() const { return Time::FrameCount(); }
     void Mark(const std::string& what) { log.push_back(what + "@" + std::to_string(Frame())); }
@@ -57,10 +57,11 @@ public:
 };
 
 class SequenceTest : public ::testing::Test {
-protected:
+  protected:
     SequenceTest() : runner(world.CreateObject("R").AddComponent<Runner>()) { world.Step(1.0 / 60.0); }
     void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) world.Step(1.0 / 60.0);
+        for (int i = 0; i < frames; ++i)
+            world.Step(1.0 / 60.0);
     }
     World world;
     Runner& runner;

@@ -19,7 +19,7 @@ std::vector<std::string> gLog;
 
 // Writes every lifecycle call it receives to gLog as "<name>.<call>".
 class Recorder : public Component {
-public:
+  public:
     std::string label;
     Ref<GameObject> other;
     Ref<Recorder> partner;
@@ -59,10 +59,11 @@ Recorder& Add(GameObject& object, const std::string& label) {
 }
 
 class WorldTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { gLog.clear(); }
     void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) world.Step(1.0 / 60.0);
+        for (int i = 0; i < frames; ++i)
+            world.Step(1.0 / 60.0);
     }
     World world;
 };
@@ -259,7 +260,8 @@ TEST_F(WorldTest, CloneCopiesSettingsAndPointsInnerReferencesIntoTheCopy) {
     EXPECT_EQ(world.FindObjectOfType<Recorder>(true), nullptr);
 
     GameObject& copy = Instantiate(templ, {1, 2, 3}, Quat::Identity());
-    EXPECT_THAT(gLog, ElementsAre("clone.Awake", "clone.OnEnable", "cloneChild.Awake", "cloneChild.OnEnable"));
+    EXPECT_THAT(gLog,
+                ElementsAre("clone.Awake", "clone.OnEnable", "cloneChild.Awake", "cloneChild.OnEnable"));
     auto* copied = copy.GetComponent<Recorder>();
     ASSERT_NE(copied, nullptr);
     EXPECT_EQ(copied->label, "clone");
@@ -318,7 +320,7 @@ TEST_F(WorldTest, GameTimeStopsAtTimeScaleZeroAndRealTimeGoesOn) {
 }
 
 class FixedCounter : public Component {
-public:
+  public:
     int fixed = 0;
     void FixedUpdate() override {
         ++fixed;

@@ -23,7 +23,9 @@ AudioClipRef AudioClips::Find(std::string_view name) {
     auto it = Clips().find(name);
     return it == Clips().end() ? nullptr : it->second;
 }
-void AudioClips::Clear() { Clips().clear(); }
+void AudioClips::Clear() {
+    Clips().clear();
+}
 
 FieldType FieldTraits<AudioClipRef>::Make() {
     FieldType t = detail::Scalar<AudioClipRef>(FieldKind::Named, "audio clip");
@@ -45,8 +47,12 @@ FieldType FieldTraits<AudioClipRef>::Make() {
 }
 const FieldType FieldTraits<AudioClipRef>::type = FieldTraits<AudioClipRef>::Make();
 
-void AudioListener::SetPause(bool paused) { gListenerPaused = paused; }
-bool AudioListener::Paused() { return gListenerPaused; }
+void AudioListener::SetPause(bool paused) {
+    gListenerPaused = paused;
+}
+bool AudioListener::Paused() {
+    return gListenerPaused;
+}
 
 void AudioSource::Reflect(Reflector& r) {
     r.field("clip", clip);
@@ -82,7 +88,9 @@ void AudioSource::PlayOneShot(const AudioClipRef& oneShot, float) {
     if (oneShot) oneShotsLeft_.push_back(oneShot->length);
 }
 
-bool AudioSource::IsPlaying() const { return playing_ || !oneShotsLeft_.empty(); }
+bool AudioSource::IsPlaying() const {
+    return playing_ || !oneShotsLeft_.empty();
+}
 
 void AudioSource::Update() {
     // Sound runs on real time; the listener pause holds it unless this source ignores the pause.
@@ -97,7 +105,8 @@ void AudioSource::Update() {
                 Stop();
         }
     }
-    for (float& left : oneShotsLeft_) left -= Time::UnscaledDeltaTime();
+    for (float& left : oneShotsLeft_)
+        left -= Time::UnscaledDeltaTime();
     std::erase_if(oneShotsLeft_, [](float left) { return left <= 0; });
 }
 

@@ -17,7 +17,7 @@ struct AudioClip {
 using AudioClipRef = std::shared_ptr<const AudioClip>;
 
 class AudioClips {
-public:
+  public:
     static void Register(AudioClip clip);
     static AudioClipRef Find(std::string_view name);
     static void Clear();
@@ -31,7 +31,7 @@ struct FieldTraits<AudioClipRef> {
 
 // The global pause: every source stops advancing except those that ignore it.
 class AudioListener {
-public:
+  public:
     static void SetPause(bool paused);
     static bool Paused();
 };
@@ -39,7 +39,7 @@ public:
 // Plays clips. Without a sound device it still keeps time, so "is playing" lasts a clip's length and
 // game logic that waits on a sound behaves the same.
 class AudioSource final : public Component {
-public:
+  public:
     AudioClipRef clip;
     bool loop = false;
     float volume = 1;
@@ -61,7 +61,7 @@ public:
     void Update() override;
     void OnDisable() override;
 
-private:
+  private:
     bool playing_ = false;
     float position_ = 0;
     std::vector<float> oneShotsLeft_;

@@ -10,7 +10,9 @@ namespace platform {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return owner_->transform(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -23,14 +25,15 @@ bool Component::IsActiveAndEnabled() const {
 }
 
 std::string_view Component::TypeName() const {
-    if (const ComponentType* type = ComponentRegistry::Find(std::type_index(typeid(*this)))) return type->name;
+    if (const ComponentType* type = ComponentRegistry::Find(std::type_index(typeid(*this))))
+        return type->name;
     return "Component";
 }
 
 SequenceHandle Component::StartSequence(Sequence sequence) {
     if (!owner_ || destroyed_ || !owner_->ActiveInHierarchy()) {
-        Log::Warning(std::string("a sequence cannot start on '") + owner_->Path() + "' (" + std::string(TypeName()) +
-                     "): the object is inactive");
+        Log::Warning(std::string("a sequence cannot start on '") + owner_->Path() + "' (" +
+                     std::string(TypeName()) + "): the object is inactive");
         return {};
     }
     return owner_->world().Sequences().Start(this, std::move(sequence));
@@ -47,8 +50,12 @@ void Component::StopAllSequences() {
 void Component::Invoke(std::string_view operation, float delaySeconds) {
     owner_->world().Invoke(*this, operation, delaySeconds);
 }
-void Component::CancelInvoke() { owner_->world().CancelInvoke(*this); }
-void Component::CancelInvoke(std::string_view operation) { owner_->world().CancelInvoke(*this, operation); }
+void Component::CancelInvoke() {
+    owner_->world().CancelInvoke(*this);
+}
+void Component::CancelInvoke(std::string_view operation) {
+    owner_->world().CancelInvoke(*this, operation);
+}
 bool Component::IsInvoking(std::string_view operation) const {
     return owner_->world().IsInvoking(*this, operation);
 }

@@ -18,7 +18,7 @@ class Transform;
 // enabled and active, Start once before its first Update, then FixedUpdate at the physics rate and
 // Update once per frame while enabled, OnDisable when it stops being enabled and active, OnDestroy last.
 class Component : public Object {
-public:
+  public:
     ~Component() override;
 
     GameObject& gameObject() const { return *owner_; }
@@ -58,7 +58,7 @@ public:
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const;
 
-private:
+  private:
     friend class GameObject;
     friend class World;
     GameObject* owner_ = nullptr;

@@ -147,7 +147,8 @@ bool AssignFromJson(FieldRef ref, const json& value, const RefResolver& resolve,
                 return true;
             }
             error = "expected one of";
-            for (const auto& [name, n] : type.enumInfo->values) error += " " + name;
+            for (const auto& [name, n] : type.enumInfo->values)
+                error += " " + name;
             error += ", got " + value.dump();
             return false;
         }
@@ -199,10 +200,14 @@ bool AssignFromJson(FieldRef ref, const json& value, const RefResolver& resolve,
 json ToJson(FieldRef ref) {
     const FieldType& type = *ref.type;
     switch (type.kind) {
-        case FieldKind::Bool: return *static_cast<const bool*>(ref.value);
-        case FieldKind::Int: return *static_cast<const int*>(ref.value);
-        case FieldKind::Float: return FloatJson(*static_cast<const float*>(ref.value));
-        case FieldKind::String: return *static_cast<const std::string*>(ref.value);
+        case FieldKind::Bool:
+            return *static_cast<const bool*>(ref.value);
+        case FieldKind::Int:
+            return *static_cast<const int*>(ref.value);
+        case FieldKind::Float:
+            return FloatJson(*static_cast<const float*>(ref.value));
+        case FieldKind::String:
+            return *static_cast<const std::string*>(ref.value);
         case FieldKind::Vec2: {
             auto v = *static_cast<const Vec2*>(ref.value);
             return json::array({FloatJson(v.x), FloatJson(v.y)});
@@ -235,10 +240,12 @@ json ToJson(FieldRef ref) {
         case FieldKind::List: {
             json list = json::array();
             std::size_t n = type.size(ref.value);
-            for (std::size_t i = 0; i < n; ++i) list.push_back(ToJson({type.element, type.at(ref.value, i)}));
+            for (std::size_t i = 0; i < n; ++i)
+                list.push_back(ToJson({type.element, type.at(ref.value, i)}));
             return list;
         }
-        case FieldKind::Named: return type.toName(ref.value);
+        case FieldKind::Named:
+            return type.toName(ref.value);
     }
     return nullptr;
 }
@@ -253,7 +260,8 @@ struct RelaxedParser {
     std::string error;
 
     void SkipSpace() {
-        while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n' || text[pos] == '\r'))
+        while (pos < text.size() &&
+               (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n' || text[pos] == '\r'))
             ++pos;
     }
 
@@ -304,7 +312,8 @@ struct RelaxedParser {
         }
         if (c == '"') {
             std::size_t end = pos + 1;
-            while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+            while (end < text.size() && text[end] != '"')
+                end += text[end] == '\\' ? 2 : 1;
             if (end >= text.size()) {
                 error = "unclosed quotes";
                 return false;
@@ -320,11 +329,13 @@ struct RelaxedParser {
         }
         std::size_t start = pos;
         if (inList)
-            while (pos < text.size() && text[pos] != ',' && text[pos] != ']' && text[pos] != '[') ++pos;
+            while (pos < text.size() && text[pos] != ',' && text[pos] != ']' && text[pos] != '[')
+                ++pos;
         else
             pos = text.size();
         std::string_view token = text.substr(start, pos - start);
-        while (!token.empty() && (token.back() == ' ' || token.back() == '\t')) token.remove_suffix(1);
+        while (!token.empty() && (token.back() == ' ' || token.back() == '\t'))
+            token.remove_suffix(1);
         if (token.empty()) {
             error = "missing value";
             return false;
@@ -382,7 +393,8 @@ Object* ResolveInWorld(World& world, std::string_view text, const FieldType& typ
     Component* found = type.findComponent(*object, typeName, index);
     if (!found) {
         error = "object '" + std::string(path) + "' has no " +
-                (typeName.empty() ? std::string("component of the right type") : "'" + std::string(text.substr(path.size() + 1)) + "'");
+                (typeName.empty() ? std::string("component of the right type")
+                                  : "'" + std::string(text.substr(path.size() + 1)) + "'");
         return nullptr;
     }
     return found;

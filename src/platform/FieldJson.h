@@ -20,7 +20,8 @@ class World;
 using RefResolver = std::function<Object*(std::string_view text, const FieldType& type, std::string& error)>;
 
 // Writes `value` into the field; false with a message when it does not fit the field's type.
-bool AssignFromJson(FieldRef ref, const nlohmann::json& value, const RefResolver& resolve, std::string& error);
+bool AssignFromJson(FieldRef ref, const nlohmann::json& value, const RefResolver& resolve,
+                    std::string& error);
 // The value as JSON: floats in their shortest form, rotations as Euler degrees, references as paths.
 nlohmann::json ToJson(FieldRef ref);
 // A float as the shortest decimal that reads back as the same float.

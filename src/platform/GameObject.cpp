@@ -12,7 +12,8 @@ void GameObject::SetActive(bool active) {
 
 std::string GameObject::Path() const {
     std::string path = name_;
-    for (const Transform* t = transform_->Parent(); t; t = t->Parent()) path = t->gameObject().Name() + "/" + path;
+    for (const Transform* t = transform_->Parent(); t; t = t->Parent())
+        path = t->gameObject().Name() + "/" + path;
     return IsTemplate() ? "@" + path : path;
 }
 

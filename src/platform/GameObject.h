@@ -18,7 +18,7 @@ class World;
 enum class ObjectGroup { Scene, Persistent, Template };
 
 class GameObject final : public Object {
-public:
+  public:
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
     const std::string& Tag() const { return tag_; }
@@ -82,7 +82,7 @@ public:
         return nullptr;
     }
 
-private:
+  private:
     friend class World;
     GameObject() = default;
     template <class T>

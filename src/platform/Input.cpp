@@ -31,11 +31,21 @@ bool Input::GetKeyDown(std::string_view key) {
         if (k == key) return true;
     return false;
 }
-void Input::PressKey(std::string_view key) { S().keysDown.emplace_back(key); }
-const std::vector<Touch>& Input::Touches() { return S().touches; }
-void Input::AddTouch(const Touch& touch) { S().touches.push_back(touch); }
-float Input::ScreenWidth() { return S().width; }
-float Input::ScreenHeight() { return S().height; }
+void Input::PressKey(std::string_view key) {
+    S().keysDown.emplace_back(key);
+}
+const std::vector<Touch>& Input::Touches() {
+    return S().touches;
+}
+void Input::AddTouch(const Touch& touch) {
+    S().touches.push_back(touch);
+}
+float Input::ScreenWidth() {
+    return S().width;
+}
+float Input::ScreenHeight() {
+    return S().height;
+}
 void Input::SetScreenSize(float width, float height) {
     S().width = width;
     S().height = height;
@@ -44,6 +54,8 @@ void Input::EndFrame() {
     S().keysDown.clear();
     S().touches.clear();
 }
-void Input::Reset() { S() = State(); }
+void Input::Reset() {
+    S() = State();
+}
 
 }  // namespace platform

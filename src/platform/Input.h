@@ -19,7 +19,7 @@ struct Touch {
 
 // What the player did this frame, filled by the desktop backend or the input script before the frame.
 class Input {
-public:
+  public:
     static float GetAxis(std::string_view name);
     static void SetAxis(std::string_view name, float value);
     static bool GetKeyDown(std::string_view key);  // pressed this frame

@@ -8,7 +8,7 @@ namespace platform {
 // Base of everything a scene owns (objects and components). It carries a life token so that weak
 // references can tell when their target has been destroyed.
 class Object {
-public:
+  public:
     Object() : life_(std::make_shared<char>(0)) {}
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -19,14 +19,14 @@ public:
     void EndLife() { life_.reset(); }
     bool Alive() const { return life_ != nullptr; }
 
-private:
+  private:
     std::shared_ptr<const void> life_;
 };
 
 // A weak reference to a scene object or component: tests as absent once its target is destroyed.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) : target_(target) {
@@ -34,8 +34,8 @@ public:
     }
     Ref(T& target) : Ref(&target) {}
     template <class U>
-        requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>)
-    Ref(const Ref<U>& other) : Ref(other.Get()) {}
+    requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>) Ref(const Ref<U>& other)
+        : Ref(other.Get()) {}
 
     // The target, or nullptr when it was never set or has been destroyed.
     T* Get() const { return life_.expired() ? nullptr : target_; }
@@ -47,7 +47,7 @@ public:
     friend bool operator==(const Ref& a, const Ref& b) { return a.Get() == b.Get(); }
     friend bool operator==(const Ref& a, const T* b) { return a.Get() == b; }
 
-private:
+  private:
     T* target_ = nullptr;
     std::weak_ptr<const void> life_;
 };

@@ -15,11 +15,13 @@ std::mt19937_64& Engine() {
 
 int Random::Range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;
-    const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(maxExclusive) - minInclusive);
+    const std::uint64_t span =
+        static_cast<std::uint64_t>(static_cast<std::int64_t>(maxExclusive) - minInclusive);
     // Rejection keeps every value equally likely.
     const std::uint64_t limit = UINT64_MAX - UINT64_MAX % span;
     std::uint64_t draw;
-    do draw = Engine()();
+    do
+        draw = Engine()();
     while (draw >= limit);
     return static_cast<int>(minInclusive + static_cast<std::int64_t>(draw % span));
 }
@@ -34,12 +36,15 @@ float Random::Range(float minInclusive, float maxInclusive) {
     return minInclusive + (maxInclusive - minInclusive) * Value();
 }
 
-void Random::InitState(std::uint64_t seed) { Engine().seed(seed); }
+void Random::InitState(std::uint64_t seed) {
+    Engine().seed(seed);
+}
 
 void Random::InitFromEntropy() {
     std::random_device device;
-    std::uint64_t seed = (static_cast<std::uint64_t>(device()) << 32) ^ device() ^
-                         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::uint64_t seed =
+        (static_cast<std::uint64_t>(device()) << 32) ^ device() ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     Engine().seed(seed);
 }
 

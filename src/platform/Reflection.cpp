@@ -44,24 +44,24 @@ namespace {
 
 // Walks a component's list and hands each field to a callback.
 class FieldWalker final : public Reflector {
-public:
+  public:
     explicit FieldWalker(const std::function<bool(std::string_view, FieldRef, FieldRole)>& use) : use_(use) {}
 
-protected:
+  protected:
     bool Visit(std::string_view name, FieldRef ref, FieldRole role) override { return use_(name, ref, role); }
 
-private:
+  private:
     const std::function<bool(std::string_view, FieldRef, FieldRole)>& use_;
 };
 
 class OperationFinder final : public Reflector {
-public:
+  public:
     explicit OperationFinder(std::string_view wanted) : wanted_(wanted) {}
     bool found = false;
     OperationRef result;
     std::vector<std::string> names;
 
-protected:
+  protected:
     bool Visit(std::string_view, FieldRef, FieldRole) override { return false; }
     void VisitOperation(std::string_view name, const OperationRef& op) override {
         names.emplace_back(name);
@@ -72,19 +72,21 @@ protected:
     }
     bool WantsOperations() const override { return true; }
 
-private:
+  private:
     std::string_view wanted_;
 };
 
 }  // namespace
 
-void ForEachField(Component& component, const std::function<bool(std::string_view, FieldRef, FieldRole)>& use) {
+void ForEachField(Component& component,
+                  const std::function<bool(std::string_view, FieldRef, FieldRole)>& use) {
     FieldWalker walker(use);
     walker.target = &component;
     component.Reflect(walker);
 }
 
-bool WithField(Component& component, std::string_view name, const std::function<bool(FieldRef, FieldRole)>& use) {
+bool WithField(Component& component, std::string_view name,
+               const std::function<bool(FieldRef, FieldRole)>& use) {
     bool found = false;
     ForEachField(component, [&](std::string_view n, FieldRef ref, FieldRole role) {
         if (found || n != name) return false;
@@ -125,7 +127,8 @@ void CopyFieldValue(FieldRef destination, FieldRef source, const std::function<O
                                {type.element, type.at(const_cast<void*>(source.value), i)}, remap);
             return;
         }
-        default: type.copy(destination.value, source.value);
+        default:
+            type.copy(destination.value, source.value);
     }
 }
 
@@ -142,7 +145,8 @@ Registry& TheRegistry() {
 }
 }  // namespace
 
-void ComponentRegistry::Register(std::string name, std::type_index type, std::unique_ptr<Component> (*create)()) {
+void ComponentRegistry::Register(std::string name, std::type_index type,
+                                 std::unique_ptr<Component> (*create)()) {
     Registry& r = TheRegistry();
     auto [it, inserted] = r.byName.try_emplace(name, ComponentType{name, type, create});
     if (inserted) r.byType[type] = &it->second;
@@ -162,7 +166,8 @@ const ComponentType* ComponentRegistry::Find(std::type_index type) {
 
 std::vector<std::string> ComponentRegistry::Names() {
     std::vector<std::string> names;
-    for (const auto& [name, type] : TheRegistry().byName) names.push_back(name);
+    for (const auto& [name, type] : TheRegistry().byName)
+        names.push_back(name);
     return names;
 }
 

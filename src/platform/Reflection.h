@@ -22,7 +22,21 @@ namespace platform {
 class Component;
 class GameObject;
 
-enum class FieldKind { Bool, Int, Float, String, Vec2, Vec3, Quat, Color, Enum, ObjectRef, ComponentRef, List, Named };
+enum class FieldKind {
+    Bool,
+    Int,
+    Float,
+    String,
+    Vec2,
+    Vec3,
+    Quat,
+    Color,
+    Enum,
+    ObjectRef,
+    ComponentRef,
+    List,
+    Named
+};
 
 struct EnumInfo {
     std::vector<std::pair<std::string, int>> values;  // name, value
@@ -113,7 +127,7 @@ struct FieldTraits<Color> {
 };
 
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct FieldTraits<E> {
     static FieldType Make() {
         FieldType t = detail::Scalar<E>(FieldKind::Enum, "enumeration");
@@ -152,10 +166,10 @@ struct FieldTraits<Ref<T>> {
                     Component* found = FindComponentByTypeName(object, typeName, index);
                     return dynamic_cast<T*>(found) ? found : nullptr;
                 }
-                if constexpr (std::is_same_v<T, Component>) return nullptr;  // a generic reference names its type
-                return FindComponentMatching(object, index, [](const Component* c) {
-                    return dynamic_cast<const T*>(c) != nullptr;
-                });
+                if constexpr (std::is_same_v<T, Component>)
+                    return nullptr;  // a generic reference names its type
+                return FindComponentMatching(
+                    object, index, [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
             };
         }
         return t;
@@ -197,7 +211,7 @@ struct OperationRef {
 };
 
 class Reflector {
-public:
+  public:
     virtual ~Reflector() = default;
 
     template <class T>
@@ -259,14 +273,14 @@ public:
     // The component being walked; set by the walker before calling Reflect.
     Component* target = nullptr;
 
-protected:
+  protected:
     // Returns true when the walker wrote into the value.
     virtual bool Visit(std::string_view name, FieldRef ref, FieldRole role) = 0;
     virtual void VisitOperation(std::string_view, const OperationRef&) {}
     // Walkers that never call operations skip building them.
     virtual bool WantsOperations() const { return false; }
 
-private:
+  private:
     template <class C>
     C* Self() {
         return static_cast<C*>(target);
@@ -278,7 +292,8 @@ private:
 bool WithField(Component& component, std::string_view name,
                const std::function<bool(FieldRef, FieldRole)>& use);
 // Every field in declaration order, for the dump and for copying.
-void ForEachField(Component& component, const std::function<bool(std::string_view, FieldRef, FieldRole)>& use);
+void ForEachField(Component& component,
+                  const std::function<bool(std::string_view, FieldRef, FieldRole)>& use);
 bool FindOperation(Component& component, std::string_view name, OperationRef& out);
 // Copies one value into another of the same type; references go through `remap` (cloning).
 void CopyFieldValue(FieldRef destination, FieldRef source, const std::function<Object*(Object*)>& remap);
@@ -292,7 +307,7 @@ struct ComponentType {
 };
 
 class ComponentRegistry {
-public:
+  public:
     static void Register(std::string name, std::type_index type, std::unique_ptr<Component> (*create)());
     static const ComponentType* Find(std::string_view name);
     static const ComponentType* Find(std::type_index type);
@@ -311,5 +326,7 @@ struct ComponentRegistrar {
 
 // Registers a component type for the scene loader; put it once in the component's source file.
 #define DESVELO_COMPONENT(Type)                                                                   \
-    static const ::platform::detail::ComponentRegistrar desvelo_registrar_##Type{                 \
-        #Type, typeid(Type), []() -> std::unique_ptr<::platform::Component> { return std::make_unique<Type>(); }}
+    static const ::platform::detail::ComponentRegistrar desvelo_registrar_##Type {                \
+#Type, typeid(Type),                                                                      \
+            []() -> std::unique_ptr < ::platform::Component> { return std::make_unique<Type>(); } \
+    }

@@ -20,8 +20,10 @@ bool IsValidSceneName(std::string_view name) {
 namespace {
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -79,7 +81,8 @@ SceneDocument SceneDocument::Parse(std::string_view text, std::string fileName) 
             std::string_view path = Trim(inner.substr(0, colon));
             if (colon != std::string_view::npos) {
                 section.component = std::string(Trim(inner.substr(colon + 1)));
-                if (!ValidName(section.component)) fail(lineNo, "bad component name in '" + std::string(line) + "'");
+                if (!ValidName(section.component))
+                    fail(lineNo, "bad component name in '" + std::string(line) + "'");
             }
             std::string_view rest = path;
             if (!rest.empty() && rest.front() == '@') rest.remove_prefix(1);
@@ -103,8 +106,10 @@ SceneDocument SceneDocument::Parse(std::string_view text, std::string fileName) 
         entry.line = lineNo;
         std::string value(Trim(line.substr(eq + 1)));
         // A list may run over several lines until its brackets close.
-        while (OpenBrackets(value) > 0 && i + 1 < lines.size()) value += " " + std::string(Trim(lines[++i]));
-        if (OpenBrackets(value) != 0) fail(entry.line, "unbalanced brackets in the value of '" + entry.key + "'");
+        while (OpenBrackets(value) > 0 && i + 1 < lines.size())
+            value += " " + std::string(Trim(lines[++i]));
+        if (OpenBrackets(value) != 0)
+            fail(entry.line, "unbalanced brackets in the value of '" + entry.key + "'");
         if (entry.key.empty()) fail(lineNo, "a value without a name");
         entry.value = std::move(value);
         doc.sections.back().entries.push_back(std::move(entry));
@@ -121,7 +126,8 @@ SceneDocument SceneDocument::ParseFile(const std::filesystem::path& file) {
 }
 
 void SceneBuilder::Build(const SceneDocument& doc, World& world) {
-    auto where = [&](int line, const std::string& path, const std::string& component, const std::string& field) {
+    auto where = [&](int line, const std::string& path, const std::string& component,
+                     const std::string& field) {
         std::string s = doc.file + ":" + std::to_string(line) + ": object '" + path + "'";
         if (!component.empty()) s += ", component '" + component + "'";
         if (!field.empty()) s += ", field '" + field + "'";
@@ -134,7 +140,8 @@ void SceneBuilder::Build(const SceneDocument& doc, World& world) {
         if (!section.component.empty()) continue;
         if (objects.count(section.path)) {
             std::size_t slash = section.path.rfind('/');
-            std::string parent = slash == std::string::npos ? "the root" : "'" + section.path.substr(0, slash) + "'";
+            std::string parent =
+                slash == std::string::npos ? "the root" : "'" + section.path.substr(0, slash) + "'";
             throw SceneDataError(where(section.line, section.path, "", "") + "two objects named '" +
                                  section.path.substr(slash + 1) + "' under " + parent);
         }
@@ -230,7 +237,9 @@ void SceneBuilder::Build(const SceneDocument& doc, World& world) {
                     number3(v);
                     t.SetLocalScale(v);
                 } else {
-                    fail("unknown object setting (objects take tag, layer, active, position, rotation, scale)");
+                    fail(
+                        "unknown object setting (objects take tag, layer, active, position, rotation, "
+                        "scale)");
                 }
                 continue;
             }

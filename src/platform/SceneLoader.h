@@ -26,7 +26,7 @@ class World;
 
 // Bad scene data: the message names the file, the line, the object, the component and the field.
 class SceneDataError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -44,7 +44,7 @@ struct SceneSection {
 };
 
 class SceneDocument {
-public:
+  public:
     static SceneDocument Parse(std::string_view text, std::string fileName);
     static SceneDocument ParseFile(const std::filesystem::path& file);
 

@@ -12,7 +12,9 @@
 namespace platform {
 
 namespace {
-SequenceScheduler& Scheduler() { return World::Current().Sequences(); }
+SequenceScheduler& Scheduler() {
+    return World::Current().Sequences();
+}
 constexpr double kTimeTolerance = 1e-6;  // waits that land on a frame boundary count as done
 }  // namespace
 
@@ -31,7 +33,9 @@ bool SequenceHandle::IsRunning() const {
     return id_ != 0 && world && world->Sequences().IsRunning(id_);
 }
 
-bool SequenceHandle::Awaiter::await_ready() const noexcept { return id == 0 || !Scheduler().IsRunning(id); }
+bool SequenceHandle::Awaiter::await_ready() const noexcept {
+    return id == 0 || !Scheduler().IsRunning(id);
+}
 void SequenceHandle::Awaiter::await_suspend(Sequence::Handle waiting) const {
     Scheduler().SetWait(waiting.promise().id, WaitKind::Sequence, 0, id);
 }
@@ -41,7 +45,9 @@ void WaitSeconds::await_suspend(Sequence::Handle h) const {
 void WaitRealSeconds::await_suspend(Sequence::Handle h) const {
     Scheduler().SetWait(h.promise().id, WaitKind::RealSeconds, seconds);
 }
-void NextFrame::await_suspend(Sequence::Handle h) const { Scheduler().SetWait(h.promise().id, WaitKind::NextFrame, 0); }
+void NextFrame::await_suspend(Sequence::Handle h) const {
+    Scheduler().SetWait(h.promise().id, WaitKind::NextFrame, 0);
+}
 
 SequenceScheduler::~SequenceScheduler() {
     for (auto& e : entries_)
@@ -77,10 +83,14 @@ void SequenceScheduler::SetWait(std::uint64_t id, WaitKind kind, double seconds,
     e.kind = kind;
     e.setAtFrame = frame_;
     e.other = other;
-    e.until = kind == WaitKind::GameSeconds ? gameTime_ + seconds : kind == WaitKind::RealSeconds ? realTime_ + seconds : 0;
+    e.until = kind == WaitKind::GameSeconds   ? gameTime_ + seconds
+              : kind == WaitKind::RealSeconds ? realTime_ + seconds
+                                              : 0;
 }
 
-bool SequenceScheduler::IsRunning(std::uint64_t id) const { return byId_.count(id) != 0; }
+bool SequenceScheduler::IsRunning(std::uint64_t id) const {
+    return byId_.count(id) != 0;
+}
 
 void SequenceScheduler::Resume(Entry& e) {
     e.kind = WaitKind::None;
@@ -99,7 +109,8 @@ void SequenceScheduler::Finish(Entry& e) {
     // Whoever waited for this sequence goes on in the same frame.
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         Entry& waiter = *entries_[i];
-        if (!waiter.done && !waiter.running && waiter.kind == WaitKind::Sequence && waiter.other == e.id) Resume(waiter);
+        if (!waiter.done && !waiter.running && waiter.kind == WaitKind::Sequence && waiter.other == e.id)
+            Resume(waiter);
     }
 }
 
@@ -121,7 +132,8 @@ void SequenceScheduler::StopAll(const Component* owner) {
     std::vector<SequenceHandle> owned;
     for (auto& e : entries_)
         if (!e->done && e->owner == owner) owned.emplace_back(e->id);
-    for (SequenceHandle h : owned) Stop(h);
+    for (SequenceHandle h : owned)
+        Stop(h);
 }
 
 void SequenceScheduler::ResumeDue(std::uint64_t frame, double gameTime, double realTime) {
@@ -133,11 +145,20 @@ void SequenceScheduler::ResumeDue(std::uint64_t frame, double gameTime, double r
         if (e.done || e.running || e.setAtFrame >= frame) continue;
         bool due = false;
         switch (e.kind) {
-            case WaitKind::NextFrame: due = true; break;
-            case WaitKind::GameSeconds: due = gameTime + kTimeTolerance >= e.until; break;
-            case WaitKind::RealSeconds: due = realTime + kTimeTolerance >= e.until; break;
-            case WaitKind::Sequence: due = !IsRunning(e.other); break;
-            case WaitKind::None: break;
+            case WaitKind::NextFrame:
+                due = true;
+                break;
+            case WaitKind::GameSeconds:
+                due = gameTime + kTimeTolerance >= e.until;
+                break;
+            case WaitKind::RealSeconds:
+                due = realTime + kTimeTolerance >= e.until;
+                break;
+            case WaitKind::Sequence:
+                due = !IsRunning(e.other);
+                break;
+            case WaitKind::None:
+                break;
         }
         if (due) Resume(e);
     }

@@ -20,9 +20,11 @@ namespace platform {
 class Component;
 
 class Sequence {
-public:
+  public:
     struct promise_type {
-        Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Sequence get_return_object() {
+            return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -42,14 +44,14 @@ public:
         return h;
     }
 
-private:
+  private:
     explicit Sequence(Handle h) : handle_(h) {}
     Handle handle_;
 };
 
 // Names one started sequence; empty when nothing was started.
 class SequenceHandle {
-public:
+  public:
     SequenceHandle() = default;
     explicit SequenceHandle(std::uint64_t id) : id_(id) {}
     explicit operator bool() const { return id_ != 0; }
@@ -67,7 +69,7 @@ public:
     };
     Awaiter operator co_await() const { return Awaiter{id_}; }
 
-private:
+  private:
     std::uint64_t id_ = 0;
 };
 
@@ -93,7 +95,7 @@ struct NextFrame {
 
 // Owns every running sequence of a world; resumed by the frame loop.
 class SequenceScheduler {
-public:
+  public:
     SequenceScheduler() = default;
     SequenceScheduler(const SequenceScheduler&) = delete;
     ~SequenceScheduler();
@@ -112,7 +114,7 @@ public:
     // Called by the awaiters: `seconds` counts from now on the clock the kind names.
     void SetWait(std::uint64_t id, WaitKind kind, double seconds, std::uint64_t other = 0);
 
-private:
+  private:
     struct Entry {
         std::uint64_t id;
         const Component* owner;

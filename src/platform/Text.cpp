@@ -20,8 +20,10 @@ std::string Format(std::string_view pattern, std::initializer_list<std::string_v
             std::size_t index = 0;
             bool digits = close != std::string_view::npos && close > i + 1;
             for (std::size_t j = i + 1; digits && j < close; ++j) {
-                if (pattern[j] < '0' || pattern[j] > '9') digits = false;
-                else index = index * 10 + static_cast<std::size_t>(pattern[j] - '0');
+                if (pattern[j] < '0' || pattern[j] > '9')
+                    digits = false;
+                else
+                    index = index * 10 + static_cast<std::size_t>(pattern[j] - '0');
             }
             if (digits && index < list.size()) {
                 out += list[index];
@@ -35,8 +37,8 @@ std::string Format(std::string_view pattern, std::initializer_list<std::string_v
 }
 
 std::string FormatInt(long long value, std::string_view zeros) {
-    unsigned long long magnitude = value < 0 ? 0ull - static_cast<unsigned long long>(value)
-                                             : static_cast<unsigned long long>(value);
+    unsigned long long magnitude =
+        value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
     std::string digits = std::to_string(magnitude);
     if (digits.size() < zeros.size()) digits.insert(0, zeros.size() - digits.size(), '0');
     return value < 0 ? "-" + digits : digits;

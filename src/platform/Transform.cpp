@@ -12,13 +12,17 @@ Vec3 Divide(Vec3 a, Vec3 b) {
 }
 }  // namespace
 
-Vec3 Transform::Position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+Vec3 Transform::Position() const {
+    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
 
 void Transform::SetPosition(Vec3 world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
 }
 
-Quat Transform::Rotation() const { return parent_ ? parent_->Rotation() * localRotation_ : localRotation_; }
+Quat Transform::Rotation() const {
+    return parent_ ? parent_->Rotation() * localRotation_ : localRotation_;
+}
 
 void Transform::SetRotation(Quat world) {
     localRotation_ = (parent_ ? parent_->Rotation().Inverse() * world : world).Normalized();
@@ -105,9 +109,13 @@ void Transform::Reflect(Reflector& r) {
     r.field("localPosition", localPosition_);
     r.field("localRotation", localRotation_);
     r.field("localScale", localScale_);
-    r.property<Vec3>("position", [this] { return Position(); }, [this](Vec3 p) { SetPosition(p); });
-    r.property<Quat>("rotation", [this] { return Rotation(); }, [this](Quat q) { SetRotation(q); });
+    r.property<Vec3>(
+        "position", [this] { return Position(); }, [this](Vec3 p) { SetPosition(p); });
+    r.property<Quat>(
+        "rotation", [this] { return Rotation(); }, [this](Quat q) { SetRotation(q); });
 }
 
 }  // namespace platform
-namespace platform { DESVELO_COMPONENT(Transform); }
+namespace platform {
+DESVELO_COMPONENT(Transform);
+}

@@ -11,7 +11,7 @@ namespace platform {
 // Position, rotation and scale of an object relative to its parent. Every object has exactly one, as
 // its first component; the hierarchy of objects is the hierarchy of their transforms.
 class Transform final : public Component {
-public:
+  public:
     Vec3 LocalPosition() const { return localPosition_; }
     void SetLocalPosition(Vec3 p) { localPosition_ = p; }
     Quat LocalRotation() const { return localRotation_; }
@@ -56,7 +56,7 @@ public:
 
     void Reflect(Reflector& r) override;
 
-private:
+  private:
     friend class World;
     Vec3 localPosition_;
     Quat localRotation_;

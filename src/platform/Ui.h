@@ -9,7 +9,7 @@ namespace platform {
 
 // A text label of the interface.
 class UiText final : public Component {
-public:
+  public:
     std::string text;
     Color color = Color::White();
     void Reflect(Reflector& r) override;
@@ -17,7 +17,7 @@ public:
 
 // A picture (or a flat colour) of the interface.
 class UiImage final : public Component {
-public:
+  public:
     std::string picture;
     Color color = Color::White();
     void Reflect(Reflector& r) override;
@@ -25,7 +25,7 @@ public:
 
 // The on-screen joystick: a frame and a handle dragged by one finger.
 class VirtualJoystick final : public Component {
-public:
+  public:
     float Horizontal() const { return input_.x; }
     float Vertical() const { return input_.y; }
     Vec2 HandlePosition() const { return handlePosition_; }
@@ -35,7 +35,7 @@ public:
     void SetInput(Vec2 input);
     void Reflect(Reflector& r) override;
 
-private:
+  private:
     Vec2 input_;
     Vec2 handlePosition_;
 };

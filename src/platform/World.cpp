@@ -14,14 +14,17 @@ World* gCurrent = nullptr;
 constexpr int kMaxFixedStepsPerFrame = 8;
 }  // namespace
 
-World::World() : previous_(gCurrent) { gCurrent = this; }
+World::World() : previous_(gCurrent) {
+    gCurrent = this;
+}
 
 World::~World() {
     // Tear everything down while the world is still current, so OnDestroy calls can reach it.
     World* outer = gCurrent;
     gCurrent = this;
     for (auto* roots : {&sceneRoots_, &persistentRoots_, &templateRoots_}) {
-        while (!roots->empty()) Teardown(*roots->back());
+        while (!roots->empty())
+            Teardown(*roots->back());
     }
     FreeGraveyard();
     gCurrent = outer == this ? previous_ : outer;
@@ -31,13 +34,18 @@ World& World::Current() {
     assert(gCurrent && "no World exists");
     return *gCurrent;
 }
-World* World::CurrentOrNull() { return gCurrent; }
+World* World::CurrentOrNull() {
+    return gCurrent;
+}
 
 std::vector<GameObject*>& World::RootsOf(ObjectGroup group) {
     switch (group) {
-        case ObjectGroup::Persistent: return persistentRoots_;
-        case ObjectGroup::Template: return templateRoots_;
-        case ObjectGroup::Scene: break;
+        case ObjectGroup::Persistent:
+            return persistentRoots_;
+        case ObjectGroup::Template:
+            return templateRoots_;
+        case ObjectGroup::Scene:
+            break;
     }
     return sceneRoots_;
 }
@@ -143,7 +151,9 @@ void World::BecomeInactive(GameObject& object) {
     }
 }
 
-void World::OnSetActive(GameObject& object, bool) { RefreshActivity(object); }
+void World::OnSetActive(GameObject& object, bool) {
+    RefreshActivity(object);
+}
 
 void World::OnComponentEnabled(Component& c, bool enabled) {
     if (!c.owner_->activeInHierarchy_ || !c.awoken_) return;
@@ -190,7 +200,8 @@ void World::OnParentChanged(GameObject& object, Transform* oldParent) {
 
 void World::DontDestroyOnLoad(GameObject& object) {
     GameObject* root = &object;
-    while (root->transform_->Parent()) root = &root->transform_->Parent()->gameObject();
+    while (root->transform_->Parent())
+        root = &root->transform_->Parent()->gameObject();
     if (root->group_ != ObjectGroup::Scene) return;
     std::erase(sceneRoots_, root);
     persistentRoots_.push_back(root);
@@ -203,7 +214,8 @@ void World::SetGroup(GameObject& root, ObjectGroup group) {
         Transform* t = stack.back();
         stack.pop_back();
         t->gameObject().group_ = group;
-        for (Transform* c : t->Children()) stack.push_back(c);
+        for (Transform* c : t->Children())
+            stack.push_back(c);
     }
 }
 
@@ -280,8 +292,10 @@ void World::Teardown(GameObject& object) {
     object.markedForDestroy_ = true;
     if (object.activeInHierarchy_) BecomeInactive(object);
     std::vector<Transform*> children = object.transform_->Children();
-    for (Transform* child : children) Teardown(child->gameObject());
-    for (std::size_t i = object.components_.size(); i-- > 0;) TeardownComponent(*object.components_[i]);
+    for (Transform* child : children)
+        Teardown(child->gameObject());
+    for (std::size_t i = object.components_.size(); i-- > 0;)
+        TeardownComponent(*object.components_[i]);
     if (Transform* parent = object.transform_->Parent())
         std::erase(parent->children_, object.transform_);
     else
@@ -349,7 +363,8 @@ GameObject* World::FindWithTag(std::string_view tag) const {
             stack.pop_back();
             GameObject& g = t->gameObject();
             if (g.activeInHierarchy_ && g.CompareTag(tag)) return &g;
-            for (auto it = t->Children().rbegin(); it != t->Children().rend(); ++it) stack.push_back(*it);
+            for (auto it = t->Children().rbegin(); it != t->Children().rend(); ++it)
+                stack.push_back(*it);
         }
     }
     return nullptr;
@@ -364,7 +379,8 @@ std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) con
             stack.pop_back();
             GameObject& g = t->gameObject();
             if (g.activeInHierarchy_ && g.CompareTag(tag)) found.push_back(&g);
-            for (auto it = t->Children().rbegin(); it != t->Children().rend(); ++it) stack.push_back(*it);
+            for (auto it = t->Children().rbegin(); it != t->Children().rend(); ++it)
+                stack.push_back(*it);
         }
     }
     return found;
@@ -427,7 +443,8 @@ GameObject& World::CloneTree(const GameObject& source, Transform* parent,
         copy.transform_->parent_ = parent;
         parent->children_.push_back(copy.transform_);
     }
-    for (Transform* child : st.Children()) CloneTree(child->gameObject(), copy.transform_, map);
+    for (Transform* child : st.Children())
+        CloneTree(child->gameObject(), copy.transform_, map);
     return copy;
 }
 
@@ -442,7 +459,8 @@ GameObject& World::Instantiate(const GameObject& original, Transform* parent, bo
         parent->children_.push_back(copy.transform_);
         SetGroup(copy, parent->gameObject().group_);
         if (worldPositionStays)
-            copy.transform_->SetPositionAndRotation(original.transform().Position(), original.transform().Rotation());
+            copy.transform_->SetPositionAndRotation(original.transform().Position(),
+                                                    original.transform().Rotation());
     }
     copy.markedLive_ = true;
     RefreshActivity(copy);
@@ -490,7 +508,8 @@ void World::Step(double realDeltaTime) {
     sequences_.SetClock(clock_.frame, clock_.time, clock_.realTime);
 
     // 1. input
-    for (WorldSystem* s : systems_) s->BeginFrame();
+    for (WorldSystem* s : systems_)
+        s->BeginFrame();
 
     // 2. physics at its fixed rate, as often as game time requires
     fixedAccumulator_ += realDeltaTime * clock_.timeScale;
@@ -502,10 +521,12 @@ void World::Step(double realDeltaTime) {
         clock_.deltaTime = clock_.fixedDeltaTime;
         for (std::size_t i = 0; i < updateList_.size(); ++i)
             if (Component* c = updateList_[i]; c && c->started_ && c->IsActiveAndEnabled()) c->FixedUpdate();
-        for (WorldSystem* s : systems_) s->FixedStep(clock_.fixedDeltaTime);
+        for (WorldSystem* s : systems_)
+            s->FixedStep(clock_.fixedDeltaTime);
         clock_.deltaTime = frameDelta;
     }
-    if (steps == kMaxFixedStepsPerFrame) fixedAccumulator_ = std::fmod(fixedAccumulator_, clock_.fixedDeltaTime);
+    if (steps == kMaxFixedStepsPerFrame)
+        fixedAccumulator_ = std::fmod(fixedAccumulator_, clock_.fixedDeltaTime);
 
     // 3. objects that became live: every creation call, then every start call. Duplicates that
     // destroyed themselves while waking go before anything starts.
@@ -522,7 +543,8 @@ void World::Step(double realDeltaTime) {
     FireInvocations();
 
     // 5. agents and animation, then late destruction and scene changes
-    for (WorldSystem* s : systems_) s->AfterUpdate(clock_.deltaTime);
+    for (WorldSystem* s : systems_)
+        s->AfterUpdate(clock_.deltaTime);
     ProcessDestroys();
     for (auto& load : asyncLoads_) {
         if (!load->document_) {
@@ -543,11 +565,14 @@ void World::Step(double realDeltaTime) {
     }
 
     // 6. audio and drawing
-    for (WorldSystem* s : systems_) s->EndFrame();
+    for (WorldSystem* s : systems_)
+        s->EndFrame();
     FreeGraveyard();
 }
 
-void World::RemoveSystem(WorldSystem* system) { std::erase(systems_, system); }
+void World::RemoveSystem(WorldSystem* system) {
+    std::erase(systems_, system);
+}
 
 void World::SendApplicationPause(bool paused) {
     for (std::size_t i = 0; i < updateList_.size(); ++i)
@@ -601,12 +626,14 @@ void World::FireInvocations() {
 
 bool World::SceneExists(std::string_view name) const {
     if (sceneTexts_.count(name)) return true;
-    return IsValidSceneName(name) && std::filesystem::exists(sceneDirectory_ / (std::string(name) + ".scene"));
+    return IsValidSceneName(name) &&
+           std::filesystem::exists(sceneDirectory_ / (std::string(name) + ".scene"));
 }
 
 std::shared_ptr<SceneDocument> World::ReadScene(std::string_view name) const {
     if (auto it = sceneTexts_.find(name); it != sceneTexts_.end())
-        return std::make_shared<SceneDocument>(SceneDocument::Parse(it->second, std::string(name) + ".scene"));
+        return std::make_shared<SceneDocument>(
+            SceneDocument::Parse(it->second, std::string(name) + ".scene"));
     if (!IsValidSceneName(name)) throw SceneDataError("unknown scene '" + std::string(name) + "'");
     std::filesystem::path file = sceneDirectory_ / (std::string(name) + ".scene");
     if (!std::filesystem::exists(file))
@@ -619,7 +646,9 @@ void World::LoadScene(std::string_view name) {
     pendingScene_ = std::string(name);
 }
 
-void World::LoadSceneNow(std::string_view name) { RunSceneLoad(name, ReadScene(name)); }
+void World::LoadSceneNow(std::string_view name) {
+    RunSceneLoad(name, ReadScene(name));
+}
 
 std::shared_ptr<AsyncSceneLoad> World::LoadSceneAsync(std::string_view name) {
     if (!SceneExists(name)) throw SceneDataError("unknown scene '" + std::string(name) + "'");
@@ -630,16 +659,20 @@ std::shared_ptr<AsyncSceneLoad> World::LoadSceneAsync(std::string_view name) {
 }
 
 void World::RunSceneLoad(std::string_view name, std::shared_ptr<SceneDocument> document) {
-    for (WorldSystem* s : systems_) s->OnSceneUnloading();
-    while (!sceneRoots_.empty()) Teardown(*sceneRoots_.back());
-    while (!templateRoots_.empty()) Teardown(*templateRoots_.back());
+    for (WorldSystem* s : systems_)
+        s->OnSceneUnloading();
+    while (!sceneRoots_.empty())
+        Teardown(*sceneRoots_.back());
+    while (!templateRoots_.empty())
+        Teardown(*templateRoots_.back());
     startQueue_.clear();
     activeScene_ = std::string(name);
     SceneBuilder::Build(*document, *this);
     Awaken();
     ProcessDestroys();  // duplicates that destroyed themselves in Awake go before anyone starts
     auto listeners = sceneLoadedListeners_;
-    for (auto& [id, listener] : listeners) listener(activeScene_);
+    for (auto& [id, listener] : listeners)
+        listener(activeScene_);
 }
 
 int World::AddSceneLoadedListener(std::function<void(const std::string&)> listener) {

@@ -31,25 +31,25 @@ struct FrameClock {
 
 // A part of the engine that takes its turn in the frame loop (physics, navigation, audio, drawing).
 class WorldSystem {
-public:
+  public:
     virtual ~WorldSystem() = default;
-    virtual void BeginFrame() {}              // input sampling
-    virtual void FixedStep(float) {}          // after the fixed updates of one physics step
-    virtual void AfterUpdate(float) {}        // agents and animation advance
-    virtual void EndFrame() {}                // audio and drawing
-    virtual void OnSceneUnloading() {}        // before the scene's objects go
+    virtual void BeginFrame() {}        // input sampling
+    virtual void FixedStep(float) {}    // after the fixed updates of one physics step
+    virtual void AfterUpdate(float) {}  // agents and animation advance
+    virtual void EndFrame() {}          // audio and drawing
+    virtual void OnSceneUnloading() {}  // before the scene's objects go
 };
 
 // A scene loading in the background: progress stops at 0.9 until activation is allowed.
 class AsyncSceneLoad {
-public:
+  public:
     float Progress() const { return progress_; }
     bool IsDone() const { return done_; }
     bool AllowSceneActivation() const { return allowActivation_; }
     void SetAllowSceneActivation(bool allow) { allowActivation_ = allow; }
     const std::string& SceneName() const { return scene_; }
 
-private:
+  private:
     friend class World;
     std::string scene_;
     std::shared_ptr<SceneDocument> document_;
@@ -60,7 +60,7 @@ private:
 
 // Owns the objects of the loaded scene, the kept-alive objects and the templates, and runs the frame.
 class World {
-public:
+  public:
     World();
     World(const World&) = delete;
     ~World();
@@ -72,9 +72,11 @@ public:
     // --- objects
     // A new object under `parent` (or at the root). Objects made this way go live at the start of the
     // next frame (or at Awaken), all Awake calls before any Start; under a live parent they go live at once.
-    GameObject& CreateObject(std::string name, Transform* parent = nullptr, ObjectGroup group = ObjectGroup::Scene);
+    GameObject& CreateObject(std::string name, Transform* parent = nullptr,
+                             ObjectGroup group = ObjectGroup::Scene);
     // Clones an object and everything below it; references inside the clone point into the clone.
-    GameObject& Instantiate(const GameObject& original, Vec3 position, Quat rotation, Transform* parent = nullptr);
+    GameObject& Instantiate(const GameObject& original, Vec3 position, Quat rotation,
+                            Transform* parent = nullptr);
     GameObject& Instantiate(const GameObject& original, Transform* parent, bool worldPositionStays = false);
     // Marks for destruction at the end of the frame, or after `delaySeconds` of game time.
     void Destroy(GameObject& object, float delaySeconds = 0);
@@ -93,7 +95,8 @@ public:
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (GameObject* root : LiveRoots())
-            for (T* c : root->GetComponentsInChildren<T>(includeInactive)) out.push_back(c);
+            for (T* c : root->GetComponentsInChildren<T>(includeInactive))
+                out.push_back(c);
         return out;
     }
     template <class T>
@@ -143,7 +146,7 @@ public:
     void OnParentChanged(GameObject& object, Transform* oldParent);
     void OnComponentAdded(GameObject& object, Component& component);
 
-private:
+  private:
     struct Invocation {
         Ref<Component> target;
         std::string operation;
@@ -206,31 +209,57 @@ private:
 
 // The frame's clocks, as game code reads them.
 namespace Time {
-inline float DeltaTime() { return World::Current().Clock().deltaTime; }
-inline float UnscaledDeltaTime() { return World::Current().Clock().unscaledDeltaTime; }
-inline double Elapsed() { return World::Current().Clock().time; }
-inline double RealtimeSinceStartup() { return World::Current().Clock().realTime; }
-inline float TimeScale() { return World::Current().Clock().timeScale; }
-inline void SetTimeScale(float scale) { World::Current().SetTimeScale(scale); }
-inline float FixedDeltaTime() { return World::Current().Clock().fixedDeltaTime; }
-inline std::uint64_t FrameCount() { return World::Current().Clock().frame; }
+inline float DeltaTime() {
+    return World::Current().Clock().deltaTime;
+}
+inline float UnscaledDeltaTime() {
+    return World::Current().Clock().unscaledDeltaTime;
+}
+inline double Elapsed() {
+    return World::Current().Clock().time;
+}
+inline double RealtimeSinceStartup() {
+    return World::Current().Clock().realTime;
+}
+inline float TimeScale() {
+    return World::Current().Clock().timeScale;
+}
+inline void SetTimeScale(float scale) {
+    World::Current().SetTimeScale(scale);
+}
+inline float FixedDeltaTime() {
+    return World::Current().Clock().fixedDeltaTime;
+}
+inline std::uint64_t FrameCount() {
+    return World::Current().Clock().frame;
+}
 }  // namespace Time
 
 // Scene-level operations the game uses, over the current world.
 namespace Scenes {
-inline void Load(std::string_view name) { World::Current().LoadScene(name); }
-inline std::shared_ptr<AsyncSceneLoad> LoadAsync(std::string_view name) { return World::Current().LoadSceneAsync(name); }
-inline const std::string& ActiveName() { return World::Current().ActiveSceneName(); }
+inline void Load(std::string_view name) {
+    World::Current().LoadScene(name);
+}
+inline std::shared_ptr<AsyncSceneLoad> LoadAsync(std::string_view name) {
+    return World::Current().LoadSceneAsync(name);
+}
+inline const std::string& ActiveName() {
+    return World::Current().ActiveSceneName();
+}
 }  // namespace Scenes
 
-inline void Destroy(GameObject& object, float delaySeconds = 0) { object.world().Destroy(object, delaySeconds); }
+inline void Destroy(GameObject& object, float delaySeconds = 0) {
+    object.world().Destroy(object, delaySeconds);
+}
 inline void Destroy(Component& component, float delaySeconds = 0) {
     component.gameObject().world().Destroy(component, delaySeconds);
 }
-inline GameObject& Instantiate(const GameObject& original, Vec3 position, Quat rotation, Transform* parent = nullptr) {
+inline GameObject& Instantiate(const GameObject& original, Vec3 position, Quat rotation,
+                               Transform* parent = nullptr) {
     return World::Current().Instantiate(original, position, rotation, parent);
 }
-inline GameObject& Instantiate(const GameObject& original, Transform* parent, bool worldPositionStays = false) {
+inline GameObject& Instantiate(const GameObject& original, Transform* parent,
+                               bool worldPositionStays = false) {
     return World::Current().Instantiate(original, parent, worldPositionStays);
 }
 

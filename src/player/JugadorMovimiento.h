@@ -9,7 +9,7 @@ using namespace platform;
 // Walks the player's character capsule. Walking, crouching and falling come with the capsule; for
 // now it is the switch that the run manager turns off and on.
 class JugadorMovimiento final : public Component {
-public:
+  public:
     void Reflect(Reflector&) override {}
 };
 

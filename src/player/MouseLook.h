@@ -9,7 +9,7 @@ using namespace platform;
 // Turns the view by dragging on the right half of the screen. Looking comes with the touch layer;
 // for now it is the switch that the run manager turns off and on.
 class MouseLook final : public Component {
-public:
+  public:
     void Reflect(Reflector&) override {}
 };
 

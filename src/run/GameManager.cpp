@@ -87,7 +87,9 @@ void GameManager::Awake() {
                                                    ClavesPreferencias::DIFICULTAD_POR_DEFECTO));
 }
 
-void GameManager::GenerarCodigoCajaFuerte() { codigoCajaFuerte = std::to_string(Random::Range(1000, 10000)); }
+void GameManager::GenerarCodigoCajaFuerte() {
+    codigoCajaFuerte = std::to_string(Random::Range(1000, 10000));
+}
 
 void GameManager::AplicarDificultad(int dificultad) {
     if (dificultad < 0 || dificultad > 3) return;  // out of range: the scene's own values stay
@@ -98,7 +100,9 @@ void GameManager::AplicarDificultad(int dificultad) {
     multiplicadorOido = fila.multiplicadorOido;
 }
 
-void GameManager::Start() { StartSequence(SecuenciaInicioJuego()); }
+void GameManager::Start() {
+    StartSequence(SecuenciaInicioJuego());
+}
 
 void GameManager::Update() {
     if (cronometroActivo) tiempoJugado += Time::DeltaTime();
@@ -121,7 +125,9 @@ void GameManager::IniciarCambioDeDia() {
     manejadorCambioDeDia = StartSequence(SecuenciaCambioDeDia());
 }
 
-void GameManager::JugadorEscapo() { StartSequence(SecuenciaVictoria()); }
+void GameManager::JugadorEscapo() {
+    StartSequence(SecuenciaVictoria());
+}
 
 void GameManager::BotonIrAlMenu() {
     AudioListener::SetPause(false);
@@ -137,7 +143,8 @@ void GameManager::LimpiarJoystick() {
 
 void GameManager::PonerJugadorEnCama() {
     if (!jugador || !puntoReaparicionJugador) return;
-    jugador->transform().SetPositionAndRotation(puntoReaparicionJugador->Position(), puntoReaparicionJugador->Rotation());
+    jugador->transform().SetPositionAndRotation(puntoReaparicionJugador->Position(),
+                                                puntoReaparicionJugador->Rotation());
     LimpiarJoystick();
 }
 
@@ -215,7 +222,8 @@ Sequence GameManager::SecuenciaGameOver() {
 
 Sequence GameManager::CargarMenuAsincrono() {
     auto carga = Scenes::LoadAsync("Menu_Principal");
-    while (!carga->IsDone()) co_await NextFrame();
+    while (!carga->IsDone())
+        co_await NextFrame();
 }
 
 DESVELO_COMPONENT(GameManager);

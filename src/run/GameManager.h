@@ -14,7 +14,7 @@ using namespace platform;
 // The run manager of the game scene: difficulty values, day counter, play timer, the safe code, the
 // electricity flag, and the sequences that start a run, change the day and end it.
 class GameManager final : public Component {
-public:
+  public:
     static inline Ref<GameManager> Instancia;
 
     bool hayElectricidad = false;
@@ -67,7 +67,7 @@ public:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     void GenerarCodigoCajaFuerte();
     void AplicarDificultad(int dificultad);
     void LimpiarJoystick();
