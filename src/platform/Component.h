@@ -12,6 +12,8 @@ namespace platform {
 
 class GameObject;
 class Transform;
+class Collider;
+struct Collision;
 
 // A behaviour attached to a scene object. The frame loop calls, in this order: Awake once when the
 // object first becomes live (every Awake of a scene before any Start), OnEnable whenever it becomes
@@ -41,6 +43,11 @@ class Component : public Object {
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool) {}
+    // Physics notifications, at the physics rate; sent to the components of both objects involved.
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerStay(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+    virtual void OnCollisionEnter(const Collision&) {}
 
     // Timed sequences owned by this component. Starting one runs its first step at once.
     SequenceHandle StartSequence(Sequence sequence);

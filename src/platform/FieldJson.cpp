@@ -185,8 +185,45 @@ bool AssignFromJson(FieldRef ref, const json& value, const RefResolver& resolve,
             }
             return true;
         }
+        case FieldKind::Binding: {
+            auto& binding = *static_cast<OperationBinding*>(ref.value);
+            if (value.is_null()) {
+                binding = {};
+                return true;
+            }
+            std::string text = value.is_string() ? value.get<std::string>() : "";
+            std::size_t colon = text.find(':'), dot = text.rfind('.');
+            if (colon == std::string::npos || dot == std::string::npos || dot < colon) {
+                error = "expected \"Path:Component.Operation\", got " + value.dump();
+                return false;
+            }
+            static const FieldType anyComponent = FieldTypeOf<Ref<Component>>();
+            auto* target = dynamic_cast<Component*>(resolve(text.substr(0, dot), anyComponent, error));
+            if (!target) return false;
+            OperationRef op;
+            std::string name = text.substr(dot + 1);
+            if (!FindOperation(*target, name, op)) {
+                error = std::string(target->TypeName()) + " has no operation '" + name + "'";
+                return false;
+            }
+            binding.target = target;
+            binding.operation = name;
+            return true;
+        }
         case FieldKind::Named:
             if (value.is_null()) return type.fromName(ref.value, "", error);
+            if (value.is_array()) {  // a list of names, as layer masks take them
+                std::string joined;
+                for (const json& item : value) {
+                    if (!item.is_string() && !item.is_number_integer()) {
+                        error = "expected names, got " + item.dump();
+                        return false;
+                    }
+                    joined += (joined.empty() ? "" : ",") +
+                              (item.is_string() ? item.get<std::string>() : item.dump());
+                }
+                return type.fromName(ref.value, joined, error);
+            }
             if (!value.is_string()) {
                 error = "expected a name, got " + value.dump();
                 return false;
@@ -246,6 +283,13 @@ json ToJson(FieldRef ref) {
         }
         case FieldKind::Named:
             return type.toName(ref.value);
+        case FieldKind::Binding: {
+            const auto& binding = *static_cast<const OperationBinding*>(ref.value);
+            Component* target = binding.target.Get();
+            if (!target) return nullptr;
+            return target->gameObject().Path() + ":" + std::string(target->TypeName()) + "." +
+                   binding.operation;
+        }
     }
     return nullptr;
 }

@@ -35,7 +35,8 @@ enum class FieldKind {
     ObjectRef,
     ComponentRef,
     List,
-    Named
+    Named,
+    Binding
 };
 
 struct EnumInfo {
@@ -285,6 +286,25 @@ class Reflector {
     C* Self() {
         return static_cast<C*>(target);
     }
+};
+
+// An operation bound in scene data as "Path:Type.Operation": what a button, toggle or slider calls.
+struct OperationBinding {
+    Ref<Component> target;
+    std::string operation;
+    explicit operator bool() const { return static_cast<bool>(target); }
+    // Calls the operation; its argument, when it takes one, is `value` converted to its kind.
+    // False when the target is gone.
+    bool Invoke() const;
+    bool Invoke(float value) const;
+    bool Invoke(bool value) const;
+    bool Invoke(const std::string& value) const;
+};
+
+template <>
+struct FieldTraits<OperationBinding> {
+    static inline const FieldType type =
+        detail::Scalar<OperationBinding>(FieldKind::Binding, "operation binding");
 };
 
 // Runs `use` on the field called `name` while the component is being walked (so computed properties

@@ -1,11 +1,13 @@
 #include "platform/SceneLoader.h"
 
+#include <charconv>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "platform/FieldJson.h"
 #include "platform/GameObject.h"
+#include "platform/Layers.h"
 #include "platform/World.h"
 
 namespace platform {
@@ -49,6 +51,8 @@ int OpenBrackets(std::string_view s) {
     return depth;
 }
 
+constexpr std::string_view kLayersSection = "!layers";
+
 bool ValidName(std::string_view name) {
     return !name.empty() && name.find_first_of(":/[]#@") == std::string_view::npos && Trim(name) == name;
 }
@@ -77,6 +81,11 @@ SceneDocument SceneDocument::Parse(std::string_view text, std::string fileName) 
             std::string_view inner = Trim(line.substr(1, line.size() - 2));
             SceneSection section;
             section.line = lineNo;
+            if (inner == kLayersSection) {
+                section.path = std::string(inner);
+                doc.sections.push_back(std::move(section));
+                continue;
+            }
             std::size_t colon = inner.find(':');
             std::string_view path = Trim(inner.substr(0, colon));
             if (colon != std::string_view::npos) {
@@ -135,9 +144,23 @@ void SceneBuilder::Build(const SceneDocument& doc, World& world) {
     };
     std::map<std::string, GameObject*, std::less<>> objects;
 
-    // Objects first, so that references can point anywhere in the file.
+    // Layer names first: objects and masks use them.
     for (const SceneSection& section : doc.sections) {
-        if (!section.component.empty()) continue;
+        if (section.path != kLayersSection) continue;
+        for (const SceneEntry& entry : section.entries) {
+            int layer = -1;
+            auto [end, ec] = std::from_chars(entry.key.data(), entry.key.data() + entry.key.size(), layer);
+            if (ec != std::errc() || end != entry.key.data() + entry.key.size() || layer < 0 ||
+                layer >= Layers::kCount)
+                throw SceneDataError(doc.file + ":" + std::to_string(entry.line) + ": layers: '" + entry.key +
+                                     "' is not a layer number from 0 to 31");
+            Layers::SetName(layer, entry.value);
+        }
+    }
+
+    // Objects next, so that references can point anywhere in the file.
+    for (const SceneSection& section : doc.sections) {
+        if (!section.component.empty() || section.path == kLayersSection) continue;
         if (objects.count(section.path)) {
             std::size_t slash = section.path.rfind('/');
             std::string parent =
@@ -178,6 +201,7 @@ void SceneBuilder::Build(const SceneDocument& doc, World& world) {
     };
     std::vector<Pending> pending;
     for (const SceneSection& section : doc.sections) {
+        if (section.path == kLayersSection) continue;
         auto it = objects.find(section.path);
         if (it == objects.end())
             throw SceneDataError(where(section.line, section.path, section.component, "") +
@@ -216,9 +240,10 @@ void SceneBuilder::Build(const SceneDocument& doc, World& world) {
                 if (entry.key == "tag") {
                     o.SetTag(quoted && value.is_string() ? value.get<std::string>() : entry.value);
                 } else if (entry.key == "layer") {
-                    int layer = 0;
-                    if (!AssignFromJson({&FieldTypeOf<int>(), &layer}, value, resolve, error)) fail(error);
-                    if (layer < 0 || layer > 31) fail("a layer is a number from 0 to 31");
+                    int layer = value.is_string() ? Layers::NameToLayer(value.get<std::string>()) : -1;
+                    if (value.is_number_integer()) layer = value.get<int>();
+                    if (layer < 0 || layer >= Layers::kCount)
+                        fail("a layer is a layer name or a number from 0 to 31, got " + value.dump());
                     o.SetLayer(layer);
                 } else if (entry.key == "active") {
                     bool active = true;

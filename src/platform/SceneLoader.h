@@ -11,6 +11,7 @@
 //   anguloDeApertura = 90
 //   candadosFisicos = [Casa/Cocina/Candado]
 //   [@Bala]                         a template: never live, cloned by Instantiate
+//   [!layers]                       names of the collision layers: `8 = Interactuable`
 //
 // Values: numbers, true/false, null, "quoted text", [lists], or bare text (names, paths, words).
 

@@ -131,6 +131,22 @@ class World {
     void SetTimeScale(float scale) { clock_.timeScale = scale < 0 ? 0 : scale; }
     SequenceScheduler& Sequences() { return sequences_; }
     void AddSystem(WorldSystem* system) { systems_.push_back(system); }
+    // The world's own instance of a system (physics, navigation...), made on first use as T(World&).
+    template <class T>
+    T& System() {
+        if (T* found = FindSystem<T>()) return *found;
+        auto owned = std::make_unique<T>(*this);
+        T& system = *owned;
+        ownedSystems_.push_back(std::move(owned));
+        systems_.push_back(&system);
+        return system;
+    }
+    template <class T>
+    T* FindSystem() const {
+        for (const auto& s : ownedSystems_)
+            if (auto* typed = dynamic_cast<T*>(s.get())) return typed;
+        return nullptr;
+    }
     void RemoveSystem(WorldSystem* system);
     // Application going to the background or coming back.
     void SendApplicationPause(bool paused);
@@ -181,6 +197,7 @@ class World {
     double fixedAccumulator_ = 0;
     SequenceScheduler sequences_;
     std::vector<WorldSystem*> systems_;
+    std::vector<std::unique_ptr<WorldSystem>> ownedSystems_;  // outlive the objects (see ~World)
 
     std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> sceneRoots_, persistentRoots_, templateRoots_;
