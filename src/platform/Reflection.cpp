@@ -119,6 +119,13 @@ void CopyFieldValue(FieldRef destination, FieldRef source, const std::function<O
             if (!type.setRef(destination.value, remap(type.getRef(source.value))))
                 type.setRef(destination.value, type.getRef(source.value));
             return;
+        case FieldKind::Binding: {
+            auto& to = *static_cast<OperationBinding*>(destination.value);
+            const auto& from = *static_cast<const OperationBinding*>(source.value);
+            to.operation = from.operation;
+            to.target = dynamic_cast<Component*>(from.target ? remap(from.target.Get()) : nullptr);
+            return;
+        }
         case FieldKind::List: {
             std::size_t n = type.size(source.value);
             type.resize(destination.value, n);

@@ -108,7 +108,15 @@ SceneDocument SceneDocument::Parse(std::string_view text, std::string fileName) 
             continue;
         }
         std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos) fail(lineNo, "expected 'name = value' or a [section]");
+        // Errors inside a section name its object and component.
+        auto failIn = [&](int line, const std::string& message) {
+            if (doc.sections.empty()) fail(line, message);
+            const SceneSection& current = doc.sections.back();
+            std::string where = "object '" + current.path + "'";
+            if (!current.component.empty()) where += ", component '" + current.component + "'";
+            fail(line, where + ": " + message);
+        };
+        if (eq == std::string_view::npos) failIn(lineNo, "expected 'name = value' or a [section]");
         if (doc.sections.empty()) fail(lineNo, "a value before the first [section]");
         SceneEntry entry;
         entry.key = std::string(Trim(line.substr(0, eq)));
@@ -118,8 +126,8 @@ SceneDocument SceneDocument::Parse(std::string_view text, std::string fileName) 
         while (OpenBrackets(value) > 0 && i + 1 < lines.size())
             value += " " + std::string(Trim(lines[++i]));
         if (OpenBrackets(value) != 0)
-            fail(entry.line, "unbalanced brackets in the value of '" + entry.key + "'");
-        if (entry.key.empty()) fail(lineNo, "a value without a name");
+            failIn(entry.line, "unbalanced brackets in the value of '" + entry.key + "'");
+        if (entry.key.empty()) failIn(lineNo, "a value without a name");
         entry.value = std::move(value);
         doc.sections.back().entries.push_back(std::move(entry));
     }
@@ -154,7 +162,12 @@ void SceneBuilder::Build(const SceneDocument& doc, World& world) {
                 layer >= Layers::kCount)
                 throw SceneDataError(doc.file + ":" + std::to_string(entry.line) + ": layers: '" + entry.key +
                                      "' is not a layer number from 0 to 31");
-            Layers::SetName(layer, entry.value);
+            nlohmann::json name;
+            std::string error;
+            if (!ParseRelaxedValue(entry.value, name, error) || !name.is_string())
+                throw SceneDataError(doc.file + ":" + std::to_string(entry.line) + ": layers: layer " +
+                                     entry.key + " needs a name");
+            Layers::SetName(layer, name.get<std::string>());
         }
     }
 
@@ -241,7 +254,8 @@ void SceneBuilder::Build(const SceneDocument& doc, World& world) {
                     o.SetTag(quoted && value.is_string() ? value.get<std::string>() : entry.value);
                 } else if (entry.key == "layer") {
                     int layer = value.is_string() ? Layers::NameToLayer(value.get<std::string>()) : -1;
-                    if (value.is_number_integer()) layer = value.get<int>();
+                    if (value.is_number_integer())
+                        layer = value.get<std::int64_t>() == value.get<int>() ? value.get<int>() : -1;
                     if (layer < 0 || layer >= Layers::kCount)
                         fail("a layer is a layer name or a number from 0 to 31, got " + value.dump());
                     o.SetLayer(layer);

@@ -1,0 +1,406 @@
+// The headless command line, run as a separate process: options, exit codes, input scripts, dumps,
+// traces, saved preferences and stats.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+using nlohmann::json;
+using ::testing::HasSubstr;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int code = -1;
+    std::string out, err;
+};
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+std::string Quoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Each test gets a folder of its own for the data, the dumps and the scripts. HOME and XDG_DATA_HOME
+// point into it as well, so that a run can never reach the user's real data folder.
+class HeadlessTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "desvelo-headless-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    // Runs the game with `args` (already quoted where needed), with --headless and the given data folder.
+    RunResult Run(const std::string& args, const std::string& dataDir = "datos",
+                  const std::string& binary = DESVELO_BINARY) {
+        const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
+        std::string command = "cd " + Quoted(dir.string()) + " && HOME=" + Quoted((dir / "home").string()) +
+                              " XDG_DATA_HOME=" + Quoted((dir / "xdg").string()) + " " + Quoted(binary) +
+                              " --headless --data-dir " + Quoted((dir / dataDir).string()) + " " + args +
+                              " >" + Quoted(out.string()) + " 2>" + Quoted(err.string());
+        int status = std::system(command.c_str());
+        RunResult r;
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = ReadText(out);
+        r.err = ReadText(err);
+        return r;
+    }
+
+    void Write(const std::string& name, const std::string& text) const {
+        fs::create_directories((dir / name).parent_path());
+        std::ofstream(dir / name, std::ios::binary) << text;
+    }
+
+    json ReadJson(const std::string& name) const {
+        std::string text = ReadText(dir / name);
+        json j = json::parse(text, nullptr, false);
+        EXPECT_FALSE(j.is_discarded()) << name << " is not JSON: " << text.substr(0, 200);
+        return j;
+    }
+
+    // A copy of the program with a scenes folder of our own beside it, which it reads first.
+    std::string PrivateInstall(const std::vector<std::pair<std::string, std::string>>& scenes) {
+        const fs::path bin = dir / "instalado";
+        fs::create_directories(bin / "scenes");
+        fs::copy_file(DESVELO_BINARY, bin / "desvelo", fs::copy_options::overwrite_existing);
+        fs::permissions(bin / "desvelo", fs::perms::owner_all);
+        for (const auto& [name, text] : scenes)
+            std::ofstream(bin / "scenes" / (name + ".scene"), std::ios::binary) << text;
+        return (bin / "desvelo").string();
+    }
+
+    fs::path dir;
+};
+
+const json* FindObject(const json& dump, const std::string& path) {
+    for (const json& o : dump.at("objects"))
+        if (o.at("path") == path) return &o;
+    return nullptr;
+}
+
+const json* FindComponent(const json& dump, const std::string& type) {
+    for (const json& o : dump.at("objects"))
+        for (const json& c : o.at("components"))
+            if (c.at("type") == type) return &c;
+    return nullptr;
+}
+
+const json* ComponentOf(const json& object, const std::string& type) {
+    for (const json& c : object.at("components"))
+        if (c.at("type") == type) return &c;
+    return nullptr;
+}
+
+// A copy, so that it can be taken straight from a dump that is read on the spot.
+json GameManagerFields(const json& dump) {
+    const json* gm = FindComponent(dump, "GameManager");
+    EXPECT_NE(gm, nullptr) << "no GameManager in the dump";
+    return gm ? gm->at("fields") : json::object();
+}
+
+TEST_F(HeadlessTest, DifficultyPrefSetsTheRunOfTheGameScene) {
+    struct Case {
+        const char* pref;  // empty: none given
+        int dias, espacios;
+        float velocidad, oido;
+    };
+    const Case cases[] = {
+        {"dificultadJuego=3", 1, 1, 1.35f, 1.5f},
+        {"", 4, 2, 0.85f, 1.0f},
+        {"dificultadJuego=7", 5, 2, 1.0f, 1.0f},  // out of range: the scene's own values
+        {"dificultadJuego=-1", 5, 2, 1.0f, 1.0f},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.pref ? c.pref : "no pref");
+        const std::string data = "datos" + std::to_string(n++);  // a fresh store each: prefs persist
+        std::string args = "--scene Juego --frames 10 --dump d.json";
+        if (*c.pref) args += std::string(" --pref ") + c.pref;
+        RunResult r = Run(args, data);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const json gm = GameManagerFields(ReadJson("d.json"));
+        EXPECT_EQ(gm.at("diasMaximos"), c.dias);
+        EXPECT_EQ(gm.at("espaciosInventario"), c.espacios);
+        EXPECT_FLOAT_EQ(gm.at("multiplicadorVelocidad").get<float>(), c.velocidad);
+        EXPECT_FLOAT_EQ(gm.at("multiplicadorOido").get<float>(), c.oido);
+        const std::string code = gm.at("codigoCajaFuerte").get<std::string>();
+        ASSERT_EQ(code.size(), 4u) << code;
+        EXPECT_EQ(code.find_first_not_of("0123456789"), std::string::npos) << code;
+        EXPECT_GE(std::stoi(code), 1000);
+        EXPECT_LE(std::stoi(code), 9999);
+    }
+}
+
+TEST_F(HeadlessTest, SameSeedInputAndFrameTimeGiveTheSameDump) {
+    Write(
+        "in.jsonl",
+        "{\"frame\":2,\"axes\":{\"Horizontal\":0.5,\"Vertical\":1}}\n"
+        "{\"frame\":4,\"touch\":{\"finger\":0,\"phase\":\"moved\",\"x\":900,\"y\":300,\"dx\":12,\"dy\":0}}\n"
+        "{\"frame\":6,\"set\":\"Monstruo:Transform.position\",\"value\":[1,0,4]}\n");
+    const std::string args = "--scene Juego --seed 42 --input in.jsonl --dt 0.02 --frames 30 --dump ";
+    ASSERT_EQ(Run(args + "a.json").code, 0);
+    ASSERT_EQ(Run(args + "b.json").code, 0);
+    const std::string a = ReadText(dir / "a.json");
+    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(a, ReadText(dir / "b.json"));
+
+    // The seed feeds the safe code: a handful of seeds cannot all give the same one.
+    std::set<std::string> codes;
+    for (int seed = 1; seed <= 5; ++seed) {
+        ASSERT_EQ(Run("--scene Juego --frames 1 --dump s.json --seed " + std::to_string(seed)).code, 0);
+        codes.insert(GameManagerFields(ReadJson("s.json")).at("codigoCajaFuerte").get<std::string>());
+    }
+    EXPECT_GT(codes.size(), 1u);
+}
+
+TEST_F(HeadlessTest, FramesRunsExactlyThatManyFramesOfTheGivenTime) {
+    struct Case {
+        int frames;
+        const char* dt;  // empty: the default 1/60 s
+        double seconds;
+    };
+    const Case cases[] = {
+        {0, "", 0.0}, {1, "", 1.0 / 60}, {10, "", 10.0 / 60}, {20, "0.05", 1.0}, {7, "1", 7.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frames) + " frames, dt '" + c.dt + "'");
+        std::string args = "--scene Juego --dump d.json --frames " + std::to_string(c.frames);
+        if (*c.dt) args += std::string(" --dt ") + c.dt;
+        RunResult r = Run(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        json dump = ReadJson("d.json");
+        EXPECT_EQ(dump.at("frame"), c.frames);
+        EXPECT_NEAR(dump.at("time").get<double>(), c.seconds, 1e-9);
+        EXPECT_EQ(dump.at("scene"), "Juego");
+    }
+}
+
+TEST_F(HeadlessTest, BadUsageAndUnknownScenesGiveTheirExitCodes) {
+    struct Case {
+        const char* args;
+        int code;
+        const char* named;  // what stderr must mention
+    };
+    const Case cases[] = {
+        {"--scene NoExiste --frames 1", 3, "NoExiste"},
+        {"--scene ../scenes/Juego --frames 1", 3, "../scenes/Juego"},
+        {"--frames 1 --bogus", 2, "--bogus"},
+        {"--frames -1", 2, "--frames"},
+        {"--frames", 2, "--frames"},
+        {"--frames 1 --pref x=abc", 2, "abc"},
+        {"--frames 1 --pref =3", 2, "--pref"},
+        {"--frames 1 --dt 0", 2, "--dt"},
+        {"--frames 1 --trace t.jsonl", 2, "--watch"},
+        {"--frames 1 --trace t.jsonl --watch Jugador --trace-every 0", 2, "--trace-every"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        RunResult r = Run(c.args);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.named));
+    }
+}
+
+TEST_F(HeadlessTest, BadInputLineExitsWith2NamingItsLine) {
+    // The bad line is the third: a good line and an empty one come first, and empty lines still count.
+    const char* cases[] = {
+        R"({"frame":1,)",
+        R"({"timescale":0})",
+        R"({"frame":-1,"timescale":0})",
+        R"({"frame":1,"timescale":0,"key":"Escape"})",
+        R"({"frame":1,"timescale":0,"volumen":1})",
+        R"({"frame":1,"call":"Nadie:GameManager.MonstruoMeAtrapo"})",
+        R"({"frame":1,"call":"Jugador:GameManager.MonstruoMeAtrapo"})",
+        R"({"frame":1,"call":"Sistemas/GameManager:GameManager.NoExiste"})",
+        R"({"frame":1,"set":"Jugador:Transform.position","value":"arriba"})",
+        R"({"frame":1,"set":"Jugador:Transform.position","value":[1,2]})",
+        R"({"frame":1,"set":"Sistemas/GameManager:GameManager.diasMaximos","value":2.5})",
+        R"({"frame":1,"set":"Sistemas/GameManager:GameManager.nada","value":1})",
+    };
+    for (const char* line : cases) {
+        SCOPED_TRACE(line);
+        Write("in.jsonl", std::string("{\"frame\":0,\"axes\":{\"Horizontal\":0}}\n\n") + line + "\n");
+        RunResult r = Run("--scene Juego --frames 5 --input in.jsonl");
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_THAT(r.err, HasSubstr("in.jsonl:3"));
+    }
+}
+
+TEST_F(HeadlessTest, BadSceneDataExitsWith3NamingWhereItIs) {
+    const std::string bin = PrivateInstall({
+        {"Juego",
+         "[Sistemas]\n[Sistemas/GameManager]\n[Sistemas/GameManager:GameManager]\ndiasMaximos = muchos\n"},
+        {"Rota", "[Sistemas]\n[Sistemas:GameManager]\njugador = Nadie\n"},
+    });
+    struct Case {
+        const char* scene;
+        std::vector<std::string> named;
+    };
+    const Case cases[] = {
+        {"Juego", {"Juego.scene:4", "'Sistemas/GameManager'", "'GameManager'", "'diasMaximos'"}},
+        {"Rota", {"Rota.scene:3", "'Sistemas'", "'GameManager'", "'jugador'", "Nadie"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        RunResult r = Run(std::string("--frames 1 --scene ") + c.scene, "datos", bin);
+        EXPECT_EQ(r.code, 3) << r.err;
+        for (const std::string& part : c.named)
+            EXPECT_THAT(r.err, HasSubstr(part));
+    }
+}
+
+TEST_F(HeadlessTest, TimeScaleZeroStopsGameTimeButNotTheFrames) {
+    ASSERT_EQ(Run("--scene Juego --frames 30 --dump normal.json").code, 0);
+    Write("in.jsonl", "{\"frame\":0,\"timescale\":0}\n");
+    RunResult r = Run("--scene Juego --frames 30 --input in.jsonl --dump parado.json");
+    ASSERT_EQ(r.code, 0) << r.err;
+
+    EXPECT_GT(GameManagerFields(ReadJson("normal.json")).at("tiempoJugado").get<double>(), 0);
+    json parado = ReadJson("parado.json");
+    EXPECT_EQ(parado.at("frame"), 30);
+    EXPECT_EQ(GameManagerFields(parado).at("tiempoJugado").get<double>(), 0);
+    EXPECT_EQ(parado.at("time").get<double>(), 0);
+}
+
+TEST_F(HeadlessTest, SetMovesTheObject) {
+    Write("in.jsonl", "{\"frame\":2,\"set\":\"Jugador:Transform.position\",\"value\":[1,2,3]}\n");
+    RunResult r = Run("--scene Juego --frames 5 --input in.jsonl --dump d.json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    json dump = ReadJson("d.json");
+    const json* jugador = FindObject(dump, "Jugador");
+    const json* camara = FindObject(dump, "Jugador/Camara");
+    ASSERT_TRUE(jugador && camara);
+    EXPECT_EQ(jugador->at("position"), json::array({1.0, 2.0, 3.0}));
+    // The camera rides 1.6 above the player.
+    EXPECT_NEAR(camara->at("position")[0].get<double>(), 1.0, 1e-5);
+    EXPECT_NEAR(camara->at("position")[1].get<double>(), 3.6, 1e-5);
+    EXPECT_NEAR(camara->at("position")[2].get<double>(), 3.0, 1e-5);
+}
+
+TEST_F(HeadlessTest, CaptureCallStopsTheTimerAndTakesTheControlsAway) {
+    ASSERT_EQ(Run("--scene Juego --frames 5 --dump antes.json").code, 0);
+    Write("in.jsonl", "{\"frame\":5,\"call\":\"Sistemas/GameManager:GameManager.MonstruoMeAtrapo\"}\n");
+    RunResult r = Run("--scene Juego --frames 10 --input in.jsonl --dump d.json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    json dump = ReadJson("d.json");
+
+    const json gm = GameManagerFields(dump);
+    EXPECT_EQ(gm.at("cronometroActivo"), false);
+    const double before = GameManagerFields(ReadJson("antes.json")).at("tiempoJugado").get<double>();
+    EXPECT_GT(before, 0);
+    EXPECT_EQ(gm.at("tiempoJugado").get<double>(), before) << "the timer stops at the capture";
+
+    const json* camara = FindObject(dump, "Jugador/Camara");
+    ASSERT_NE(camara, nullptr);
+    const json* look = ComponentOf(*camara, "MouseLook");
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(look->at("enabled"), false);
+    const json* joystick = FindObject(dump, "Interfaz/Joystick");
+    ASSERT_NE(joystick, nullptr);
+    EXPECT_EQ(joystick->at("active"), false);
+}
+
+TEST_F(HeadlessTest, TraceWritesTheWatchedObjectsEveryKFrames) {
+    RunResult r = Run("--scene Juego --frames 20 --trace t.jsonl --watch Jugador --trace-every 5");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::istringstream lines(ReadText(dir / "t.jsonl"));
+    std::string line;
+    std::vector<long long> frames;
+    while (std::getline(lines, line)) {
+        json j = json::parse(line, nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << line;
+        frames.push_back(j.at("frame").get<long long>());
+        std::set<std::string> paths;
+        for (const json& o : j.at("objects"))
+            paths.insert(o.at("path").get<std::string>());
+        EXPECT_EQ(paths, (std::set<std::string>{"Jugador", "Jugador/Camara", "Jugador/Camara/Mano"}));
+    }
+    EXPECT_EQ(frames, (std::vector<long long>{5, 10, 15, 20}));
+}
+
+TEST_F(HeadlessTest, WatchTakesWholePathsOnly) {
+    const std::string bin = PrivateInstall(
+        {{"Rastro", "[Jugador]\n[Jugador/Camara]\n[JugadorFantasma]\n[Otro]\n[Otro/Jugador]\n[Monstruo]\n"}});
+    RunResult r =
+        Run("--scene Rastro --frames 2 --trace t.jsonl --watch Jugador --watch Monstruo", "datos", bin);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::istringstream lines(ReadText(dir / "t.jsonl"));
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        ++count;
+        const json j = json::parse(line);
+        std::vector<std::string> paths;
+        for (const json& o : j.at("objects"))
+            paths.push_back(o.at("path").get<std::string>());
+        EXPECT_EQ(paths, (std::vector<std::string>{"Jugador", "Jugador/Camara", "Monstruo"}));
+    }
+    EXPECT_EQ(count, 2) << "every frame by default";
+}
+
+TEST_F(HeadlessTest, PrefsAreSavedIntoTheDataFolder) {
+    RunResult first =
+        Run("--scene Juego --frames 1 --pref dificultadJuego=3 --pref brillo=0.75 --pref volumen=1.0");
+    ASSERT_EQ(first.code, 0) << first.err;
+    EXPECT_TRUE(fs::exists(dir / "datos" / "prefs.json"));
+    EXPECT_FALSE(fs::exists(dir / "xdg")) << "nothing is written to the default data folder";
+    EXPECT_FALSE(fs::exists(dir / "home"));
+
+    RunResult second = Run("--scene Juego --frames 1 --dump d.json");
+    ASSERT_EQ(second.code, 0) << second.err;
+    json dump = ReadJson("d.json");
+    EXPECT_EQ(GameManagerFields(dump).at("diasMaximos"), 1) << "the saved difficulty";
+    const json& prefs = dump.at("prefs");
+    ASSERT_TRUE(prefs.contains("dificultadJuego"));
+    EXPECT_TRUE(prefs.at("dificultadJuego").is_number_integer());
+    EXPECT_EQ(prefs.at("dificultadJuego"), 3);
+    ASSERT_TRUE(prefs.contains("brillo"));
+    EXPECT_TRUE(prefs.at("brillo").is_number_float());
+    EXPECT_FLOAT_EQ(prefs.at("brillo").get<float>(), 0.75f);
+    ASSERT_TRUE(prefs.contains("volumen"));
+    EXPECT_TRUE(prefs.at("volumen").is_number_float()) << "a decimal point makes a float, even for 1.0";
+    EXPECT_FLOAT_EQ(prefs.at("volumen").get<float>(), 1.0f);
+}
+
+TEST_F(HeadlessTest, StatsPrintsOneJsonLine) {
+    RunResult r = Run("--scene Juego --frames 12 --stats");
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_FALSE(r.out.empty());
+    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "exactly one line: " << r.out;
+    json stats = json::parse(r.out, nullptr, false);
+    ASSERT_FALSE(stats.is_discarded()) << r.out;
+    EXPECT_EQ(stats.at("frames"), 12);
+    const json& sim = stats.at("simulation_ms");
+    for (const char* key : {"p50", "p90", "p99", "max"})
+        EXPECT_TRUE(sim.at(key).is_number()) << key;
+    EXPECT_LE(sim.at("p50").get<double>(), sim.at("p90").get<double>());
+    EXPECT_LE(sim.at("p90").get<double>(), sim.at("p99").get<double>());
+    EXPECT_LE(sim.at("p99").get<double>(), sim.at("max").get<double>());
+    EXPECT_GT(stats.at("peak_rss_kib").get<double>(), 0);
+}
+
+}  // namespace
