@@ -3,6 +3,8 @@
 #include <map>
 
 #include "platform/Math.h"
+#include "platform/UiSystem.h"
+#include "platform/World.h"
 
 namespace platform {
 
@@ -39,6 +41,11 @@ const std::vector<Touch>& Input::Touches() {
 }
 void Input::AddTouch(const Touch& touch) {
     S().touches.push_back(touch);
+}
+bool Input::IsPointerOverUi(int fingerId) {
+    const World* world = World::CurrentOrNull();
+    const UiSystem* ui = world ? world->FindSystem<UiSystem>() : nullptr;
+    return ui && ui->IsPointerOverUi(fingerId);
 }
 float Input::ScreenWidth() {
     return S().width;

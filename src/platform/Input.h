@@ -26,6 +26,8 @@ class Input {
     static void PressKey(std::string_view key);
     static const std::vector<Touch>& Touches();
     static void AddTouch(const Touch& touch);
+    // Whether the finger is over the interface this frame, or holds an element it went down on.
+    static bool IsPointerOverUi(int fingerId);
     static float ScreenWidth();
     static float ScreenHeight();
     static void SetScreenSize(float width, float height);

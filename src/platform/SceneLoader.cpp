@@ -109,12 +109,12 @@ SceneDocument SceneDocument::Parse(std::string_view text, std::string fileName) 
         }
         std::size_t eq = line.find('=');
         // Errors inside a section name its object and component.
-        auto failIn = [&](int line, const std::string& message) {
-            if (doc.sections.empty()) fail(line, message);
+        auto failIn = [&](int at, const std::string& message) {
+            if (doc.sections.empty()) fail(at, message);
             const SceneSection& current = doc.sections.back();
             std::string where = "object '" + current.path + "'";
             if (!current.component.empty()) where += ", component '" + current.component + "'";
-            fail(line, where + ": " + message);
+            fail(at, where + ": " + message);
         };
         if (eq == std::string_view::npos) failIn(lineNo, "expected 'name = value' or a [section]");
         if (doc.sections.empty()) fail(lineNo, "a value before the first [section]");

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+
+namespace platform {
+
+class GameObject;
+
+// An axis-aligned rectangle in screen pixels, origin bottom-left.
+struct Rect {
+    float x = 0, y = 0, width = 0, height = 0;
+
+    constexpr Rect() = default;
+    constexpr Rect(float x, float y, float width, float height) : x(x), y(y), width(width), height(height) {}
+
+    constexpr Vec2 Min() const { return {x, y}; }
+    constexpr Vec2 Max() const { return {x + width, y + height}; }
+    constexpr Vec2 Size() const { return {width, height}; }
+    constexpr Vec2 Center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+    // The low edges belong to the rectangle and the high ones do not, so neighbours never share a point.
+    constexpr bool Contains(Vec2 p) const {
+        return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
+    }
+    constexpr bool operator==(const Rect& o) const {
+        return x == o.x && y == o.y && width == o.width && height == o.height;
+    }
+};
+
+// Where an interface object sits inside its parent's rectangle. The anchors are fractions of the parent;
+// the pivot is the point of this rectangle that anchoredPosition places; offsets and sizes are in pixels
+// of the canvas's reference resolution.
+class UiRect final : public Component {
+  public:
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 anchoredPosition;     // the pivot, relative to the anchors' point under the pivot
+    Vec2 sizeDelta{100, 100};  // size added to the span between the anchors
+
+    // This rectangle in screen pixels, laid out from the canvas down.
+    Rect ScreenRect() const;
+    // Screen pixels per reference pixel, from the canvas above (1 without one).
+    float ScaleFactor() const;
+    // This rectangle inside `parent` (screen pixels) at the given scale.
+    Rect Layout(const Rect& parent, float scale) const;
+
+    // Any interface object's rectangle: a canvas covers the screen, an object without a UiRect fills
+    // its parent's rectangle, and everything outside a canvas lays out against the screen.
+    static Rect ScreenRectOf(const GameObject& object);
+    static float ScaleFactorOf(const GameObject& object);
+
+    void Reflect(Reflector& r) override;
+};
+
+}  // namespace platform

@@ -1,0 +1,15 @@
+#include "platform/UiSelectable.h"
+
+#include "platform/UiGroup.h"
+
+namespace platform {
+
+bool UiSelectable::IsInteractable() const {
+    return interactable && IsActiveAndEnabled() && UiGroup::InteractableAt(gameObject());
+}
+
+void UiSelectable::Reflect(Reflector& r) {
+    r.field("interactable", interactable);
+}
+
+}  // namespace platform
