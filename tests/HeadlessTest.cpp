@@ -287,7 +287,10 @@ TEST_F(HeadlessTest, TimeScaleZeroStopsGameTimeButNotTheFrames) {
 }
 
 TEST_F(HeadlessTest, SetMovesTheObject) {
-    Write("in.jsonl", "{\"frame\":2,\"set\":\"Jugador:Transform.position\",\"value\":[1,2,3]}\n");
+    // Paused, so that nothing but the set moves the player.
+    Write("in.jsonl",
+          "{\"frame\":0,\"timescale\":0}\n"
+          "{\"frame\":2,\"set\":\"Jugador:Transform.position\",\"value\":[1,2,3]}\n");
     RunResult r = Run("--scene Juego --frames 5 --input in.jsonl --dump d.json");
     ASSERT_EQ(r.code, 0) << r.err;
     json dump = ReadJson("d.json");
@@ -295,9 +298,9 @@ TEST_F(HeadlessTest, SetMovesTheObject) {
     const json* camara = FindObject(dump, "Jugador/Camara");
     ASSERT_TRUE(jugador && camara);
     EXPECT_EQ(jugador->at("position"), json::array({1.0, 2.0, 3.0}));
-    // The camera rides 1.6 above the player.
+    // The camera rides 0.6 above the player's centre.
     EXPECT_NEAR(camara->at("position")[0].get<double>(), 1.0, 1e-5);
-    EXPECT_NEAR(camara->at("position")[1].get<double>(), 3.6, 1e-5);
+    EXPECT_NEAR(camara->at("position")[1].get<double>(), 2.6, 1e-5);
     EXPECT_NEAR(camara->at("position")[2].get<double>(), 3.0, 1e-5);
 }
 
@@ -337,7 +340,8 @@ TEST_F(HeadlessTest, TraceWritesTheWatchedObjectsEveryKFrames) {
         std::set<std::string> paths;
         for (const json& o : j.at("objects"))
             paths.insert(o.at("path").get<std::string>());
-        EXPECT_EQ(paths, (std::set<std::string>{"Jugador", "Jugador/Camara", "Jugador/Camara/Mano"}));
+        EXPECT_EQ(paths, (std::set<std::string>{"Jugador", "Jugador/Camara", "Jugador/Camara/Mano",
+                                                "Jugador/PiesCheck"}));
     }
     EXPECT_EQ(frames, (std::vector<long long>{5, 10, 15, 20}));
 }
@@ -401,6 +405,29 @@ TEST_F(HeadlessTest, StatsPrintsOneJsonLine) {
     EXPECT_LE(sim.at("p90").get<double>(), sim.at("p99").get<double>());
     EXPECT_LE(sim.at("p99").get<double>(), sim.at("max").get<double>());
     EXPECT_GT(stats.at("peak_rss_kib").get<double>(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HeadlessTest, WalkingScriptMovesThePlayerAsTheSmoothingAndSpeedPredict) {
+    const std::string script = std::string(DESVELO_SOURCE_DIR) + "/tests/data/walk.jsonl";
+    RunResult r = Run("--scene Juego --input " + script + " --frames 300 --dump d.json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const json dump = ReadJson("d.json");
+    const json* jugador = FindObject(dump, "Jugador");
+    ASSERT_TRUE(jugador);
+    // Smoothed input 1 - (5/6)^n after n frames, at 5 m/s, one frame of 1/60 s each.
+    double predicted = 0, smoothed = 0;
+    for (int n = 0; n < 300; ++n) {
+        smoothed += (1 - smoothed) / 6;
+        predicted += smoothed * 5 / 60;
+    }
+    const double startZ = -8;
+    EXPECT_NEAR(jugador->at("position")[2].get<double>() - startZ, predicted, 0.03);
+    EXPECT_NEAR(jugador->at("position")[0].get<double>(), 0, 0.01) << "straight through the doorway";
+    EXPECT_NEAR(jugador->at("position")[1].get<double>(), 1.02, 0.03);
 }
 
 }  // namespace

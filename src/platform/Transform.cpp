@@ -18,6 +18,7 @@ Vec3 Transform::Position() const {
 
 void Transform::SetPosition(Vec3 world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+    Touch();
 }
 
 Quat Transform::Rotation() const {
@@ -26,6 +27,7 @@ Quat Transform::Rotation() const {
 
 void Transform::SetRotation(Quat world) {
     localRotation_ = (parent_ ? parent_->Rotation().Inverse() * world : world).Normalized();
+    Touch();
 }
 
 void Transform::SetPositionAndRotation(Vec3 position, Quat rotation) {
@@ -71,6 +73,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SetRotation(rotation);
         localScale_ = parent_ ? Divide(scale, parent_->LossyScale()) : scale;
     }
+    Touch();
     gameObject().world().OnParentChanged(gameObject(), old);
 }
 
@@ -113,6 +116,8 @@ void Transform::Reflect(Reflector& r) {
         "position", [this] { return Position(); }, [this](Vec3 p) { SetPosition(p); });
     r.property<Quat>(
         "rotation", [this] { return Rotation(); }, [this](Quat q) { SetRotation(q); });
+    // The walker may have written the local fields directly.
+    Touch();
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -13,13 +14,25 @@ namespace platform {
 class Transform final : public Component {
   public:
     Vec3 LocalPosition() const { return localPosition_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        Touch();
+    }
     Quat LocalRotation() const { return localRotation_; }
-    void SetLocalRotation(Quat r) { localRotation_ = r.Normalized(); }
+    void SetLocalRotation(Quat r) {
+        localRotation_ = r.Normalized();
+        Touch();
+    }
     Vec3 LocalScale() const { return localScale_; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    void SetLocalScale(Vec3 s) {
+        localScale_ = s;
+        Touch();
+    }
     Vec3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
-    void SetLocalEulerAngles(Vec3 degrees) { localRotation_ = Quat::Euler(degrees); }
+    void SetLocalEulerAngles(Vec3 degrees) {
+        localRotation_ = Quat::Euler(degrees);
+        Touch();
+    }
 
     Vec3 Position() const;
     void SetPosition(Vec3 world);
@@ -56,13 +69,31 @@ class Transform final : public Component {
 
     void Reflect(Reflector& r) override;
 
+    // Goes up whenever the world pose may have changed: this transform's own change, its parent's or
+    // any ancestor's. Systems that mirror poses (physics) compare it instead of re-reading every pose.
+    std::uint32_t ChangeCount() const { return changeCount_; }
+    // Goes up on every change of any transform: nothing moved while it stays the same.
+    static std::uint64_t ChangeEpoch() { return changeEpoch_; }
+
   private:
     friend class World;
+    void Touch() {
+        ++changeEpoch_;
+        TouchTree();
+    }
+    void TouchTree() {
+        ++changeCount_;
+        for (Transform* child : children_)
+            child->TouchTree();
+    }
+
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_ = Vec3::One();
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    std::uint32_t changeCount_ = 0;
+    static inline std::uint64_t changeEpoch_ = 0;
 };
 
 }  // namespace platform

@@ -1,16 +1,75 @@
 #pragma once
 
+#include <string>
+
+#include "platform/Audio.h"
+#include "platform/Camera.h"
 #include "platform/Component.h"
+#include "platform/Layers.h"
+#include "platform/Physics.h"
+#include "platform/Ui.h"
 
 namespace desvelo {
 
 using namespace platform;
 
-// Walks the player's character capsule. Walking, crouching and falling come with the capsule; for
-// now it is the switch that the run manager turns off and on.
+// Walks the player's character capsule along the body's own axes, with gravity, crouching and a
+// head bob. Turning is the look controller's job.
 class JugadorMovimiento final : public Component {
   public:
-    void Reflect(Reflector&) override {}
+    Ref<CharacterController> controller;
+    float velocidadCaminar = 5.0f;
+    float velocidadAgachado = 2.5f;
+    float suavizadoMovimiento = 10.0f;
+    Ref<AudioSource> sourceJugador3D;
+    AudioClipRef sonidoAgacharse;
+    float volumenAgacharse = 1.0f;
+    float pitchAgacharse = 1.0f;
+    AudioClipRef sonidoLevantarse;
+    float volumenLevantarse = 1.0f;
+    float pitchLevantarse = 1.0f;
+    float gravedad = -19.62f;
+    Ref<Transform> checkSuelo;
+    float distanciaSuelo = 0.4f;
+    LayerMask mascaraSuelo;
+    Ref<Camera> camaraJugador;
+    float alturaNormal = 2.0f;
+    float alturaAgachado = 1.2f;
+    float suavizadoAltura = 8.0f;
+    Ref<UiImage> iconoBotonCrouch;
+    std::string imagenParaAgacharse;
+    std::string imagenParaLevantarse;
+    float frecuenciaBob = 5.0f;
+    float amplitudBob = 0.05f;
+    Ref<VirtualJoystick> joystick;
+    bool enEscalera = false;
+
+    void ToggleCrouch();
+    void ReiniciarJugadorParaNuevoDia();
+
+    bool EstaAgachado() const { return estaAgachado; }
+    bool TocaSuelo() const { return tocaSuelo; }
+    Vec3 VelocidadCaida() const { return velocidadCaida; }
+    Vec3 InputSuave() const { return inputSuave; }
+
+    void Reflect(Reflector& r) override;
+    void Start() override;
+    void Update() override;
+
+  private:
+    void PlayMovimientoSound(const AudioClipRef& clip, float volumen, float pitchBase);
+    void MostrarIconoCrouch();
+    void BalanceoDeCabeza(float dt);
+    void FijarAlturaCamara(float y);
+
+    float velocidadActual = 0;
+    Vec3 velocidadCaida;
+    bool tocaSuelo = false;
+    bool estaAgachado = false;
+    float contadorBob = 0;
+    float posOriginalCamaraY = 0;
+    Vec3 inputSuave;
+    Vec3 movimientoDeseado;
 };
 
 }  // namespace desvelo

@@ -1,16 +1,32 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "platform/Math.h"
 
 namespace desvelo {
 
 using namespace platform;
 
-// Turns the view by dragging on the right half of the screen. Looking comes with the touch layer;
-// for now it is the switch that the run manager turns off and on.
+// Turns the first-person view with a finger dragged on the right half of the screen: sideways drags
+// turn the body, vertical drags tilt the camera within ±90°, both smoothed toward their targets.
 class MouseLook final : public Component {
   public:
-    void Reflect(Reflector&) override {}
+    float sensibilidad = 150.0f;
+    float suavizado = 0.1f;
+    Ref<Transform> cuerpoJugador;
+
+    void SincronizarRotacionInicial();
+
+    float RotacionX() const { return rotacionX; }
+
+    void Reflect(Reflector& r) override;
+    void Start() override;
+    void Update() override;
+
+  private:
+    float rotacionX = 0;
+    Quat rotObjetivoCamara;
+    Quat rotObjetivoCuerpo;
 };
 
 }  // namespace desvelo

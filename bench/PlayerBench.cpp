@@ -1,0 +1,35 @@
+// The player's frame in the test level: movement, look and the physics steps it needs.
+#include <benchmark/benchmark.h>
+
+#include "platform/Input.h"
+#include "platform/World.h"
+
+using namespace platform;
+
+namespace {
+
+void BM_PlayerFrame(benchmark::State& state) {
+    World world;
+    world.SetSceneDirectory(DESVELO_SCENES_DIR);
+    world.LoadSceneNow("Juego");
+    world.Step(1.0 / 60.0);
+    Input::SetAxis("Vertical", 1);
+    Input::SetAxis("Horizontal", 0.3f);
+    Touch look;
+    look.fingerId = 1;
+    look.position = Vec2(1500, 500);
+    look.deltaPosition = Vec2(2, 0);
+    look.phase = TouchPhase::Moved;
+    int frame = 0;
+    for (auto _ : state) {
+        // Walk back and forth across the hall, looking around.
+        if (++frame % 240 == 0) Input::SetAxis("Vertical", -Input::GetAxis("Vertical"));
+        Input::AddTouch(look);
+        world.Step(1.0 / 60.0);
+        Input::EndFrame();
+    }
+    Input::Reset();
+}
+BENCHMARK(BM_PlayerFrame);
+
+}  // namespace

@@ -1,0 +1,147 @@
+#include "platform/backends/sdl/SdlInput.h"
+
+#include <cmath>
+
+#include "platform/Input.h"
+
+namespace platform {
+
+namespace {
+const char* KeyName(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_ESCAPE:
+            return "Escape";
+        case SDLK_e:
+            return "E";
+        case SDLK_c:
+            return "C";
+        case SDLK_f:
+            return "F";
+        case SDLK_q:
+            return "Q";
+        case SDLK_TAB:
+            return "Tab";
+        case SDLK_F11:
+            return "F11";
+        case SDLK_F12:
+            return "F12";
+        case SDLK_SPACE:
+            return "Space";
+        case SDLK_RETURN:
+            return "Return";
+        default:
+            return nullptr;
+    }
+}
+}  // namespace
+
+float SdlInput::StickValue(Sint16 raw, float deadZone) {
+    float v = static_cast<float>(raw) / 32767.f;
+    v = Mathf::Clamp(v, -1.f, 1.f);
+    if (std::fabs(v) < deadZone) return 0;
+    return (v - Mathf::Sign(v) * deadZone) / (1 - deadZone);
+}
+
+void SdlInput::HandleEvent(const SDL_Event& e) {
+    const float height = Input::ScreenHeight();
+    switch (e.type) {
+        case SDL_KEYDOWN:
+            if (!e.key.repeat) {
+                held_.insert(e.key.keysym.sym);
+                if (const char* name = KeyName(e.key.keysym.sym)) Input::PressKey(name);
+            }
+            break;
+        case SDL_KEYUP:
+            held_.erase(e.key.keysym.sym);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT) {
+                mouseDown_ = true;
+                mouseBegan_ = true;
+                mousePosition_ =
+                    Vec2(static_cast<float>(e.button.x), height - static_cast<float>(e.button.y));
+                mouseDelta_ = Vec2::Zero();
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+                mouseDown_ = false;
+                mouseEnded_ = true;
+                mousePosition_ =
+                    Vec2(static_cast<float>(e.button.x), height - static_cast<float>(e.button.y));
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (mouseDown_) {
+                mousePosition_ =
+                    Vec2(static_cast<float>(e.motion.x), height - static_cast<float>(e.motion.y));
+                // Screen y grows upwards for touches, downwards for SDL.
+                mouseDelta_ += Vec2(static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel));
+            }
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            switch (e.caxis.axis) {
+                case SDL_CONTROLLER_AXIS_LEFTX:
+                    leftStick_.x = StickValue(e.caxis.value, stickDeadZone);
+                    break;
+                case SDL_CONTROLLER_AXIS_LEFTY:
+                    leftStick_.y = -StickValue(e.caxis.value, stickDeadZone);
+                    break;
+                case SDL_CONTROLLER_AXIS_RIGHTX:
+                    rightStick_.x = StickValue(e.caxis.value, stickDeadZone);
+                    break;
+                case SDL_CONTROLLER_AXIS_RIGHTY:
+                    rightStick_.y = -StickValue(e.caxis.value, stickDeadZone);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START ||
+                e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
+                Input::PressKey("Escape");
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlInput::BeginFrame(float dt) {
+    auto held = [&](SDL_Keycode a, SDL_Keycode b) { return held_.count(a) || held_.count(b); };
+    float h = (held(SDLK_d, SDLK_RIGHT) ? 1.f : 0.f) - (held(SDLK_a, SDLK_LEFT) ? 1.f : 0.f);
+    float v = (held(SDLK_w, SDLK_UP) ? 1.f : 0.f) - (held(SDLK_s, SDLK_DOWN) ? 1.f : 0.f);
+    if (h == 0 && v == 0) {
+        h = leftStick_.x;
+        v = leftStick_.y;
+    }
+    Input::SetAxis("Horizontal", h);
+    Input::SetAxis("Vertical", v);
+
+    if (mouseBegan_ || mouseDown_ || mouseEnded_) {
+        Touch t;
+        t.fingerId = kMouseFinger;
+        t.position = mousePosition_;
+        t.deltaPosition = mouseDelta_;
+        t.phase = mouseBegan_   ? TouchPhase::Began
+                  : mouseEnded_ ? TouchPhase::Ended
+                                : (mouseDelta_ != Vec2::Zero() ? TouchPhase::Moved : TouchPhase::Stationary);
+        Input::AddTouch(t);
+        mouseBegan_ = mouseEnded_ = false;
+        mouseDelta_ = Vec2::Zero();
+    }
+
+    // The right stick looks by dragging a finger of its own on the right three quarters of the screen.
+    const bool looking = rightStick_ != Vec2::Zero();
+    if (looking || lookActive_) {
+        Touch t;
+        t.fingerId = kGamepadLookFinger;
+        t.position = Vec2(Input::ScreenWidth() * 0.75f, Input::ScreenHeight() * 0.5f);
+        t.deltaPosition = rightStick_ * gamepadLookSpeed * dt;
+        t.phase = !lookActive_ ? TouchPhase::Began : looking ? TouchPhase::Moved : TouchPhase::Ended;
+        Input::AddTouch(t);
+        lookActive_ = looking;
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,231 @@
+// Walking the player's capsule: input rules, smoothing, gravity, crouching, the ladder and the bob.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/Audio.h"
+#include "platform/Camera.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/Physics.h"
+#include "platform/Ui.h"
+#include "platform/World.h"
+#include "player/JugadorMovimiento.h"
+
+using namespace platform;
+using namespace desvelo;
+
+namespace {
+
+constexpr double kDt = 1.0 / 60.0;
+constexpr int kSuelo = 8;
+constexpr int kJugador = 9;
+
+class JugadorMovimientoTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Input::Reset();
+        GameObject& suelo = world.CreateObject("Suelo");
+        suelo.SetLayer(kSuelo);
+        suelo.transform().SetPosition({0, -0.1f, 0});
+        suelo.AddComponent<BoxCollider>().size = {40, 0.2f, 40};
+
+        GameObject& jugador = world.CreateObject("Jugador");
+        jugador.SetLayer(kJugador);
+        jugador.transform().SetPosition({0, 1.02f, 0});
+        controller = &jugador.AddComponent<CharacterController>();
+        controller->radius = 0.4f;
+        GameObject& pies = world.CreateObject("Pies", &jugador.transform());
+        pies.transform().SetLocalPosition({0, -1, 0});
+        GameObject& camara = world.CreateObject("Camara", &jugador.transform());
+        camara.transform().SetLocalPosition({0, 0.6f, 0});
+        GameObject& joy = world.CreateObject("Joystick");
+        joystick = &joy.AddComponent<VirtualJoystick>();
+
+        mov = &jugador.AddComponent<JugadorMovimiento>();
+        mov->controller = controller;
+        mov->checkSuelo = pies.transform();
+        mov->mascaraSuelo.bits = 1u << kSuelo;
+        mov->camaraJugador = camara.AddComponent<Camera>();
+        mov->joystick = joystick;
+        Step();
+    }
+    void TearDown() override { Input::Reset(); }
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i)
+            world.Step(kDt);
+    }
+    Vec3 Position() const { return mov->transform().Position(); }
+    float CameraLocalY() const { return mov->camaraJugador->transform().LocalPosition().y; }
+
+    World world;
+    CharacterController* controller = nullptr;
+    VirtualJoystick* joystick = nullptr;
+    JugadorMovimiento* mov = nullptr;
+};
+
+TEST_F(JugadorMovimientoTest, TheJoystickWinsOnlyPastItsThreshold) {
+    struct Case {
+        Vec2 stick;
+        float horizontal, vertical;  // the axes
+        Vec3 expected;               // the raw input that reaches the smoothing
+    };
+    const Case cases[] = {
+        {{0.05f, 0.08f}, 0, 1, {0, 0, 1}},  // neither joystick value passes 0.1: the axes win
+        {{0, -0.2f}, 1, 0, {0, 0, -0.2f}},  // the joystick wins with both its values
+        {{0.5f, 0}, 0, 1, {0.5f, 0, 0}},
+        {{0, 0}, -1, 0.5f, {-1, 0, 0.5f}},
+    };
+    const float m = static_cast<float>(kDt) * 10;
+    for (const Case& c : cases) {
+        mov->ReiniciarJugadorParaNuevoDia();
+        joystick->SetInput(c.stick);
+        Input::SetAxis("Horizontal", c.horizontal);
+        Input::SetAxis("Vertical", c.vertical);
+        Step();
+        SCOPED_TRACE(testing::Message() << c.stick.x << "," << c.stick.y);
+        EXPECT_NEAR(mov->InputSuave().x, c.expected.x * m, 1e-5);
+        EXPECT_NEAR(mov->InputSuave().z, c.expected.z * m, 1e-5);
+    }
+}
+
+TEST_F(JugadorMovimientoTest, WalkingCoversWhatTheSmoothingAndSpeedPredict) {
+    Input::SetAxis("Vertical", 1);
+    const float startZ = Position().z;
+    Step(120);
+    double predicted = 0, smoothed = 0;
+    for (int n = 0; n < 120; ++n) {
+        smoothed += (1 - smoothed) * kDt * 10;
+        predicted += smoothed * 5 * kDt;
+    }
+    EXPECT_NEAR(Position().z - startZ, predicted, 0.02);
+    EXPECT_NEAR(Position().x, 0, 1e-4);
+
+    // Released, it glides to a stop as the smoothed input decays by 10·dt a frame.
+    Input::SetAxis("Vertical", 0);
+    Step();
+    const float before = mov->InputSuave().z;
+    Step();
+    EXPECT_NEAR(mov->InputSuave().z, before * (1 - 10 * kDt), 1e-5);
+    Step(120);
+    EXPECT_LT(mov->InputSuave().z, 1e-3);
+}
+
+TEST_F(JugadorMovimientoTest, WalksAlongTheBodysOwnAxes) {
+    mov->transform().SetRotation(Quat::Euler(0, 90, 0));
+    Input::SetAxis("Vertical", 1);
+    Step(60);
+    EXPECT_GT(Position().x, 1.0f) << "forward is where the body faces";
+    EXPECT_NEAR(Position().z, 0, 1e-3);
+}
+
+TEST_F(JugadorMovimientoTest, LandingSnapsTheFallSpeedInsteadOfAccumulating) {
+    mov->transform().SetPosition({0, 3, 0});
+    Physics::SyncTransforms();
+    Step();
+    EXPECT_FALSE(mov->TocaSuelo());
+    EXPECT_NEAR(mov->VelocidadCaida().y, -19.62 * 2 * kDt, 1e-4) << "falling accumulates";
+    int frames = 0;
+    while (!mov->TocaSuelo() && frames++ < 200)
+        Step();
+    ASSERT_TRUE(mov->TocaSuelo());
+    // The landing frame: snapped to -2, then this frame's gravity.
+    EXPECT_NEAR(mov->VelocidadCaida().y, -2 - 19.62 * kDt, 1e-4);
+    Step(30);
+    EXPECT_NEAR(mov->VelocidadCaida().y, -2 - 19.62 * kDt, 1e-4) << "standing keeps it pressed, no more";
+    EXPECT_NEAR(Position().y, 1.02f, 0.05f);
+}
+
+TEST_F(JugadorMovimientoTest, CrouchingShortensTheCapsuleAndGravityLowersTheCamera) {
+    const float standingY = Position().y;
+    const float cameraLocal = CameraLocalY();
+    mov->ToggleCrouch();
+    EXPECT_TRUE(mov->EstaAgachado());
+    Step();
+    const float k = static_cast<float>(kDt) * 8;
+    EXPECT_NEAR(controller->height, 2 + (1.2f - 2) * k, 1e-5);
+    Step(180);
+    EXPECT_NEAR(controller->height, 1.2f, 1e-3);
+    EXPECT_NEAR(standingY - Position().y, 0.4f, 0.03f) << "the shorter capsule drops by half the difference";
+    EXPECT_FLOAT_EQ(CameraLocalY(), cameraLocal) << "the camera's own height does not change";
+
+    // Crouched walking is slower.
+    Input::SetAxis("Vertical", 1);
+    Step(120);
+    const float z0 = Position().z;
+    Step(60);
+    EXPECT_NEAR(Position().z - z0, 2.5f, 0.05f);
+
+    mov->ToggleCrouch();
+    Step(180);
+    EXPECT_NEAR(controller->height, 2.0f, 1e-3);
+}
+
+TEST_F(JugadorMovimientoTest, OnTheLadderInMidAirThePlayerNeitherFallsNorWalks) {
+    mov->transform().SetPosition({0, 3, 0});
+    Physics::SyncTransforms();
+    mov->enEscalera = true;
+    Input::SetAxis("Vertical", 1);
+    Step(30);
+    EXPECT_FLOAT_EQ(mov->VelocidadCaida().y, 0);
+    EXPECT_NEAR(Position().y, 3, 1e-4);
+    EXPECT_NEAR(Position().z, 0, 1e-4);
+    EXPECT_NEAR(mov->InputSuave().z, 0, 1e-6);
+
+    // On the ladder and on the ground it walks but gathers no fall speed.
+    mov->transform().SetPosition({0, 1.02f, 0});
+    Physics::SyncTransforms();
+    Step(30);
+    EXPECT_TRUE(mov->TocaSuelo());
+    EXPECT_FLOAT_EQ(mov->VelocidadCaida().y, 0);
+    EXPECT_GT(Position().z, 0.5f);
+}
+
+TEST_F(JugadorMovimientoTest, HeadBobsWhileWalkingAndSettlesWhenStill) {
+    const float base = CameraLocalY();
+    Input::SetAxis("Vertical", 1);
+    Step(30);
+    EXPECT_LE(std::fabs(CameraLocalY() - base), 0.05f + 1e-5);
+    float contador = 0;
+    ForEachField(*mov, [&](std::string_view name, FieldRef ref, FieldRole) {
+        if (name == "contadorBob") contador = *static_cast<float*>(ref.value);
+        return false;
+    });
+    EXPECT_GT(contador, 0);
+    EXPECT_NEAR(CameraLocalY(), base + 0.05f * std::sin(contador), 1e-5);
+    Input::SetAxis("Vertical", 0);
+    Step(240);
+    EXPECT_NEAR(CameraLocalY(), base, 1e-3);
+}
+
+TEST_F(JugadorMovimientoTest, NewDayWakesThePlayerStandingWithTheCrouchIcon) {
+    GameObject& icono = world.CreateObject("Icono");
+    mov->iconoBotonCrouch = icono.AddComponent<UiImage>();
+    mov->imagenParaAgacharse = "agacharse";
+    mov->imagenParaLevantarse = "levantarse";
+    mov->ToggleCrouch();
+    EXPECT_EQ(mov->iconoBotonCrouch->picture, "levantarse");
+    Input::SetAxis("Vertical", 1);
+    Step(60);
+    mov->ReiniciarJugadorParaNuevoDia();
+    EXPECT_FALSE(mov->EstaAgachado());
+    EXPECT_FLOAT_EQ(controller->height, 2.0f);
+    EXPECT_EQ(mov->InputSuave(), Vec3::Zero());
+    EXPECT_EQ(mov->VelocidadCaida(), Vec3::Zero());
+    EXPECT_FLOAT_EQ(CameraLocalY(), 0.6f);
+    EXPECT_EQ(mov->iconoBotonCrouch->picture, "agacharse");
+}
+
+TEST_F(JugadorMovimientoTest, CrouchSoundsPlayOnTheirSourceWithAVariedPitch) {
+    AudioClips::Register({"agacharse", 0.3f});
+    mov->sourceJugador3D = world.CreateObject("Voz").AddComponent<AudioSource>();
+    mov->sonidoAgacharse = AudioClips::Find("agacharse");
+    mov->pitchAgacharse = 2.0f;
+    mov->ToggleCrouch();
+    EXPECT_TRUE(mov->sourceJugador3D->IsPlaying());
+    EXPECT_GE(mov->sourceJugador3D->pitch, 1.8f);
+    EXPECT_LE(mov->sourceJugador3D->pitch, 2.2f);
+    mov->ToggleCrouch();  // no stand-up clip: nothing new plays, nothing breaks
+}
+
+}  // namespace

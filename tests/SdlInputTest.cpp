@@ -1,0 +1,123 @@
+// Desktop controls: keys drive the axes, the mouse is a finger, a gamepad walks and looks.
+#include <gtest/gtest.h>
+
+#include "platform/Input.h"
+#include "platform/backends/sdl/SdlInput.h"
+
+using namespace platform;
+
+namespace {
+
+class SdlInputTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Input::Reset();
+        Input::SetScreenSize(1280, 720);
+    }
+    void TearDown() override { Input::Reset(); }
+    static SDL_Event Key(Uint32 type, SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = key;
+        return e;
+    }
+    static SDL_Event Mouse(Uint32 type, int x, int y, int dx = 0, int dy = 0) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.xrel = dx;
+            e.motion.yrel = dy;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        return e;
+    }
+    static SDL_Event Stick(Uint8 axis, Sint16 value) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.axis = axis;
+        e.caxis.value = value;
+        return e;
+    }
+    void Frame() {
+        Input::EndFrame();
+        input.BeginFrame(1.0f / 60);
+    }
+    SdlInput input;
+};
+
+TEST_F(SdlInputTest, KeysDriveTheAxesWhileHeld) {
+    struct Case {
+        SDL_Keycode key;
+        float horizontal, vertical;
+    };
+    const Case cases[] = {{SDLK_w, 0, 1},  {SDLK_UP, 0, 1},    {SDLK_s, 0, -1}, {SDLK_DOWN, 0, -1},
+                          {SDLK_a, -1, 0}, {SDLK_LEFT, -1, 0}, {SDLK_d, 1, 0},  {SDLK_RIGHT, 1, 0}};
+    for (const Case& c : cases) {
+        input.HandleEvent(Key(SDL_KEYDOWN, c.key));
+        Frame();
+        EXPECT_EQ(Input::GetAxis("Horizontal"), c.horizontal) << c.key;
+        EXPECT_EQ(Input::GetAxis("Vertical"), c.vertical) << c.key;
+        input.HandleEvent(Key(SDL_KEYUP, c.key));
+        Frame();
+        EXPECT_EQ(Input::GetAxis("Horizontal"), 0);
+        EXPECT_EQ(Input::GetAxis("Vertical"), 0);
+    }
+}
+
+TEST_F(SdlInputTest, EscapeIsTheBackKeyForOneFrame) {
+    input.HandleEvent(Key(SDL_KEYDOWN, SDLK_ESCAPE));
+    input.BeginFrame(1.0f / 60);
+    EXPECT_TRUE(Input::GetKeyDown("Escape"));
+    Frame();
+    EXPECT_FALSE(Input::GetKeyDown("Escape"));
+}
+
+TEST_F(SdlInputTest, TheMouseIsAFingerWithScreenYUp) {
+    input.HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 1000, 200));
+    Frame();
+    ASSERT_EQ(Input::Touches().size(), 1u);
+    EXPECT_EQ(Input::Touches()[0].phase, TouchPhase::Began);
+    EXPECT_EQ(Input::Touches()[0].position, Vec2(1000, 520));
+    input.HandleEvent(Mouse(SDL_MOUSEMOTION, 1010, 195, 10, -5));
+    Frame();
+    ASSERT_EQ(Input::Touches().size(), 1u);
+    EXPECT_EQ(Input::Touches()[0].phase, TouchPhase::Moved);
+    EXPECT_EQ(Input::Touches()[0].deltaPosition, Vec2(10, 5)) << "dragging up is positive y";
+    Frame();
+    EXPECT_EQ(Input::Touches()[0].phase, TouchPhase::Stationary);
+    input.HandleEvent(Mouse(SDL_MOUSEBUTTONUP, 1010, 195));
+    Frame();
+    EXPECT_EQ(Input::Touches()[0].phase, TouchPhase::Ended);
+    Frame();
+    EXPECT_TRUE(Input::Touches().empty());
+    input.HandleEvent(Mouse(SDL_MOUSEMOTION, 500, 500, 3, 3));
+    Frame();
+    EXPECT_TRUE(Input::Touches().empty()) << "a mouse that is not pressed is no finger";
+}
+
+TEST_F(SdlInputTest, GamepadLeftStickWalksAndRightStickLooks) {
+    input.HandleEvent(Stick(SDL_CONTROLLER_AXIS_LEFTY, -32767));
+    input.HandleEvent(Stick(SDL_CONTROLLER_AXIS_LEFTX, 3000));  // inside the dead zone
+    Frame();
+    EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), 1);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 0);
+
+    input.HandleEvent(Stick(SDL_CONTROLLER_AXIS_RIGHTX, 32767));
+    Frame();
+    Frame();
+    ASSERT_EQ(Input::Touches().size(), 1u);
+    const Touch& look = Input::Touches()[0];
+    EXPECT_EQ(look.phase, TouchPhase::Moved);
+    EXPECT_GT(look.position.x, Input::ScreenWidth() / 2) << "it drags on the look side of the screen";
+    EXPECT_NEAR(look.deltaPosition.x, input.gamepadLookSpeed / 60, 1e-3);
+    input.HandleEvent(Stick(SDL_CONTROLLER_AXIS_RIGHTX, 0));
+    Frame();
+    EXPECT_EQ(Input::Touches()[0].phase, TouchPhase::Ended);
+}
+
+}  // namespace
