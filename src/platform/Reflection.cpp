@@ -181,9 +181,11 @@ Registry& TheRegistry() {
 }  // namespace
 
 void ComponentRegistry::Register(std::string name, std::type_index type,
-                                 std::unique_ptr<Component> (*create)()) {
+                                 std::unique_ptr<Component> (*create)(), bool hasUpdate,
+                                 bool hasFixedUpdate) {
     Registry& r = TheRegistry();
-    auto [it, inserted] = r.byName.try_emplace(name, ComponentType{name, type, create});
+    auto [it, inserted] =
+        r.byName.try_emplace(name, ComponentType{name, type, create, hasUpdate, hasFixedUpdate});
     if (inserted) r.byType[type] = &it->second;
 }
 

@@ -116,7 +116,7 @@ void World::BecomeActive(GameObject& object) {
         if (c.destroyed_) continue;
         if (!c.awoken_) {
             c.awoken_ = true;
-            if (&c != object.transform_) updateList_.push_back(&c);
+            if (&c != object.transform_) GoLive(c);
             c.Awake();
             if (!self || !object.activeInHierarchy_) return;  // destroyed or switched off by its own Awake
         }
@@ -170,7 +170,7 @@ void World::OnComponentEnabled(Component& c, bool enabled) {
 void World::OnComponentAdded(GameObject& object, Component& c) {
     if (!object.activeInHierarchy_) return;
     c.awoken_ = true;
-    updateList_.push_back(&c);
+    GoLive(c);
     c.Awake();
     if (c.destroyed_ || !object.activeInHierarchy_) return;
     if (c.enabled_) {
@@ -270,6 +270,13 @@ void World::DestroyImmediate(GameObject& object) {
     if (!object.torndown_) Teardown(object);
 }
 
+void World::GoLive(Component& c) {
+    liveList_.push_back(&c);
+    const ComponentType* type = ComponentRegistry::Find(std::type_index(typeid(c)));
+    if (!type || type->hasUpdate) updateList_.push_back(&c);
+    if (!type || type->hasFixedUpdate) fixedUpdateList_.push_back(&c);
+}
+
 void World::TeardownComponent(Component& c) {
     if (c.destroyed_) return;
     sequences_.StopAll(&c);
@@ -282,7 +289,8 @@ void World::TeardownComponent(Component& c) {
     c.destroyed_ = true;
     c.EndLife();
     if (c.awoken_) {
-        std::replace(updateList_.begin(), updateList_.end(), &c, static_cast<Component*>(nullptr));
+        for (auto* list : {&liveList_, &updateList_, &fixedUpdateList_})
+            std::replace(list->begin(), list->end(), &c, static_cast<Component*>(nullptr));
         updateListHasHoles_ = true;
     }
 }
@@ -348,7 +356,8 @@ void World::FreeGraveyard() {
     graveyard_.clear();
     componentGraveyard_.clear();
     if (updateListHasHoles_) {
-        std::erase(updateList_, nullptr);
+        for (auto* list : {&liveList_, &updateList_, &fixedUpdateList_})
+            std::erase(*list, nullptr);
         updateListHasHoles_ = false;
     }
 }
@@ -519,8 +528,9 @@ void World::Step(double realDeltaTime) {
         fixedAccumulator_ -= clock_.fixedDeltaTime;
         ++steps;
         clock_.deltaTime = clock_.fixedDeltaTime;
-        for (std::size_t i = 0; i < updateList_.size(); ++i)
-            if (Component* c = updateList_[i]; c && c->started_ && c->IsActiveAndEnabled()) c->FixedUpdate();
+        for (std::size_t i = 0; i < fixedUpdateList_.size(); ++i)
+            if (Component* c = fixedUpdateList_[i]; c && c->started_ && c->IsActiveAndEnabled())
+                c->FixedUpdate();
         for (WorldSystem* s : systems_)
             s->FixedStep(clock_.fixedDeltaTime);
         clock_.deltaTime = frameDelta;
@@ -575,8 +585,8 @@ void World::RemoveSystem(WorldSystem* system) {
 }
 
 void World::SendApplicationPause(bool paused) {
-    for (std::size_t i = 0; i < updateList_.size(); ++i)
-        if (Component* c = updateList_[i]; c && c->IsActiveAndEnabled()) c->OnApplicationPause(paused);
+    for (std::size_t i = 0; i < liveList_.size(); ++i)
+        if (Component* c = liveList_[i]; c && c->IsActiveAndEnabled()) c->OnApplicationPause(paused);
 }
 
 // ---------------------------------------------------------------- delayed calls

@@ -181,6 +181,7 @@ class World {
     void BecomeInactive(GameObject& object);
     void Teardown(GameObject& object);
     void TeardownComponent(Component& component);
+    void GoLive(Component& component);
     void RunStarts();
     void FireInvocations();
     void ProcessDestroys();
@@ -202,7 +203,9 @@ class World {
     std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> sceneRoots_, persistentRoots_, templateRoots_;
     std::vector<Ref<GameObject>> pendingLive_;
-    std::vector<Component*> updateList_;  // live components in the order they went live
+    // Live components in the order they went live: all of them, those with frame calls, those with
+    // physics-rate calls.
+    std::vector<Component*> liveList_, updateList_, fixedUpdateList_;
     bool updateListHasHoles_ = false;
     std::vector<Ref<Component>> startQueue_;
     std::vector<Ref<GameObject>> destroyQueue_;

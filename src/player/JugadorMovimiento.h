@@ -4,9 +4,9 @@
 
 #include "platform/Audio.h"
 #include "platform/Camera.h"
+#include "platform/CharacterController.h"
 #include "platform/Component.h"
 #include "platform/Layers.h"
-#include "platform/Physics.h"
 #include "platform/Ui.h"
 
 namespace desvelo {

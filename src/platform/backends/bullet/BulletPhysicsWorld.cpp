@@ -15,9 +15,13 @@
 #include <memory>
 #include <vector>
 
+#include "platform/CharacterController.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/MeshCollider.h"
 #include "platform/Physics.h"
+#include "platform/PhysicsWorld.h"
+#include "platform/Rigidbody.h"
 
 namespace platform {
 

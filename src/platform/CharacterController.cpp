@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/CharacterController.h"
 #include "platform/GameObject.h"
-#include "platform/Physics.h"
+#include "platform/PhysicsWorld.h"
+#include "platform/Reflection.h"
 #include "platform/World.h"
 
 namespace platform {
@@ -227,5 +229,33 @@ CollisionFlags CharacterController::Move(Vec3 motion) {
     isGrounded = Any(flags & CollisionFlags::Below);
     return flags;
 }
+
+void CharacterController::Reflect(Reflector& r) {
+    r.field("center", center);
+    r.field("height", height);
+    r.field("radius", radius);
+    r.field("skinWidth", skinWidth);
+    r.field("stepOffset", stepOffset);
+    r.field("slopeLimit", slopeLimit);
+    r.field("detectCollisions", detectCollisions);
+    r.state("isGrounded", isGrounded);
+    r.state("velocity", velocity);
+    r.property<int>(
+        "collisionFlags", [this] { return static_cast<int>(collisionFlags); },
+        [this](int flags) { collisionFlags = static_cast<CollisionFlags>(flags & 7); });
+}
+
+physics_detail::ShapeDesc CharacterController::Describe() const {
+    physics_detail::ShapeDesc d;
+    d.kind = physics_detail::ShapeKind::Capsule;
+    d.axis = 1;
+    d.upright = true;
+    d.simulated = detectCollisions;
+    d.center = center;
+    d.size = {radius, height, 0};
+    return d;
+}
+
+DESVELO_COMPONENT(CharacterController);
 
 }  // namespace platform
