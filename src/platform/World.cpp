@@ -288,11 +288,9 @@ void World::TeardownComponent(Component& c) {
     if (c.awoken_) c.OnDestroy();
     c.destroyed_ = true;
     c.EndLife();
-    if (c.awoken_) {
-        for (auto* list : {&liveList_, &updateList_, &fixedUpdateList_})
-            std::replace(list->begin(), list->end(), &c, static_cast<Component*>(nullptr));
-        updateListHasHoles_ = true;
-    }
+    // The frame lists skip destroyed components and drop them just before their memory goes
+    // (FreeGraveyard), so a scene of thousands tears down in linear time.
+    if (c.awoken_) updateListHasHoles_ = true;
 }
 
 void World::Teardown(GameObject& object) {
@@ -353,13 +351,13 @@ void World::ProcessDestroys() {
 }
 
 void World::FreeGraveyard() {
-    graveyard_.clear();
-    componentGraveyard_.clear();
     if (updateListHasHoles_) {
         for (auto* list : {&liveList_, &updateList_, &fixedUpdateList_})
-            std::erase(*list, nullptr);
+            std::erase_if(*list, [](const Component* c) { return c->destroyed_; });
         updateListHasHoles_ = false;
     }
+    graveyard_.clear();
+    componentGraveyard_.clear();
 }
 
 // ---------------------------------------------------------------- finding
