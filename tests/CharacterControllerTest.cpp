@@ -123,6 +123,7 @@ struct WallCase {
     const char* what;
     float degrees;  // heading: 0 walks straight at the wall (+Z), 90 along it (+X)
 };
+void PrintTo(const WallCase& c, std::ostream* out) { *out << c.what; }
 
 class WalkIntoWall : public CharacterControllerTest, public ::testing::WithParamInterface<WallCase> {};
 
@@ -171,6 +172,7 @@ struct StepCase {
     float height;
     bool climbs;
 };
+void PrintTo(const StepCase& c, std::ostream* out) { *out << c.height << " m"; }
 
 class WalkOntoStep : public CharacterControllerTest, public ::testing::WithParamInterface<StepCase> {};
 

@@ -282,6 +282,8 @@ struct CorruptCase {
     const char* name;
     std::string content;
 };
+// Test logs name the case, not its bytes.
+void PrintTo(const CorruptCase& c, std::ostream* out) { *out << c.name; }
 
 class CorruptFileTest : public PreferencesTest, public ::testing::WithParamInterface<CorruptCase> {};
 
