@@ -123,7 +123,9 @@ struct WallCase {
     const char* what;
     float degrees;  // heading: 0 walks straight at the wall (+Z), 90 along it (+X)
 };
-void PrintTo(const WallCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const WallCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class WalkIntoWall : public CharacterControllerTest, public ::testing::WithParamInterface<WallCase> {};
 
@@ -172,7 +174,9 @@ struct StepCase {
     float height;
     bool climbs;
 };
-void PrintTo(const StepCase& c, std::ostream* out) { *out << c.height << " m"; }
+void PrintTo(const StepCase& c, std::ostream* out) {
+    *out << c.height << " m";
+}
 
 class WalkOntoStep : public CharacterControllerTest, public ::testing::WithParamInterface<StepCase> {};
 

@@ -283,7 +283,9 @@ struct CorruptCase {
     std::string content;
 };
 // Test logs name the case, not its bytes.
-void PrintTo(const CorruptCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const CorruptCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CorruptFileTest : public PreferencesTest, public ::testing::WithParamInterface<CorruptCase> {};
 

@@ -7,7 +7,7 @@ namespace platform {
 
 // A view into the scene. The main camera is the one drawn to the screen.
 class Camera final : public Component {
-public:
+  public:
     float fieldOfView = 60;  // vertical, degrees
     float nearClipPlane = 0.05f;
     float farClipPlane = 100;
