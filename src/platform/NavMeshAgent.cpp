@@ -164,7 +164,13 @@ void NavMeshAgent::Advance(NavMeshSystem& system, float deltaTime) {
         MoveOnLink(deltaTime);
     else
         Move(system, deltaTime);
-    remainingDistance = pathPending ? kInf : hasPath ? PathLength() : 0;
+    remainingDistance = pathPending ? kInf : hasPath ? ArrivedLength(PathLength()) : 0;
+}
+
+// An agent that stopped within the arrival tolerance of its stopping point reads as exactly there, so
+// that `remainingDistance <= stoppingDistance` tells an arrival.
+float NavMeshAgent::ArrivedLength(float length) const {
+    return length - stoppingDistance <= kArrived ? std::min(length, stoppingDistance) : length;
 }
 
 void NavMeshAgent::Move(NavMeshSystem& system, float deltaTime) {
@@ -250,7 +256,7 @@ void NavMeshAgent::FinishLink(NavMeshSystem& system) {
         ClearPath();
         velocity = Vec3::Zero();
     }
-    remainingDistance = hasPath ? PathLength() : 0;
+    remainingDistance = hasPath ? ArrivedLength(PathLength()) : 0;
 }
 
 void NavMeshAgent::WriteTransform(Vec3 direction, float deltaTime) {

@@ -69,6 +69,7 @@ class NavMeshAgent final : public Component {
     void MoveOnLink(float deltaTime);
     void FinishLink(NavMeshSystem& system);
     float PathLength() const;
+    float ArrivedLength(float length) const;
     void WriteTransform(Vec3 direction, float deltaTime);
 
     struct Corner {

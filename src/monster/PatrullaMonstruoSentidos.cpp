@@ -1,0 +1,110 @@
+// The monster's senses: sight, the rear sense and hearing.
+#include <cmath>
+
+#include "monster/PatrullaMonstruo.h"
+#include "platform/Physics.h"
+#include "platform/World.h"
+#include "run/GameManager.h"
+
+namespace desvelo {
+
+namespace {
+constexpr float kAlturaLineaDeVision = 1.6f;
+constexpr float kDesnivelMaximoCercano = 2.0f;
+}  // namespace
+
+float PatrullaMonstruo::DistanciaAlJugador() const {
+    return Vec3::Distance(transform().Position(), objetivo->Position());
+}
+
+float PatrullaMonstruo::AnguloHaciaElJugador() const {
+    return Vec3::Angle(transform().Forward(), objetivo->Position() - transform().Position());
+}
+
+bool PatrullaMonstruo::TeEstaViendo() const {
+    return viendoAlJugador && estadoActual == EstadoIA::Persiguiendo;
+}
+
+void PatrullaMonstruo::ActualizarVision() {
+    if (ignorarJugador || !objetivo || ejecutandoScreamer) return;
+    if (jugadorEscondido && !yendoACasilleroParaMatar) {
+        viendoAlJugador = false;
+        return;
+    }
+    const Vec3 yo = transform().Position();
+    const Vec3 jugador = objetivo->Position();
+    const float d = Vec3::Distance(yo, jugador);
+    viendoAlJugador = false;
+
+    // At close range on the same floor the monster sees in every direction; farther, only in its cone.
+    const bool cercano = d <= rangoDeteccionCercana && std::fabs(yo.y - jugador.y) < kDesnivelMaximoCercano;
+    const bool enElCono = d <= rangoDeVision && AnguloHaciaElJugador() <= anguloDeVision / 2;
+    if (cercano || enElCono) {
+        const Vec3 alto(0, kAlturaLineaDeVision, 0);
+        viendoAlJugador = !Physics::Linecast(yo + alto, jugador + alto, capaObstaculos);
+    }
+
+    if (viendoAlJugador) {
+        ultimaPosicionVista = jugador;
+        temporizadorGracia = tiempoGraciaVision;
+        if (estadoActual != EstadoIA::Persiguiendo) EntrarEnPersecucion();
+    } else if (estadoActual == EstadoIA::Persiguiendo && !yendoACasilleroParaMatar) {
+        // A fixed step per update, not the time elapsed.
+        temporizadorGracia -= intervaloVision;
+        if (temporizadorGracia <= 0) EntrarEnModoBusqueda();
+    }
+}
+
+void PatrullaMonstruo::CheckProximidadTrasera() {
+    timerProximidad -= Time::DeltaTime();
+    if (timerProximidad > 0) return;
+    timerProximidad = intervaloProximidad;
+    if (!objetivo || jugadorEscondido || ignorarJugador || ejecutandoScreamer ||
+        estadoActual == EstadoIA::Persiguiendo)
+        return;
+    if (DistanciaAlJugador() > radioEspacioPersonal) return;
+    // Through walls and floors, outside the cone only: inside it sight decides.
+    if (AnguloHaciaElJugador() > anguloDeVision / 2) {
+        ultimaPosicionVista = objetivo->Position();
+        EntrarEnPersecucion();
+    }
+}
+
+bool PatrullaMonstruo::OyeElSonido(Vec3 origen, float intensidad) {
+    if (ejecutandoScreamer || jugadorEscondido || ignorarJugador || estadoActual == EstadoIA::Persiguiendo)
+        return false;
+    const float oido = GameManager::Instancia ? GameManager::Instancia->multiplicadorOido : 1.0f;
+    if (Vec3::Distance(transform().Position(), origen) > rangoEscuchaBase * intensidad * oido) return false;
+    ultimaPosicionVista = origen;
+    return true;
+}
+
+void PatrullaMonstruo::RecibirSonido(Vec3 origen, float intensidad) {
+    if (!OyeElSonido(origen, intensidad)) return;
+    if (Vec3::Distance(transform().Position(), origen) <= rangoDeteccionCercana)
+        EntrarEnPersecucion();
+    else
+        EntrarEnBusquedaPorSonido(origen);
+}
+
+void PatrullaMonstruo::RecibirSonidoPasos(Vec3 origen, float intensidad) {
+    if (!OyeElSonido(origen, intensidad)) return;
+    if (Vec3::Distance(transform().Position(), origen) <= rangoDeteccionCercana)
+        EntrarEnPersecucion();
+    else
+        EntrarEnModoBusqueda();
+}
+
+void PatrullaMonstruo::EntrarEnBusquedaPorSonido(Vec3 origen) {
+    estadoActual = EstadoIA::Buscando;
+    temporizadorBusqueda = tiempoDeBusquedaEnLugar;
+    if (agente) {
+        agente->speed = velocidadPersiguiendo * MultiplicadorVelocidad();
+        agente->isStopped = false;
+    }
+    faseInspeccionActiva = false;
+    if (agente) agente->SetDestination(origen);
+    yaGritoAlerta = false;
+}
+
+}  // namespace desvelo
