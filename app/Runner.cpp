@@ -14,6 +14,7 @@
 
 #include "InputScript.h"
 #include "StateDump.h"
+#include "platform/AudioSystem.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
@@ -82,6 +83,8 @@ int RunChecked(const Options& o) {
         }
         Preferences::Global().Save();
     }
+    // Headless runs keep the clocks of sound without a device.
+    Audio::UseBackend(Audio::Backend::Null);
     if (o.seed)
         Random::InitState(*o.seed);
     else

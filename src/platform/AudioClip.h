@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A sound asset, known by name in scene data. A clip made from a name and a length alone has no
+// samples: it still keeps time, so logic that waits on it behaves the same without sound.
+struct AudioClip {
+    std::string name;
+    float length = 0;  // seconds
+    int channels = 0;  // 1 or 2 once there are samples
+    int sampleRate = 0;
+    std::vector<std::int16_t> samples{};  // interleaved frames
+
+    bool HasSamples() const { return !samples.empty() && channels > 0 && sampleRate > 0; }
+
+    // Interleaved 16-bit samples; the length follows from the frame count.
+    static AudioClip FromSamples(std::string name, int channels, int sampleRate,
+                                 std::vector<std::int16_t> samples);
+    // Reads a WAV file: PCM 16-bit (32-bit float is converted), mono or stereo. On failure returns
+    // nothing and says why in `error`, naming the file.
+    static std::optional<AudioClip> LoadWav(const std::filesystem::path& file, std::string name,
+                                            std::string& error);
+};
+using AudioClipRef = std::shared_ptr<const AudioClip>;
+
+}  // namespace platform

@@ -1,0 +1,602 @@
+// Sound: the silent backend's timing, the listener pause, WAV files, roll-off and real output through
+// OpenAL's wave writer.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Audio.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Transform.h"
+#include "platform/World.h"
+
+using namespace platform;
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+namespace {
+
+constexpr double kDt = 1.0 / 60.0;
+
+// ---------------------------------------------------------------- WAV bytes written by hand
+
+void Put16(std::string& out, std::uint16_t v) {
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>(v >> 8));
+}
+void Put32(std::string& out, std::uint32_t v) {
+    Put16(out, static_cast<std::uint16_t>(v & 0xFFFF));
+    Put16(out, static_cast<std::uint16_t>(v >> 16));
+}
+
+struct WavShape {
+    std::uint16_t format = 1;
+    std::uint16_t channels = 1;
+    std::uint32_t rate = 22050;
+    std::uint16_t bits = 16;
+    bool oddChunkFirst = false;  // an odd-sized chunk before the format, padded to even
+};
+
+std::string WavBytes(const WavShape& shape, const std::vector<std::int16_t>& samples) {
+    std::string body = "WAVE";
+    if (shape.oddChunkFirst) {
+        body += "LIST";
+        Put32(body, 3);
+        body += "abc";
+        body.push_back('\0');
+    }
+    body += "fmt ";
+    Put32(body, 16);
+    Put16(body, shape.format);
+    Put16(body, shape.channels);
+    Put32(body, shape.rate);
+    Put32(body, shape.rate * shape.channels * shape.bits / 8);
+    Put16(body, static_cast<std::uint16_t>(shape.channels * shape.bits / 8));
+    Put16(body, shape.bits);
+    body += "data";
+    Put32(body, static_cast<std::uint32_t>(samples.size() * 2));
+    for (std::int16_t s : samples)
+        Put16(body, static_cast<std::uint16_t>(s));
+    std::string out = "RIFF";
+    Put32(out, static_cast<std::uint32_t>(body.size()));
+    return out + body;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::int16_t> Ramp(std::size_t count) {
+    std::vector<std::int16_t> s(count);
+    for (std::size_t i = 0; i < count; ++i)
+        s[i] = static_cast<std::int16_t>(static_cast<int>(i * 997 % 65536) - 32768);
+    return s;
+}
+
+// A sine tone, mono 16-bit.
+AudioClip Tone(std::string name, float seconds, float hz = 440, int rate = 44100) {
+    std::vector<std::int16_t> s(static_cast<std::size_t>(seconds * rate));
+    for (std::size_t i = 0; i < s.size(); ++i)
+        s[i] = static_cast<std::int16_t>(16000 * std::sin(2 * M_PI * hz * static_cast<double>(i) / rate));
+    return AudioClip::FromSamples(std::move(name), 1, rate, std::move(s));
+}
+
+class TempDir {
+  public:
+    TempDir() {
+        path = fs::temp_directory_path() /
+               ("desvelo-audio-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    fs::path path;
+
+  private:
+    static inline int counter_ = 0;
+};
+
+class LogCapture {
+  public:
+    LogCapture() {
+        previous_ = Log::SetSink([this](LogLevel, std::string_view m) { lines.emplace_back(m); });
+    }
+    ~LogCapture() { Log::SetSink(std::move(previous_)); }
+    std::vector<std::string> lines;
+
+  private:
+    Log::Sink previous_;
+};
+
+// ---------------------------------------------------------------- the silent backend
+
+class AudioNullTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Audio::UseBackend(Audio::Backend::Null);
+        AudioListener::SetPause(false);
+        AudioClips::Register({"uno", 1.0f});
+        AudioClips::Register({"medio", 0.5f});
+        AudioClips::Register({"corto", 0.2f});
+    }
+    void TearDown() override { AudioListener::SetPause(false); }
+
+    AudioSource& Source(const char* clipName, bool playOnAwake = false) {
+        AudioSource& s = world.CreateObject("Fuente").AddComponent<AudioSource>();
+        if (clipName) s.clip = AudioClips::Find(clipName);
+        s.playOnAwake = playOnAwake;
+        return s;
+    }
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i)
+            world.Step(kDt);
+    }
+    // Frames until the source stops playing (gives up after `limit`).
+    int FramesPlaying(const AudioSource& s, int limit = 1000) {
+        int frames = 0;
+        while (s.IsPlaying() && frames < limit) {
+            Step();
+            ++frames;
+        }
+        return frames;
+    }
+
+    World world;
+};
+
+TEST_F(AudioNullTest, PlayingLastsTheClipLengthOverThePitch) {
+    struct Row {
+        const char* clip;
+        float pitch;
+        int frames;  // at 60 frames a second
+    } rows[] = {{"uno", 1, 60}, {"uno", 2, 30}, {"uno", 0.5f, 120}, {"medio", 1, 30}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.clip) + " at pitch " + std::to_string(row.pitch));
+        AudioSource& s = Source(row.clip);
+        s.pitch = row.pitch;
+        world.Awaken();
+        s.Play();
+        EXPECT_TRUE(s.IsPlaying());
+        EXPECT_NEAR(FramesPlaying(s), row.frames, 1);
+        EXPECT_FALSE(s.IsPlaying());
+        Destroy(s.gameObject());
+        Step();
+    }
+}
+
+TEST_F(AudioNullTest, ALoopingClipKeepsPlayingAndWrapsItsTime) {
+    AudioSource& s = Source("medio");
+    s.loop = true;
+    world.Awaken();
+    s.Play();
+    Step(100);  // over three rounds of the clip
+    EXPECT_TRUE(s.IsPlaying());
+    EXPECT_GE(s.Time(), 0.f);
+    EXPECT_LT(s.Time(), 0.5f);
+    EXPECT_NEAR(s.Time(), std::fmod(100 * kDt, 0.5), 1e-3);
+
+    s.loop = false;  // the current round still finishes
+    EXPECT_LE(FramesPlaying(s), 30);
+    EXPECT_FALSE(s.IsPlaying());
+}
+
+TEST_F(AudioNullTest, ListenerPauseHoldsEverySourceExceptThoseThatIgnoreIt) {
+    AudioSource& held = Source("medio");
+    AudioSource& through = Source("medio");
+    through.ignoreListenerPause = true;
+    world.Awaken();
+    held.Play();
+    through.Play();
+    Step(6);  // 0.1 s in
+    AudioListener::SetPause(true);
+    Step(60);
+    EXPECT_TRUE(held.IsPlaying()) << "held, not over";
+    EXPECT_NEAR(held.Time(), 0.1f, 1e-3);
+    EXPECT_FALSE(through.IsPlaying());
+
+    AudioListener::SetPause(false);
+    EXPECT_NEAR(FramesPlaying(held), 24, 1) << "the remaining 0.4 s";
+}
+
+TEST_F(AudioNullTest, PauseStopsCountingAsPlayingAndUnPauseCarriesOn) {
+    AudioSource& s = Source("medio");
+    world.Awaken();
+    s.Play();
+    Step(12);
+    s.Pause();
+    Step(60);
+    EXPECT_FALSE(s.IsPlaying());
+    EXPECT_TRUE(s.IsPaused());
+    EXPECT_NEAR(s.Time(), 0.2f, 1e-3);
+    s.UnPause();
+    EXPECT_TRUE(s.IsPlaying());
+    EXPECT_NEAR(FramesPlaying(s), 18, 1);
+}
+
+TEST_F(AudioNullTest, OneShotsKeepTheSourcePlayingUntilTheLastEnds) {
+    AudioSource& s = Source(nullptr);
+    world.Awaken();
+    s.PlayOneShot(AudioClips::Find("medio"), 0.5f);
+    EXPECT_TRUE(s.IsPlaying()) << "at once, before any frame";
+    Step(6);
+    s.PlayOneShot(AudioClips::Find("corto"));
+    EXPECT_NEAR(FramesPlaying(s), 24, 1) << "the longer one sets the end";
+
+    // Over a clip that ends first.
+    s.clip = AudioClips::Find("corto");
+    s.Play();
+    s.PlayOneShot(AudioClips::Find("uno"));
+    EXPECT_NEAR(FramesPlaying(s), 60, 1);
+}
+
+TEST_F(AudioNullTest, AOneShotBeforeTheSourceIsLiveStillPlays) {
+    AudioSource& s = Source(nullptr);  // created, not yet awake
+    s.PlayOneShot(AudioClips::Find("corto"));
+    EXPECT_TRUE(s.IsPlaying());
+    EXPECT_NEAR(FramesPlaying(s), 12, 1);
+}
+
+TEST_F(AudioNullTest, StopEndsTheClipAndItsOneShots) {
+    AudioSource& s = Source("uno");
+    s.loop = true;
+    world.Awaken();
+    s.Play();
+    s.PlayOneShot(AudioClips::Find("uno"));
+    Step(10);
+    s.Stop();
+    EXPECT_FALSE(s.IsPlaying());
+    EXPECT_EQ(s.Time(), 0.f);
+    Step(2);
+    EXPECT_FALSE(s.IsPlaying());
+    s.Play();  // and it plays again from the start
+    EXPECT_TRUE(s.IsPlaying());
+    EXPECT_NEAR(FramesPlaying(s, 90), 90, 0) << "still looping";
+}
+
+TEST_F(AudioNullTest, PlayOnAwakeStartsTheClipWhenTheSourceGoesLive) {
+    AudioSource& on = Source("uno", true);
+    AudioSource& off = Source("uno", false);
+    AudioSource& empty = Source(nullptr, true);
+    EXPECT_FALSE(on.IsPlaying());
+    EXPECT_EQ(world.FindSystem<AudioSystem>(), nullptr) << "made by the first source going live";
+    world.Awaken();
+    EXPECT_TRUE(on.IsPlaying());
+    EXPECT_FALSE(off.IsPlaying());
+    EXPECT_FALSE(empty.IsPlaying());
+    ASSERT_NE(world.FindSystem<AudioSystem>(), nullptr);
+    EXPECT_EQ(world.FindSystem<AudioSystem>()->ActiveBackend(), Audio::Backend::Null);
+}
+
+TEST_F(AudioNullTest, DisablingOrDeactivatingStopsTheSourceForGood) {
+    AudioSource& disabled = Source("uno");
+    AudioSource& deactivated = Source("uno");
+    world.Awaken();
+    for (AudioSource* s : {&disabled, &deactivated}) {
+        s->Play();
+        s->PlayOneShot(AudioClips::Find("uno"));
+    }
+    Step(5);
+    disabled.SetEnabled(false);
+    deactivated.gameObject().SetActive(false);
+    EXPECT_FALSE(disabled.IsPlaying());
+    EXPECT_FALSE(deactivated.IsPlaying());
+    disabled.SetEnabled(true);
+    deactivated.gameObject().SetActive(true);
+    Step();
+    EXPECT_FALSE(disabled.IsPlaying()) << "coming back does not resume";
+    EXPECT_FALSE(deactivated.IsPlaying());
+}
+
+TEST_F(AudioNullTest, DestroyingAPlayingSourceLeavesTheSystemRunning) {
+    AudioSource& s = Source("uno");
+    AudioSource& other = Source("medio");
+    world.Awaken();
+    s.Play();
+    other.Play();
+    Destroy(s.gameObject());
+    Step(3);
+    EXPECT_TRUE(other.IsPlaying());
+    EXPECT_NEAR(FramesPlaying(other), 27, 1);
+}
+
+TEST_F(AudioNullTest, TimeSetBeforePlayStartsThere) {
+    AudioSource& s = Source("uno");
+    world.Awaken();
+    s.SetTime(0.75f);
+    s.Play();
+    EXPECT_NEAR(s.Time(), 0.75f, 1e-4);
+    EXPECT_NEAR(FramesPlaying(s), 15, 1);
+}
+
+// ---------------------------------------------------------------- roll-off
+
+TEST(AudioRolloff, LinearBetweenMinAndMaxDistance) {
+    struct Row {
+        float distance, expected;
+    } rows[] = {{0, 1}, {2, 1}, {4.5f, 0.75f}, {7, 0.5f}, {11, 0.1f}, {12, 0}, {40, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE("distance " + std::to_string(row.distance));
+        EXPECT_NEAR(LinearRolloff(row.distance, 2, 12), row.expected, 1e-5);
+    }
+    EXPECT_EQ(LinearRolloff(1, 3, 3), 1.f) << "max not above min: a hard edge, no division by zero";
+    EXPECT_EQ(LinearRolloff(5, 3, 3), 0.f);
+}
+
+TEST(AudioRolloff, ThreeDSourcesFadeWithTheirObjectsDistanceFromTheListener) {
+    Audio::UseBackend(Audio::Backend::Null);
+    World world;
+    GameObject& player = world.CreateObject("Jugador");
+    GameObject& camera = world.CreateObject("Camara", &player.transform());
+    camera.AddComponent<AudioListener>();
+    GameObject& holder = world.CreateObject("Mueble");
+    GameObject& radioObject = world.CreateObject("Radio", &holder.transform());
+    AudioSource& radio = radioObject.AddComponent<AudioSource>();
+    radio.spatialBlend = 1;
+    radio.minDistance = 2;
+    radio.maxDistance = 12;
+    radio.volume = 0.8f;
+    world.Awaken();
+
+    struct Row {
+        float x;  // of the holder: the source follows its parent
+        float expected;
+    } rows[] = {{1, 0.8f}, {7, 0.4f}, {30, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE("at x " + std::to_string(row.x));
+        holder.transform().SetPosition({row.x, 0, 0});
+        EXPECT_NEAR(radio.AudibleVolume(), row.expected, 1e-5);
+    }
+    player.transform().SetPosition({30, 0, 0});  // the listener moves with the player
+    EXPECT_NEAR(radio.AudibleVolume(), 0.8f, 1e-5);
+
+    radio.spatialBlend = 0;
+    player.transform().SetPosition({-100, 0, 0});
+    EXPECT_NEAR(radio.AudibleVolume(), 0.8f, 1e-5) << "2D ignores distance";
+    radio.mute = true;
+    EXPECT_EQ(radio.AudibleVolume(), 0.f);
+}
+
+// ---------------------------------------------------------------- WAV files
+
+TEST(AudioWav, ReadsMonoAndStereo16BitFiles) {
+    TempDir dir;
+    struct Row {
+        const char* name;
+        WavShape shape;
+        std::size_t samples;
+    } rows[] = {{"mono", {1, 1, 22050, 16, false}, 2205},
+                {"stereo", {1, 2, 44100, 16, false}, 8820},
+                {"padded chunk", {1, 2, 8000, 16, true}, 400}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto samples = Ramp(row.samples);
+        const fs::path file = dir.path / "clip.wav";
+        WriteFile(file, WavBytes(row.shape, samples));
+        std::string error;
+        auto clip = AudioClip::LoadWav(file, "clip", error);
+        ASSERT_TRUE(clip) << error;
+        EXPECT_EQ(clip->name, "clip");
+        EXPECT_EQ(clip->channels, row.shape.channels);
+        EXPECT_EQ(clip->sampleRate, static_cast<int>(row.shape.rate));
+        EXPECT_EQ(clip->samples, samples);
+        EXPECT_NEAR(clip->length, static_cast<double>(row.samples / row.shape.channels) / row.shape.rate,
+                    1e-6);
+    }
+}
+
+TEST(AudioWav, BadFilesAreRejectedNamingTheFile) {
+    TempDir dir;
+    const std::string good = WavBytes({}, Ramp(100));
+    auto withFormat = [](WavShape shape) { return WavBytes(shape, Ramp(100)); };
+    struct Row {
+        const char* name;
+        std::string bytes;
+        const char* why;
+    } rows[] = {
+        {"empty", "", "not a RIFF/WAVE"},
+        {"not riff", "JUNK" + good.substr(4), "not a RIFF/WAVE"},
+        {"cut short", good.substr(0, good.size() - 50), "past the end"},
+        {"no format", std::string("RIFF\x0c\0\0\0WAVEdata\0\0\0\0", 20), "no format chunk"},
+        {"no data", good.substr(0, 36), "no data chunk"},
+        {"three channels", withFormat({1, 3, 22050, 16, false}), "3 channels"},
+        {"8-bit", withFormat({1, 1, 22050, 8, false}), "unsupported sample format"},
+        {"compressed", withFormat({2, 1, 22050, 16, false}), "unsupported sample format"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path file = dir.path / (std::string(row.name) + ".wav");
+        WriteFile(file, row.bytes);
+        std::string error;
+        EXPECT_FALSE(AudioClip::LoadWav(file, "x", error));
+        EXPECT_THAT(error, HasSubstr(file.string()));
+        EXPECT_THAT(error, HasSubstr(row.why));
+    }
+    std::string error;
+    EXPECT_FALSE(AudioClip::LoadWav(dir.path / "missing.wav", "x", error));
+    EXPECT_THAT(error, HasSubstr("missing.wav"));
+}
+
+TEST(AudioWav, LoadDirectoryRegistersEveryGoodWavByItsName) {
+    TempDir dir;
+    AudioClips::Clear();
+    WriteFile(dir.path / "puerta.wav", WavBytes({}, Ramp(2205)));
+    WriteFile(dir.path / "Grito.WAV", WavBytes({1, 2, 44100, 16, false}, Ramp(882)));
+    WriteFile(dir.path / "notas.txt", "not sound");
+    WriteFile(dir.path / "rota.wav", "RIFF");
+    LogCapture log;
+    EXPECT_EQ(AudioClips::LoadDirectory(dir.path), 2);
+    ASSERT_TRUE(AudioClips::Find("puerta"));
+    EXPECT_NEAR(AudioClips::Find("puerta")->length, 0.1f, 1e-6);
+    ASSERT_TRUE(AudioClips::Find("Grito"));
+    EXPECT_EQ(AudioClips::Find("Grito")->channels, 2);
+    EXPECT_FALSE(AudioClips::Find("rota"));
+    EXPECT_FALSE(AudioClips::Find("notas"));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_THAT(log.lines[0], HasSubstr("rota.wav"));
+
+    EXPECT_EQ(AudioClips::LoadDirectory(dir.path / "nowhere"), 0);
+    AudioClips::Clear();
+}
+
+// ---------------------------------------------------------------- no sound device
+
+// In a fresh process (OpenAL reads its drivers once): a driver list that opens nothing stands in for
+// a phone without sound.
+TEST(AudioNoDevice, TheGameRunsSilentAndSaysSoOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto saidOnce = [](const std::string& err) {
+        const std::string line = "no sound device; running silent";
+        const auto first = err.find(line);
+        return first != std::string::npos && err.find(line, first + 1) == std::string::npos;
+    };
+    EXPECT_EXIT(
+        {
+            ::setenv("ALSOFT_DRIVERS", "none-here", 1);
+            Audio::UseBackend(Audio::Backend::OpenAL);
+            AudioClips::Register({"medio", 0.5f});
+            bool ok = true;
+            for (int run = 0; run < 2; ++run) {
+                World world;
+                AudioSource& s = world.CreateObject("Radio").AddComponent<AudioSource>();
+                s.clip = AudioClips::Find("medio");
+                world.Awaken();
+                ok = ok && world.FindSystem<AudioSystem>()->ActiveBackend() == Audio::Backend::Null;
+                ok = ok && s.IsPlaying();
+                for (int i = 0; i < 31; ++i)
+                    world.Step(kDt);
+                ok = ok && !s.IsPlaying();
+            }
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), ::testing::Truly(saidOnce));
+}
+
+// ---------------------------------------------------------------- real output through OpenAL
+
+// OpenAL Soft's wave writer renders in real time into a file. Its configuration is read once per
+// process, so every test here shares one output file.
+class AudioOpenAlTest : public ::testing::Test {
+  protected:
+    static fs::path Dir() {
+        return fs::temp_directory_path() / ("desvelo-openal-" + std::to_string(::getpid()));
+    }
+    static fs::path Output() { return Dir() / "out.wav"; }
+
+    void SetUp() override {
+        fs::create_directories(Dir());
+        const fs::path conf = Dir() / "alsoft.conf";
+        std::ofstream(conf) << "[general]\nchannels = stereo\nsample-type = int16\nhrtf = false\n"
+                            << "[wave]\nfile = " << Output().string() << "\n";
+        ::setenv("ALSOFT_DRIVERS", "wave", 1);
+        ::setenv("ALSOFT_CONF", conf.c_str(), 1);
+        fs::remove(Output());
+        AudioListener::SetPause(false);
+        Audio::UseBackend(Audio::Backend::OpenAL);
+    }
+    void TearDown() override {
+        Audio::UseBackend(Audio::Backend::Null);
+        fs::remove_all(Dir());
+    }
+
+    // Runs `frames` frames at 60 a second of real time: the writer mixes at the wall clock.
+    static void Render(World& world, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            world.Step(kDt);
+            std::this_thread::sleep_for(std::chrono::microseconds(16667));
+        }
+    }
+    static std::optional<AudioClip> ReadOutput() {
+        std::string error;
+        auto clip = AudioClip::LoadWav(Output(), "out", error);
+        EXPECT_TRUE(clip) << error;
+        return clip;
+    }
+    static double Rms(const AudioClip& clip, int channel) {
+        double sum = 0;
+        std::size_t n = 0;
+        for (std::size_t i = static_cast<std::size_t>(channel); i < clip.samples.size();
+             i += static_cast<std::size_t>(clip.channels)) {
+            sum += double(clip.samples[i]) * clip.samples[i];
+            ++n;
+        }
+        return n ? std::sqrt(sum / static_cast<double>(n)) : 0;
+    }
+    static bool UsingOpenAl(World& world) {
+        const AudioSystem* system = world.FindSystem<AudioSystem>();
+        return system && system->ActiveBackend() == Audio::Backend::OpenAL;
+    }
+};
+
+TEST_F(AudioOpenAlTest, ATonePlayedThroughTheWaveWriterIsNotSilent) {
+    {
+        World world;
+        world.CreateObject("Camara").AddComponent<AudioListener>();
+        AudioSource& s = world.CreateObject("Radio").AddComponent<AudioSource>();
+        s.clip = std::make_shared<const AudioClip>(Tone("tono", 1.0f));
+        world.Awaken();
+        if (!UsingOpenAl(world)) GTEST_SKIP() << "OpenAL could not open its wave writer device here";
+        ASSERT_TRUE(s.IsPlaying());
+        Render(world, 30);
+        EXPECT_TRUE(s.IsPlaying()) << "half of a one-second clip";
+    }
+    auto out = ReadOutput();
+    ASSERT_TRUE(out);
+    EXPECT_GT(out->samples.size(), 0u);
+    EXPECT_GT(Rms(*out, 0), 1000) << "left channel";
+    EXPECT_GT(Rms(*out, 1), 1000) << "right channel";
+}
+
+TEST_F(AudioOpenAlTest, ASourceOnTheListenersRightSoundsOnTheRightChannel) {
+    {
+        World world;
+        GameObject& camera = world.CreateObject("Camara");
+        camera.AddComponent<AudioListener>();
+        camera.transform().SetPositionAndRotation({5, 0, 5}, Quat::Euler(0, 90, 0));  // facing +X
+        AudioSource& s = world.CreateObject("Radio").AddComponent<AudioSource>();
+        s.clip = std::make_shared<const AudioClip>(Tone("tono", 1.0f));
+        s.spatialBlend = 1;
+        s.minDistance = 5;
+        s.transform().SetPosition(camera.transform().Position() + camera.transform().Right() * 3);
+        world.Awaken();
+        if (!UsingOpenAl(world)) GTEST_SKIP() << "OpenAL could not open its wave writer device here";
+        Render(world, 18);
+    }
+    auto out = ReadOutput();
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->channels, 2);
+    EXPECT_GT(Rms(*out, 1), 1000);
+    EXPECT_GT(Rms(*out, 1), 2 * Rms(*out, 0)) << "right louder than left";
+}
+
+TEST_F(AudioOpenAlTest, ASourceBeyondItsMaxDistanceIsSilent) {
+    {
+        World world;
+        world.CreateObject("Camara").AddComponent<AudioListener>();
+        AudioSource& s = world.CreateObject("Radio").AddComponent<AudioSource>();
+        s.clip = std::make_shared<const AudioClip>(Tone("tono", 1.0f));
+        s.spatialBlend = 1;
+        s.minDistance = 1;
+        s.maxDistance = 10;
+        s.transform().SetPosition({0, 0, 15});
+        world.Awaken();
+        if (!UsingOpenAl(world)) GTEST_SKIP() << "OpenAL could not open its wave writer device here";
+        Render(world, 18);
+        EXPECT_TRUE(s.IsPlaying()) << "silent by distance, still playing";
+    }
+    auto out = ReadOutput();
+    ASSERT_TRUE(out);
+    EXPECT_LT(Rms(*out, 0) + Rms(*out, 1), 5);
+}
+
+}  // namespace
