@@ -431,3 +431,29 @@ TEST_F(HeadlessTest, WalkingScriptMovesThePlayerAsTheSmoothingAndSpeedPredict) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HeadlessTest, MonsterPatrolsEveryWaypointOfTheTestLevelForTenMinutes) {
+    // The player stands still where it starts; the test switch keeps the monster from noticing it.
+    Write("in.jsonl", "{\"frame\":0,\"set\":\"Monstruo:PatrullaMonstruo.ignorarJugador\",\"value\":true}\n");
+    RunResult r = Run("--scene Juego --seed 3 --frames 36000 --input in.jsonl --trace t.jsonl --watch Monstruo "
+                      "--trace-every 30");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::ifstream trace(dir / "t.jsonl");
+    std::set<int> paused;
+    int lines = 0;
+    for (std::string line; std::getline(trace, line); ++lines) {
+        const json record = json::parse(line);
+        for (const json& object : record.at("objects")) {
+            if (object.at("path") != "Monstruo") continue;
+            for (const json& c : object.at("components"))
+                if (c.at("type") == "PatrullaMonstruo" && c.at("fields").at("estadoActual") == "Pausado")
+                    paused.insert(c.at("fields").at("puntoActual").get<int>());
+        }
+    }
+    EXPECT_EQ(lines, 1200);
+    EXPECT_EQ(paused, (std::set<int>{0, 1, 2, 3, 4})) << "every waypoint reached, none skipped forever";
+}
+
+}  // namespace
