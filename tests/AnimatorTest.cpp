@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,8 @@ using namespace platform;
 using ::testing::HasSubstr;
 
 namespace {
+using testsupport::LogCapture;
+using testsupport::TempDir;
 
 // Quieto holds Hueso at yaw 0 and leaves Otro alone; Andar turns Hueso to yaw 90 and lifts Otro;
 // Golpe pitches Hueso to 90 and ends on its own.
@@ -51,18 +55,6 @@ const std::filesystem::path kScenes = std::filesystem::path(DESVELO_SOURCE_DIR) 
 float Yaw(const Transform& t) {
     return Quat::Angle(Quat::Identity(), t.LocalRotation());
 }
-
-class LogCapture {
-  public:
-    LogCapture() {
-        previous_ = Log::SetSink([this](LogLevel, std::string_view m) { lines.emplace_back(m); });
-    }
-    ~LogCapture() { Log::SetSink(std::move(previous_)); }
-    std::vector<std::string> lines;
-
-  private:
-    Log::Sink previous_;
-};
 
 // An animator on "Cosa" with the bones Cosa/Hueso and Cosa/Cuerpo/Otro, playing kPrueba.
 class AnimatorTest : public ::testing::Test {
@@ -402,23 +394,6 @@ TEST_F(AnimatorMonsterTest, ClipsMoveTheBones) {
 }
 
 // --- bad controllers
-
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "desvelo-anim-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    void Write(const std::filesystem::path& relative, const std::string& text) const {
-        std::filesystem::create_directories((path / relative).parent_path());
-        std::ofstream(path / relative, std::ios::binary) << text;
-    }
-};
 
 struct BadCase {
     const char* name;

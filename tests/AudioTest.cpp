@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <unistd.h>
 #include <chrono>
 #include <cmath>
@@ -26,6 +28,8 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
 namespace {
+using testsupport::LogCapture;
+using testsupport::TempDir;
 
 constexpr double kDt = 1.0 / 60.0;
 
@@ -91,33 +95,6 @@ AudioClip Tone(std::string name, float seconds, float hz = 440, int rate = 44100
         s[i] = static_cast<std::int16_t>(16000 * std::sin(2 * M_PI * hz * static_cast<double>(i) / rate));
     return AudioClip::FromSamples(std::move(name), 1, rate, std::move(s));
 }
-
-class TempDir {
-  public:
-    TempDir() {
-        path = fs::temp_directory_path() /
-               ("desvelo-audio-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    fs::path path;
-
-  private:
-    static inline int counter_ = 0;
-};
-
-class LogCapture {
-  public:
-    LogCapture() {
-        previous_ = Log::SetSink([this](LogLevel, std::string_view m) { lines.emplace_back(m); });
-    }
-    ~LogCapture() { Log::SetSink(std::move(previous_)); }
-    std::vector<std::string> lines;
-
-  private:
-    Log::Sink previous_;
-};
 
 // ---------------------------------------------------------------- the silent backend
 

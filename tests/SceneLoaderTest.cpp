@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <stdlib.h>
 
 #include <filesystem>
@@ -19,6 +21,7 @@ using namespace platform;
 using ::testing::HasSubstr;
 
 namespace {
+using testsupport::TempDir;
 
 enum class LoaderFixtureMode { A, B };
 
@@ -116,23 +119,6 @@ void ExpectVec(Vec3 v, float x, float y, float z) {
 // Layer names outlive a scene; tests that name layers put the built-in names back.
 struct LayerNamesReset {
     ~LayerNamesReset() { Layers::ResetNames(); }
-};
-
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "desvelo-loader-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    void Write(const std::filesystem::path& relative, const std::string& text) const {
-        std::filesystem::create_directories((path / relative).parent_path());
-        std::ofstream(path / relative, std::ios::binary) << text;
-    }
 };
 
 TEST(SceneLoaderTest, ValuesOfEveryKindLoad) {
