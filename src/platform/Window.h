@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class RenderBackend;
+
+// The desktop window with its OpenGL 3.3 core context, and the events that feed Input.
+class Window {
+  public:
+    struct Settings {
+        std::string title = "Desvelo";
+        int width = 1280, height = 720;  // landscape, like a phone on its side
+        bool fullscreen = false;
+        bool vsync = true;
+    };
+    // Nothing (and why, in `error`: no display, no GL 3.3) when it cannot open.
+    static std::unique_ptr<Window> Open(const Settings& settings, std::string& error);
+    virtual ~Window() = default;
+
+    // Drains the event queue into Input (mouse as finger 0, keys, axes, gamepad) and sets the screen
+    // size; `dt` paces the gamepad's look. False once the window was asked to close.
+    virtual bool PumpEvents(float dt) = 0;
+    // Shows the frame just drawn.
+    virtual void Present() = 0;
+    virtual int DrawableWidth() const = 0;  // pixels, high-DPI aware
+    virtual int DrawableHeight() const = 0;
+    virtual void SetFullscreen(bool on) = 0;
+    virtual bool IsFullscreen() const = 0;
+    // The GL renderer for this window's context.
+    virtual std::unique_ptr<RenderBackend> MakeRenderer(std::string& error) = 0;
+};
+
+}  // namespace platform
