@@ -521,3 +521,105 @@ TEST(SceneLoaderTest, NamesThatLeaveTheScenesFolderAreRefused) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- includes and objects built from templates
+
+namespace {
+
+const char* const kBedTemplate =
+    "[@Cama]\n"
+    "[@Cama:LoaderFixtureAll]\n"
+    "count = 1\n"
+    "label = cama\n"
+    "object = @Cama/Colchon\n"
+    "targets = [@Cama/Colchon, @Cama/Colchon/Almohada]\n"
+    "[@Cama/Colchon]\n"
+    "position = [0, 0.5, 0]\n"
+    "[@Cama/Colchon:LoaderFixtureTarget]\n"
+    "id = 7\n"
+    "[@Cama/Colchon/Almohada]\n"
+    "[@Cama/Colchon/Almohada:LoaderFixtureTarget]\n"
+    "id = 8\n";
+
+}  // namespace
+
+TEST(SceneLoaderTest, ObjectsBuiltFromATemplateGetItsPartsWithTheirOwnSettingsLaidOver) {
+    World w;
+    Load(w, std::string(kBedTemplate) +
+                "[Casa]\n"
+                "[Casa/Cama1]\n"
+                "template = @Cama\n"
+                "position = [3, 0, 0]\n"
+                "[Casa/Cama1:LoaderFixtureAll]\n"
+                "count = 5\n"
+                "[Casa/Cama1/Colchon/Almohada:LoaderFixtureTarget]\n"
+                "id = 80\n"
+                "[Casa/Cama2]\n"
+                "template = @Cama\n");
+    ASSERT_NE(w.Find("Casa/Cama1/Colchon/Almohada"), nullptr);
+    ASSERT_NE(w.Find("Casa/Cama2/Colchon/Almohada"), nullptr);
+    ExpectVec(w.Find("Casa/Cama1")->transform().Position(), 3, 0, 0);
+    ExpectVec(w.Find("Casa/Cama1/Colchon")->transform().Position(), 3, 0.5f, 0);
+
+    // One component each, not the template's plus the instance's, with the instance's value winning.
+    std::vector<LoaderFixtureAll*> all;
+    w.Find("Casa/Cama1")->GetComponents(all);
+    EXPECT_EQ(all.size(), 1u);
+    LoaderFixtureAll& first = AllOn(w, "Casa/Cama1");
+    EXPECT_EQ(first.count, 5);
+    EXPECT_EQ(first.label, "cama");
+    EXPECT_EQ(AllOn(w, "Casa/Cama2").count, 1);
+    EXPECT_EQ(w.Find("Casa/Cama1/Colchon/Almohada")->GetComponent<LoaderFixtureTarget>()->id, 80);
+    EXPECT_EQ(w.Find("Casa/Cama2/Colchon/Almohada")->GetComponent<LoaderFixtureTarget>()->id, 8);
+
+    // The template's references point into each instance, not at the template.
+    EXPECT_EQ(first.object.Get(), w.Find("Casa/Cama1/Colchon"));
+    ASSERT_EQ(first.targets.size(), 2u);
+    EXPECT_EQ(first.targets[1].Get(),
+              w.Find("Casa/Cama1/Colchon/Almohada")->GetComponent<LoaderFixtureTarget>());
+    EXPECT_EQ(AllOn(w, "Casa/Cama2").object.Get(), w.Find("Casa/Cama2/Colchon"));
+}
+
+TEST(SceneLoaderTest, IncludesBringInTheTemplatesOfAnotherScene) {
+    World w;
+    w.AddSceneText("Muebles", std::string(kBedTemplate) + "[Suelto]\n[!layers]\n12 = Nunca\n");
+    Load(w, "[!include Muebles]\n[Casa]\ntemplate = @Cama\n");
+    ASSERT_NE(w.Find("Casa/Colchon/Almohada"), nullptr);
+    EXPECT_EQ(w.Find("Suelto"), nullptr) << "only templates come with an include";
+    EXPECT_EQ(AllOn(w, "Casa").object.Get(), w.Find("Casa/Colchon"));
+}
+
+TEST(SceneLoaderTest, IncludesAndTemplatesReportWhereTheyWentWrong) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string where;  // file and line
+        std::string detail;
+    };
+    const Case cases[] = {
+        {"unknown include", "[!include Nada]\n", "T.scene:1:", "'Nada'"},
+        {"include that leaves the folder", "[!include ../etc]\n", "T.scene:1:", "include"},
+        {"include with values", "[!include Muebles]\nx = 1\n", "T.scene:2:", "include"},
+        {"unknown template", "[Casa]\ntemplate = @Mesa\n", "T.scene:2:", "'template'"},
+        {"template without @", "[Casa]\ntemplate = Cama\n", "T.scene:2:", "'template'"},
+        {"a bad value inside the included template", "[!include Rota]\n[Casa]\ntemplate = @Rota\n",
+         "Rota.scene:3:", "'count'"},
+        {"a template built from itself", "[@Bucle]\ntemplate = @Bucle\n", "T.scene:2:", "itself"},
+        {"templates built from each other", "[@A]\ntemplate = @B\n[@B]\ntemplate = @A\n[X]\ntemplate = @A\n",
+         "T.scene", "itself"},
+        {"an include of itself", "[!include T]\n", "T.scene:1:", "itself"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        w.AddSceneText("Muebles", kBedTemplate);
+        w.AddSceneText("Rota", "[@Rota]\n[@Rota:LoaderFixtureAll]\ncount = mucho\n");
+        try {
+            Load(w, c.text);
+            ADD_FAILURE() << "loaded without an error";
+        } catch (const SceneDataError& e) {
+            EXPECT_THAT(e.what(), HasSubstr(c.where));
+            EXPECT_THAT(e.what(), HasSubstr(c.detail));
+        }
+    }
+}

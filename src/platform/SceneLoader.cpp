@@ -1,5 +1,6 @@
 #include "platform/SceneLoader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <map>
@@ -52,6 +53,8 @@ int OpenBrackets(std::string_view s) {
 }
 
 constexpr std::string_view kLayersSection = "!layers";
+constexpr std::string_view kIncludeSection = "!include";
+constexpr int kMaxTemplateDepth = 8;
 
 bool ValidName(std::string_view name) {
     return !name.empty() && name.find_first_of(":/[]#@") == std::string_view::npos && Trim(name) == name;
@@ -59,7 +62,7 @@ bool ValidName(std::string_view name) {
 
 }  // namespace
 
-SceneDocument SceneDocument::Parse(std::string_view text, std::string fileName) {
+static SceneDocument ParseSections(std::string_view text, std::string fileName) {
     SceneDocument doc;
     doc.file = std::move(fileName);
     auto fail = [&](int line, const std::string& message) {
@@ -83,6 +86,14 @@ SceneDocument SceneDocument::Parse(std::string_view text, std::string fileName) 
             section.line = lineNo;
             if (inner == kLayersSection) {
                 section.path = std::string(inner);
+                doc.sections.push_back(std::move(section));
+                continue;
+            }
+            if (inner.substr(0, kIncludeSection.size()) == kIncludeSection) {
+                std::string_view name = Trim(inner.substr(kIncludeSection.size()));
+                if (!IsValidSceneName(name)) fail(lineNo, "an include names a scene: [!include Name]");
+                section.path = std::string(kIncludeSection);
+                section.component = std::string(name);
                 doc.sections.push_back(std::move(section));
                 continue;
             }
@@ -118,6 +129,7 @@ SceneDocument SceneDocument::Parse(std::string_view text, std::string fileName) 
         };
         if (eq == std::string_view::npos) failIn(lineNo, "expected 'name = value' or a [section]");
         if (doc.sections.empty()) fail(lineNo, "a value before the first [section]");
+        if (doc.sections.back().path == kIncludeSection) fail(lineNo, "an include takes no values");
         SceneEntry entry;
         entry.key = std::string(Trim(line.substr(0, eq)));
         entry.line = lineNo;
@@ -134,18 +146,185 @@ SceneDocument SceneDocument::Parse(std::string_view text, std::string fileName) 
     return doc;
 }
 
-SceneDocument SceneDocument::ParseFile(const std::filesystem::path& file) {
+namespace {
+
+bool ReadText(const std::filesystem::path& file, std::string& text) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw SceneDataError(file.string() + ": cannot be read");
+    if (!in) return false;
     std::stringstream buffer;
     buffer << in.rdbuf();
-    return Parse(buffer.str(), file.string());
+    text = buffer.str();
+    return true;
+}
+
+std::string Where(const SceneDocument& doc, const SceneSection& section, int line) {
+    return (section.file.empty() ? doc.file : section.file) + ":" + std::to_string(line) + ": ";
+}
+
+bool IsUnder(std::string_view path, std::string_view root) {
+    return path == root ||
+           (path.size() > root.size() && path.substr(0, root.size()) == root && path[root.size()] == '/');
+}
+
+// Points a template's own references ("@Cama/Colchon:Collider") at the instance ("Casa/Cama1/...").
+std::string Retarget(std::string_view value, std::string_view root, std::string_view instance) {
+    std::string out;
+    std::size_t i = 0;
+    bool quoted = false;
+    while (i < value.size()) {
+        char c = value[i];
+        if (c == '"' && (i == 0 || value[i - 1] != '\\')) quoted = !quoted;
+        bool boundary = i == 0 || value[i - 1] == '[' || value[i - 1] == ',' || value[i - 1] == ' ' ||
+                        (value[i - 1] == '"' && quoted);
+        if (boundary && value.substr(i, root.size()) == root) {
+            std::size_t end = i + root.size();
+            if (end == value.size() ||
+                std::string_view("/:,] \"").find(value[end]) != std::string_view::npos) {
+                out += instance;
+                i = end;
+                continue;
+            }
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+// Brings in the templates of included scenes.
+void ExpandIncludes(SceneDocument& doc, const SceneIncludeReader& include, std::vector<std::string>& chain) {
+    std::vector<SceneSection> sections;
+    for (SceneSection& section : doc.sections) {
+        if (section.path != kIncludeSection) {
+            sections.push_back(std::move(section));
+            continue;
+        }
+        const std::string& name = section.component;
+        auto fail = [&](const std::string& message) {
+            throw SceneDataError(Where(doc, section, section.line) + "include '" + name + "': " + message);
+        };
+        if (std::find(chain.begin(), chain.end(), name) != chain.end()) fail("it includes itself");
+        std::string text, fileName;
+        if (!include || !include(name, text, fileName)) fail("no such scene");
+        SceneDocument other = ParseSections(text, fileName);
+        chain.push_back(name);
+        ExpandIncludes(other, include, chain);
+        chain.pop_back();
+        for (SceneSection& theirs : other.sections) {
+            if (theirs.path.empty() || theirs.path.front() != '@') continue;
+            if (theirs.file.empty()) theirs.file = other.file;
+            sections.push_back(std::move(theirs));
+        }
+    }
+    doc.sections = std::move(sections);
+}
+
+// One pass over the objects built from templates; true when it expanded any.
+bool ExpandTemplateUses(SceneDocument& doc) {
+    std::vector<SceneSection> out;
+    std::vector<bool> consumed(doc.sections.size(), false);
+    bool expanded = false;
+    for (std::size_t i = 0; i < doc.sections.size(); ++i) {
+        if (consumed[i]) continue;
+        SceneSection section = doc.sections[i];
+        auto use = std::find_if(section.entries.begin(), section.entries.end(),
+                                [](const SceneEntry& e) { return e.key == "template"; });
+        if (!section.component.empty() || use == section.entries.end()) {
+            out.push_back(std::move(section));
+            continue;
+        }
+        expanded = true;
+        const SceneEntry entry = *use;
+        section.entries.erase(use);
+        auto fail = [&](const std::string& message) {
+            throw SceneDataError(Where(doc, section, entry.line) + "object '" + section.path +
+                                 "', field 'template': " + message);
+        };
+        std::string root = std::string(Trim(entry.value));
+        if (root.size() >= 2 && root.front() == '"' && root.back() == '"')
+            root = root.substr(1, root.size() - 2);
+        if (root.empty() || root.front() != '@' || root.find('/') != std::string::npos)
+            fail("a template is named like @Cama");
+        if (IsUnder(section.path, root)) fail("a template cannot be built from itself");
+        auto isRoot = [&](const SceneSection& s) { return s.path == root && s.component.empty(); };
+        if (std::none_of(doc.sections.begin(), doc.sections.end(), isRoot))
+            fail("no template '" + root + "'");
+
+        // The template's sections under the instance's path, each with the matching sections written
+        // for the instance laid over it; those are then used up.
+        std::vector<SceneSection> built;
+        for (const SceneSection& t : doc.sections) {
+            if (!IsUnder(t.path, root)) continue;
+            SceneSection copy = t;
+            if (copy.file.empty()) copy.file = doc.file;
+            copy.path = section.path + t.path.substr(root.size());
+            for (SceneEntry& e : copy.entries) {
+                e.value = Retarget(e.value, root, section.path);
+                if (e.file.empty()) e.file = copy.file;
+            }
+            built.push_back(std::move(copy));
+        }
+        auto overlay = [&](SceneSection& target, const SceneSection& own) {
+            for (SceneEntry e : own.entries) {
+                if (e.file.empty()) e.file = own.file.empty() ? doc.file : own.file;
+                target.entries.push_back(std::move(e));
+            }
+        };
+        overlay(built.front(), section);  // the instance's own settings win over the template's root
+        built.front().line = section.line;
+        built.front().file = section.file;
+        for (std::size_t b = 1; b < built.size(); ++b) {
+            for (std::size_t j = i + 1; j < doc.sections.size(); ++j) {
+                if (consumed[j] || doc.sections[j].path != built[b].path ||
+                    doc.sections[j].component != built[b].component)
+                    continue;
+                overlay(built[b], doc.sections[j]);
+                consumed[j] = true;
+                break;
+            }
+        }
+        for (SceneSection& b : built)
+            out.push_back(std::move(b));
+    }
+    doc.sections = std::move(out);
+    return expanded;
+}
+
+void Expand(SceneDocument& doc, const SceneIncludeReader& include) {
+    std::vector<std::string> chain;
+    ExpandIncludes(doc, include, chain);
+    for (int depth = 0; ExpandTemplateUses(doc); ++depth)
+        if (depth == kMaxTemplateDepth)
+            throw SceneDataError(doc.file + ": templates are built from each other more than " +
+                                 std::to_string(kMaxTemplateDepth) + " deep (a template built from itself?)");
+}
+
+}  // namespace
+
+SceneDocument SceneDocument::Parse(std::string_view text, std::string fileName,
+                                   const SceneIncludeReader& include) {
+    SceneDocument doc = ParseSections(text, std::move(fileName));
+    Expand(doc, include);
+    return doc;
+}
+
+SceneDocument SceneDocument::ParseFile(const std::filesystem::path& file) {
+    std::string text;
+    if (!ReadText(file, text)) throw SceneDataError(file.string() + ": cannot be read");
+    const std::filesystem::path folder = file.parent_path();
+    SceneIncludeReader include = [folder](std::string_view name, std::string& out, std::string& fileName) {
+        std::filesystem::path other = folder / (std::string(name) + ".scene");
+        fileName = other.string();
+        return ReadText(other, out);
+    };
+    return Parse(text, file.string(), include);
 }
 
 void SceneBuilder::Build(const SceneDocument& doc, World& world) {
     auto where = [&](int line, const std::string& path, const std::string& component,
-                     const std::string& field) {
-        std::string s = doc.file + ":" + std::to_string(line) + ": object '" + path + "'";
+                     const std::string& field, const std::string& file = {}) {
+        std::string s =
+            (file.empty() ? doc.file : file) + ":" + std::to_string(line) + ": object '" + path + "'";
         if (!component.empty()) s += ", component '" + component + "'";
         if (!field.empty()) s += ", field '" + field + "'";
         return s + ": ";
@@ -178,8 +357,9 @@ void SceneBuilder::Build(const SceneDocument& doc, World& world) {
             std::size_t slash = section.path.rfind('/');
             std::string parent =
                 slash == std::string::npos ? "the root" : "'" + section.path.substr(0, slash) + "'";
-            throw SceneDataError(where(section.line, section.path, "", "") + "two objects named '" +
-                                 section.path.substr(slash + 1) + "' under " + parent);
+            throw SceneDataError(where(section.line, section.path, "", "", section.file) +
+                                 "two objects named '" + section.path.substr(slash + 1) + "' under " +
+                                 parent);
         }
         std::size_t slash = section.path.rfind('/');
         Transform* parent = nullptr;
@@ -188,8 +368,9 @@ void SceneBuilder::Build(const SceneDocument& doc, World& world) {
         if (slash != std::string::npos) {
             auto it = objects.find(std::string_view(section.path).substr(0, slash));
             if (it == objects.end())
-                throw SceneDataError(where(section.line, section.path, "", "") + "its parent '" +
-                                     section.path.substr(0, slash) + "' is not declared above it");
+                throw SceneDataError(where(section.line, section.path, "", "", section.file) +
+                                     "its parent '" + section.path.substr(0, slash) +
+                                     "' is not declared above it");
             parent = &it->second->transform();
         }
         GameObject& object =
@@ -217,7 +398,7 @@ void SceneBuilder::Build(const SceneDocument& doc, World& world) {
         if (section.path == kLayersSection) continue;
         auto it = objects.find(section.path);
         if (it == objects.end())
-            throw SceneDataError(where(section.line, section.path, section.component, "") +
+            throw SceneDataError(where(section.line, section.path, section.component, "", section.file) +
                                  "the object is not declared (add a [" + section.path + "] section above)");
         GameObject& object = *it->second;
         Component* component = nullptr;
@@ -226,7 +407,7 @@ void SceneBuilder::Build(const SceneDocument& doc, World& world) {
         } else if (!section.component.empty()) {
             const ComponentType* type = ComponentRegistry::Find(section.component);
             if (!type)
-                throw SceneDataError(where(section.line, section.path, section.component, "") +
+                throw SceneDataError(where(section.line, section.path, section.component, "", section.file) +
                                      "unknown component type '" + section.component + "'");
             component = &object.AddComponent(type->create());
         }
@@ -237,7 +418,9 @@ void SceneBuilder::Build(const SceneDocument& doc, World& world) {
         const SceneSection& section = *p.section;
         for (const SceneEntry& entry : section.entries) {
             auto fail = [&](const std::string& message) {
-                throw SceneDataError(where(entry.line, section.path, section.component, entry.key) + message);
+                throw SceneDataError(where(entry.line, section.path, section.component, entry.key,
+                                           entry.file.empty() ? section.file : entry.file) +
+                                     message);
             };
             nlohmann::json value;
             std::string error;

@@ -12,10 +12,15 @@
 //   candadosFisicos = [Casa/Cocina/Candado]
 //   [@Bala]                         a template: never live, cloned by Instantiate
 //   [!layers]                       names of the collision layers: `8 = Interactuable`
+//   [!include MonstruoRig]          the templates of another scene file of the same folder
+//   [Casa/Cama1]
+//   template = @Cama                built from the template: its components and children, with the
+//                                   sections written here for the same paths laid over them
 //
 // Values: numbers, true/false, null, "quoted text", [lists], or bare text (names, paths, words).
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -35,6 +40,7 @@ struct SceneEntry {
     std::string key;
     std::string value;  // the raw text after '='
     int line = 0;
+    std::string file;  // where it was written, when not in its section's file
 };
 
 struct SceneSection {
@@ -42,11 +48,19 @@ struct SceneSection {
     std::string component;  // empty for an object section
     int line = 0;
     std::vector<SceneEntry> entries;
+    std::string file;  // where it was written, when not in the document's own file
 };
+
+// Finds the text of the scene `name` for an include; false when there is none.
+using SceneIncludeReader =
+    std::function<bool(std::string_view name, std::string& text, std::string& fileName)>;
 
 class SceneDocument {
   public:
-    static SceneDocument Parse(std::string_view text, std::string fileName);
+    // Without a reader an include is an error.
+    static SceneDocument Parse(std::string_view text, std::string fileName,
+                               const SceneIncludeReader& include = {});
+    // Includes come from the file's own folder.
     static SceneDocument ParseFile(const std::filesystem::path& file);
 
     std::string file;

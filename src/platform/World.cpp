@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include "platform/Log.h"
 #include "platform/SceneLoader.h"
@@ -639,14 +641,34 @@ bool World::SceneExists(std::string_view name) const {
 }
 
 std::shared_ptr<SceneDocument> World::ReadScene(std::string_view name) const {
+    // Scenes given as text include each other first, then files of the scenes folder.
+    SceneIncludeReader include = [this](std::string_view other, std::string& text, std::string& fileName) {
+        if (auto it = sceneTexts_.find(other); it != sceneTexts_.end()) {
+            text = it->second;
+            fileName = std::string(other) + ".scene";
+            return true;
+        }
+        std::filesystem::path file = sceneDirectory_ / (std::string(other) + ".scene");
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return false;
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        text = buffer.str();
+        fileName = file.string();
+        return true;
+    };
     if (auto it = sceneTexts_.find(name); it != sceneTexts_.end())
         return std::make_shared<SceneDocument>(
-            SceneDocument::Parse(it->second, std::string(name) + ".scene"));
+            SceneDocument::Parse(it->second, std::string(name) + ".scene", include));
     if (!IsValidSceneName(name)) throw SceneDataError("unknown scene '" + std::string(name) + "'");
     std::filesystem::path file = sceneDirectory_ / (std::string(name) + ".scene");
     if (!std::filesystem::exists(file))
         throw SceneDataError("unknown scene '" + std::string(name) + "' (no file " + file.string() + ")");
-    return std::make_shared<SceneDocument>(SceneDocument::ParseFile(file));
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw SceneDataError(file.string() + ": cannot be read");
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return std::make_shared<SceneDocument>(SceneDocument::Parse(buffer.str(), file.string(), include));
 }
 
 void World::LoadScene(std::string_view name) {
