@@ -20,6 +20,9 @@ struct Material {
     bool unlit = false;               // ignores lights and fog (screens in the dark)
     bool transparent = false;         // blended by colour alpha, drawn after the solid surfaces
     bool doubleSided = false;
+    // Texture coordinates from the world position (metres, along the face's main axis) instead of
+    // the mesh's: scaled boxes of level geometry keep one texel size everywhere.
+    bool worldMapping = false;
 
     // Texture properties by name, as surfaces address them; only "_BaseMap" exists, others do nothing.
     void SetTextureOffset(std::string_view property, Vec2 value);
