@@ -1,0 +1,125 @@
+// The monster's breathing on a walking monster: its countdown stands still at waypoints and while a
+// breath plays, and a chase silences it. The silent audio backend keeps "is playing" for a clip's
+// length over its pitch.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "monster/PatrullaMonstruo.h"
+#include "platform/Audio.h"
+#include "platform/BoxCollider.h"
+#include "platform/GameObject.h"
+#include "platform/NavMesh.h"
+#include "platform/NavMeshAgent.h"
+#include "platform/Random.h"
+#include "platform/World.h"
+
+using namespace platform;
+using namespace desvelo;
+using Estado = PatrullaMonstruo::EstadoIA;
+
+namespace {
+
+constexpr double kDt = 1.0 / 60.0;
+
+// No player in these scenes: the senses stay quiet and only the patrol and the breathing run.
+class PatrullaMonstruoMusicaTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Random::InitState(3);
+        GameObject& suelo = world.CreateObject("Suelo");
+        suelo.transform().SetPosition({0, -0.1f, 0});
+        suelo.AddComponent<BoxCollider>().size = {40, 0.2f, 40};
+        world.CreateObject("Navegacion").AddComponent<NavMeshSettings>();
+    }
+    PatrullaMonstruo& Monstruo(std::initializer_list<Vec3> puntos, float respiro, float hueco) {
+        AudioClips::Register({"respiro", respiro});
+        GameObject& m = world.CreateObject("Monstruo");
+        auto& agente = m.AddComponent<NavMeshAgent>();
+        agente.acceleration = 20;
+        agente.stoppingDistance = 0.2f;
+        fuente = &m.AddComponent<AudioSource>();
+        fuente->playOnAwake = false;
+        fuente->spatialBlend = 1;
+        PatrullaMonstruo& p = m.AddComponent<PatrullaMonstruo>();
+        p.fuenteAmbiental = *fuente;
+        p.sonidosAmbientales = {AudioClips::Find("respiro")};
+        p.tiempoMinRuido = p.tiempoMaxRuido = hueco;
+        int i = 0;
+        for (Vec3 punto : puntos) {
+            GameObject& w = world.CreateObject("Punto" + std::to_string(i++));
+            w.transform().SetPosition(punto);
+            p.puntosDePatrulla.push_back(w.transform());
+        }
+        monstruo = &p;
+        return p;
+    }
+    // One frame; true when a breath started in it (from silence, or a restart over a playing one).
+    bool Respira() {
+        const bool sonaba = fuente->IsPlaying();
+        const float antes = fuente->Time();
+        world.Step(kDt);
+        return fuente->IsPlaying() && (!sonaba || fuente->Time() < antes);
+    }
+
+    World world;
+    AudioSource* fuente = nullptr;
+    PatrullaMonstruo* monstruo = nullptr;
+};
+
+TEST_F(PatrullaMonstruoMusicaTest, TheGapOnlyRunsWhileTheMonsterIsNotStandingAtAWaypoint) {
+    // About 3.4 s of walk to the first waypoint, 3 s there, then on: a 5 s gap ends after the pause.
+    Monstruo({{4, 0, 0}, {-8, 0, 0}}, 2, 5);
+    double fuera = 0, total = 0;
+    bool paro = false;
+    for (int frame = 0; frame < 15 * 60; ++frame) {
+        const bool parado = monstruo->EstadoActual() == Estado::Pausado;
+        paro = paro || parado;
+        if (!parado) fuera += kDt;
+        total += kDt;
+        if (Respira()) break;
+    }
+    ASSERT_TRUE(fuente->IsPlaying());
+    EXPECT_TRUE(paro);
+    EXPECT_NEAR(fuera, 5.0, 1.5 * kDt) << "5 s of walking, whatever the pauses";
+    EXPECT_GT(total - fuera, 2.9) << "the 3 s pause did not count";
+    EXPECT_EQ(fuente->clip, monstruo->sonidosAmbientales[0]);
+    EXPECT_GE(fuente->pitch, 0.9f);
+    EXPECT_LE(fuente->pitch, 1.05f);
+}
+
+TEST_F(PatrullaMonstruoMusicaTest, TheNextGapStartsWhenTheBreathEnds) {
+    // One long walk, never a pause: 2 s breaths 1 s apart.
+    Monstruo({{18, 0, 0}, {-18, 0, 0}}, 2, 1);
+    std::vector<int> inicios, finales;
+    for (int frame = 1; frame <= 10 * 60; ++frame) {
+        const bool sonaba = fuente->IsPlaying();
+        if (Respira()) inicios.push_back(frame);
+        if (sonaba && !fuente->IsPlaying()) finales.push_back(frame);
+    }
+    ASSERT_EQ(monstruo->EstadoActual(), Estado::Caminando);
+    ASSERT_GE(inicios.size(), 3u);
+    EXPECT_NEAR(inicios[0] * kDt, 1.0, 1.5 * kDt);
+    for (std::size_t i = 1; i < inicios.size(); ++i) {
+        ASSERT_GE(finales.size(), i);
+        EXPECT_GT(finales[i - 1], inicios[i - 1]) << "no breath over a breath";
+        EXPECT_NEAR((inicios[i] - finales[i - 1]) * kDt, 1.0, 1.5 * kDt) << "breath " << i;
+    }
+}
+
+TEST_F(PatrullaMonstruoMusicaTest, AChaseCutsTheBreathShortAndKeepsItQuiet) {
+    Monstruo({{18, 0, 0}, {-18, 0, 0}}, 5, 0.5f);
+    bool respiro = false;
+    for (int frame = 0; frame < 60 && !respiro; ++frame)
+        respiro = Respira();
+    ASSERT_TRUE(respiro);
+    monstruo->RecibirSonido(monstruo->transform().Position() + Vec3(0, 0, 1), 1);
+    ASSERT_EQ(monstruo->EstadoActual(), Estado::Persiguiendo);
+    world.Step(kDt);
+    EXPECT_FALSE(fuente->IsPlaying());
+    for (int frame = 0; frame < 120; ++frame)
+        EXPECT_FALSE(Respira());
+}
+
+}  // namespace

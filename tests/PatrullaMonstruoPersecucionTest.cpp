@@ -1,0 +1,322 @@
+// The monster's chase and search with its navigation agent walking a small walled floor, and the noise
+// trap's cooldown. Frames run at a fixed 60 Hz with a seeded generator.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "monster/PatrullaMonstruo.h"
+#include "monster/TrampaDeRuido.h"
+#include "platform/BoxCollider.h"
+#include "platform/CharacterController.h"
+#include "platform/GameObject.h"
+#include "platform/NavMesh.h"
+#include "platform/NavMeshAgent.h"
+#include "platform/Preferences.h"
+#include "platform/Random.h"
+#include "platform/World.h"
+#include "progress/ClavesPreferencias.h"
+#include "run/GameManager.h"
+
+using namespace platform;
+using namespace desvelo;
+using Estado = PatrullaMonstruo::EstadoIA;
+
+namespace {
+
+constexpr double kDt = 1.0 / 60.0;
+constexpr int kParedes = 10;
+constexpr Vec3 kLejos{0, 0, -18};  // behind the monster at the origin, beyond every sense
+
+template <class T>
+T Leer(Component& c, std::string_view nombre) {
+    T valor{};
+    ForEachField(c, [&](std::string_view name, FieldRef ref, FieldRole) {
+        if (name == nombre) valor = *static_cast<T*>(ref.value);
+        return false;
+    });
+    return valor;
+}
+
+class PatrullaMonstruoPersecucionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Random::InitState(5);
+        Preferences::Global().DeleteKey(ClavesPreferencias::KEY_DIFICULTAD);
+        GameObject& suelo = world.CreateObject("Suelo");
+        suelo.transform().SetPosition({0, -0.1f, 0});
+        suelo.AddComponent<BoxCollider>().size = {40, 0.2f, 40};
+        world.CreateObject("Navegacion").AddComponent<NavMeshSettings>();
+        jugador = &world.CreateObject("Jugador");
+        jugador->SetTag("Player");
+        Colocar(kLejos);
+    }
+    void TearDown() override { Preferences::Global().DeleteKey(ClavesPreferencias::KEY_DIFICULTAD); }
+
+    // The monster at the origin looking along +Z; the walls must be up before the first frame bakes.
+    PatrullaMonstruo& Monstruo(std::initializer_list<Vec3> puntos, bool conAgente = true) {
+        GameObject& m = world.CreateObject("Monstruo");
+        if (conAgente) {
+            agente = &m.AddComponent<NavMeshAgent>();
+            agente->acceleration = 20;
+            agente->stoppingDistance = 0.2f;
+        }
+        monstruo = &m.AddComponent<PatrullaMonstruo>();
+        monstruo->capaObstaculos.bits = 1u << kParedes;
+        for (Vec3 punto : puntos) {
+            GameObject& w = world.CreateObject("Punto" + std::to_string(puntos_.size()));
+            w.transform().SetPosition(punto);
+            monstruo->puntosDePatrulla.push_back(w.transform());
+            puntos_.push_back(punto);
+        }
+        return *monstruo;
+    }
+    void Pared(Vec3 centro, Vec3 tamano) {
+        GameObject& pared = world.CreateObject("Pared");
+        pared.SetLayer(kParedes);
+        pared.transform().SetPosition(centro);
+        pared.AddComponent<BoxCollider>().size = tamano;
+    }
+    void Colocar(Vec3 en) { jugador->transform().SetPosition(en); }
+    Vec3 Jugador() const { return jugador->transform().Position(); }
+    Vec3 Yo() const { return monstruo->transform().Position(); }
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i)
+            world.Step(kDt);
+    }
+    // Frames until `hecho` holds, at most `limite` seconds.
+    template <class F>
+    int Hasta(F hecho, double limite = 30) {
+        int frames = 0;
+        while (!hecho() && frames * kDt < limite) {
+            Step();
+            ++frames;
+        }
+        return frames;
+    }
+    bool AcabaDeRetargetear() { return Leer<float>(*monstruo, "timerDestino") == 0.15f; }
+
+    World world;
+    GameObject* jugador = nullptr;
+    PatrullaMonstruo* monstruo = nullptr;
+    NavMeshAgent* agente = nullptr;
+    std::vector<Vec3> puntos_;
+};
+
+TEST_F(PatrullaMonstruoPersecucionTest, APlayerWalkingSlowlyIsRetargetedOnTheClockOnly) {
+    Monstruo({{0, 0, 15}, {-10, 0, -10}});
+    monstruo->velocidadPersiguiendo = 0.8f;  // slower than the player: no capture
+    Colocar({0, 0, 6});
+    Step();
+    ASSERT_EQ(monstruo->EstadoActual(), Estado::Persiguiendo);
+    EXPECT_EQ(agente->destination, Jugador()) << "the first chase step re-targets at once";
+
+    // 1 m/s: 0.15 m between re-targets, well inside 0.5 m.
+    std::vector<int> cambios;
+    Vec3 anterior = agente->destination;
+    for (int frame = 1; frame <= 120; ++frame) {
+        Colocar(Jugador() + Vec3(0, 0, static_cast<float>(kDt)));
+        Step();
+        ASSERT_EQ(monstruo->EstadoActual(), Estado::Persiguiendo);
+        if (agente->destination != anterior) {
+            EXPECT_EQ(agente->destination, Jugador()) << "the player's true position";
+            cambios.push_back(frame);
+            anterior = agente->destination;
+        }
+    }
+    ASSERT_GE(cambios.size(), 10u);
+    int previo = 0;
+    for (int frame : cambios) {
+        // 0.15 s at 60 Hz is 9 frames; the float countdown may land a hair above 0 and take a tenth.
+        EXPECT_GE(frame - previo, 9) << "at frame " << frame;
+        EXPECT_LE(frame - previo, 10) << "at frame " << frame;
+        previo = frame;
+    }
+}
+
+TEST_F(PatrullaMonstruoPersecucionTest, AJumpOfMoreThanHalfAMetreRetargetsOnTheNextFrame) {
+    struct Caso {
+        float salto;
+        bool enseguida;
+    };
+    // Sizes exact in binary, so that 0.5 m is exactly the limit.
+    const Caso casos[] = {{0.25f, false}, {0.5f, false}, {0.75f, true}, {4.0f, true}};
+    Monstruo({{0, 0, 15}, {-10, 0, -10}});
+    monstruo->velocidadPersiguiendo = 0.2f;
+    Colocar({0, 0, 10});
+    Step();
+    ASSERT_EQ(monstruo->EstadoActual(), Estado::Persiguiendo);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.salto);
+        Hasta([&] { return AcabaDeRetargetear(); });
+        ASSERT_TRUE(AcabaDeRetargetear());
+        const Vec3 antes = agente->destination;
+        ASSERT_EQ(antes, Jugador());
+        Colocar(Jugador() + Vec3(c.salto, 0, 0));
+        int frames = 0;
+        do {
+            Step();
+            ++frames;
+        } while (agente->destination == antes && frames < 60);
+        EXPECT_EQ(agente->destination, Jugador());
+        if (c.enseguida) {
+            EXPECT_EQ(frames, 1);
+        } else {
+            EXPECT_GE(frames, 9) << "only when 0.15 s have passed";
+            EXPECT_LE(frames, 10);
+        }
+    }
+}
+
+TEST_F(PatrullaMonstruoPersecucionTest,
+       LostPlayerInspectionThenTheWaypointNearestThePlayerNowThenAStayThenPatrol) {
+    // A closed room the player slips into: nothing sees or reaches it from outside.
+    Pared({10, 1.5f, 6}, {8.2f, 3, 0.2f});
+    Pared({10, 1.5f, 14}, {8.2f, 3, 0.2f});
+    Pared({6, 1.5f, 10}, {0.2f, 3, 8.2f});
+    Pared({14, 1.5f, 10}, {0.2f, 3, 8.2f});
+    // 0 is the nearest to where the player is first seen, 1 the nearest to the room.
+    Monstruo({{-8, 0, 12}, {10, 0, 1}, {-12, 0, -12}});
+    agente->stoppingDistance = 1;
+    Colocar({-5, 0, 9});
+    Step();
+    ASSERT_EQ(monstruo->EstadoActual(), Estado::Persiguiendo);
+    Step(30);
+    ASSERT_EQ(monstruo->EstadoActual(), Estado::Persiguiendo);
+    EXPECT_GT(agente->velocity.Magnitude(), 3.0f) << "running after the player";
+
+    Colocar({10, 0, 10});
+    const int gracia = Hasta([&] { return monstruo->EstadoActual() != Estado::Persiguiendo; });
+    ASSERT_EQ(monstruo->EstadoActual(), Estado::Buscando);
+    EXPECT_GE(gracia * kDt, 1.35);
+    EXPECT_LE(gracia * kDt, 1.8);
+
+    // Inspection: it brakes and stands where it lost the player.
+    const Vec3 perdido = Yo();
+    const Vec3 destinoDeLaCaza = agente->destination;
+    const int inspeccion = Hasta([&] { return agente->destination != destinoDeLaCaza; });
+    EXPECT_NEAR(inspeccion * kDt, 2.5, 1.5 * kDt);
+    EXPECT_LT(Vec3::Distance(Yo(), perdido), 0.6f);
+    EXPECT_EQ(monstruo->EstadoActual(), Estado::Buscando);
+    EXPECT_EQ(agente->destination, puntos_[1]) << "nearest the player now, not where it was last seen";
+
+    // Visit: a walk, not a run, to within the stopping distance, where it counts as arrived.
+    float maxima = 0;
+    const int visita = Hasta([&] {
+        maxima = std::max(maxima, agente->velocity.Magnitude());
+        return !agente->pathPending && agente->remainingDistance <= agente->stoppingDistance;
+    });
+    ASSERT_LT(visita * kDt, 30);
+    EXPECT_LE(maxima, monstruo->velocidadCaminando + 0.01f);
+    EXPECT_GT(maxima, 1.0f);
+    // The agent stops reading exactly its stopping distance: that is an arrival.
+    ASSERT_EQ(agente->remainingDistance, agente->stoppingDistance);
+    EXPECT_NEAR(Vec3::Distance(Yo(), puntos_[1]), 1.0f, 0.1f);
+
+    // Stay, then back to the patrol.
+    const int estancia = Hasta([&] { return monstruo->EstadoActual() != Estado::Buscando; });
+    EXPECT_NEAR(estancia * kDt, 4.0, 1.5 * kDt);
+    EXPECT_EQ(monstruo->EstadoActual(), Estado::Caminando);
+    EXPECT_TRUE(agente->destination == puntos_[1] || agente->destination == puntos_[2])
+        << "a random waypoint other than the current one (0)";
+}
+
+TEST_F(PatrullaMonstruoPersecucionTest, ASoundSearchRunsWithoutInspectionAndASecondSoundRestartsTheStay) {
+    Monstruo({{-12, 0, -12}, {12, 0, -12}});
+    Step();
+    monstruo->RecibirSonido({0, 0, 5}, 1);  // beyond the near range, within 6 m
+    ASSERT_EQ(monstruo->EstadoActual(), Estado::Buscando);
+    Step(20);
+    EXPECT_GT(agente->velocity.Magnitude(), monstruo->velocidadCaminando + 0.5f) << "runs at once";
+    const int ida = Hasta([&] { return !agente->pathPending && agente->remainingDistance <= 0.2f; });
+    EXPECT_NEAR(Vec3::Distance(Yo(), {0, 0, 5}), 0.2f, 0.05f);
+    EXPECT_LT(ida * kDt, 2.5);
+
+    Step(120);  // half the stay
+    ASSERT_EQ(monstruo->EstadoActual(), Estado::Buscando);
+    monstruo->RecibirSonido({5, 0, 5}, 1);
+    ASSERT_EQ(agente->destination, Vec3(5, 0, 5));
+    Hasta([&] { return !agente->pathPending && agente->remainingDistance <= 0.2f; });
+    const int estancia = Hasta([&] { return monstruo->EstadoActual() != Estado::Buscando; });
+    EXPECT_NEAR(estancia * kDt, 4.0, 1.5 * kDt) << "a full stay at the new spot";
+    EXPECT_EQ(monstruo->EstadoActual(), Estado::Caminando);
+}
+
+// The trap behind a monster without an agent (it stays put); dificultad 1 hears the trap within 9 m.
+class PatrullaMonstruoTrampaTest : public PatrullaMonstruoPersecucionTest {
+  protected:
+    void SetUp() override {
+        PatrullaMonstruoPersecucionTest::SetUp();
+        Preferences::Global().SetInt(ClavesPreferencias::KEY_DIFICULTAD, 1);
+        GameManager& gm = world.CreateObject("GM").AddComponent<GameManager>();
+        Monstruo({}, false);
+        gm.monstruo = monstruo->gameObject();
+        GameObject& t = world.CreateObject("Trampa");
+        t.transform().SetPosition({0, 0, -8});
+        auto& volumen = t.AddComponent<BoxCollider>();
+        volumen.isTrigger = true;
+        volumen.size = {4, 2, 4};
+        t.AddComponent<TrampaDeRuido>().cooldownRuido = 0.5f;
+        Step(60);  // past the first cooldown since the start of the game
+        jugador->AddComponent<CharacterController>();
+    }
+    // Runs a frame; true when the monster heard the trap in it. It is put back on patrol to hear the next.
+    bool Oyo() {
+        Step();
+        if (monstruo->EstadoActual() == Estado::Caminando) return false;
+        monstruo->estadoActual = Estado::Caminando;
+        return true;
+    }
+    double Ahora() const { return world.Clock().time; }
+};
+
+TEST_F(PatrullaMonstruoTrampaTest, WalkingAcrossIsReportedOncePerCooldownAndAfterAPauseAtOnce) {
+    Colocar({-1.5f, 0, -8});
+    EXPECT_FALSE(Oyo()) << "entering is not moving";
+    std::vector<double> ruidos;
+    for (int frame = 0; frame < 100; ++frame) {  // 1 m/s for 1.67 s, 2 cm per physics step
+        Colocar(Jugador() + Vec3(static_cast<float>(kDt), 0, 0));
+        if (Oyo()) ruidos.push_back(Ahora());
+    }
+    ASSERT_GE(ruidos.size(), 3u);
+    EXPECT_LE(ruidos.size(), 4u);
+    EXPECT_LT(ruidos[0] - (Ahora() - 100 * kDt), 3.5 * kDt) << "the first step makes a noise";
+    for (std::size_t i = 1; i < ruidos.size(); ++i) {
+        // Never inside the cooldown; the first physics step after it when the player keeps moving.
+        EXPECT_GE(ruidos[i] - ruidos[i - 1], 0.5 - 1e-4);
+        EXPECT_LE(ruidos[i] - ruidos[i - 1], 0.5 + 2.5 * kDt);
+    }
+
+    for (int frame = 0; frame < 60; ++frame)
+        EXPECT_FALSE(Oyo()) << "standing still";
+    Colocar(Jugador() + Vec3(0.05f, 0, 0));
+    const bool enSeguida = Oyo() || Oyo();  // within the next physics step
+    EXPECT_TRUE(enSeguida) << "the cooldown runs from the last noise, not from the last move";
+}
+
+TEST_F(PatrullaMonstruoTrampaTest, SteppingOffAndBackOnDoesNotResetTheCooldown) {
+    Colocar({-1.5f, 0, -8});
+    Oyo();
+    bool primero = false;
+    for (int frame = 0; frame < 10 && !primero; ++frame) {
+        Colocar(Jugador() + Vec3(0.05f, 0, 0));
+        primero = Oyo();
+    }
+    ASSERT_TRUE(primero);
+    const double t0 = Ahora();
+    Colocar({0, 0, -14});  // off the trap
+    Step(3);
+    Colocar({1.5f, 0, -8});
+    EXPECT_FALSE(Oyo());
+    double siguiente = -1;
+    for (int frame = 0; frame < 60 && siguiente < 0; ++frame) {
+        Colocar(Jugador() - Vec3(0.05f, 0, 0));
+        if (Oyo()) siguiente = Ahora();
+    }
+    ASSERT_GT(siguiente, 0);
+    EXPECT_GE(siguiente - t0, 0.5 - 1e-4);
+}
+
+}  // namespace
