@@ -1,5 +1,7 @@
 #include "platform/Camera.h"
 
+#include <vector>
+
 #include "platform/GameObject.h"
 #include "platform/World.h"
 
@@ -13,9 +15,31 @@ void Camera::Reflect(Reflector& r) {
     r.field("isMain", isMain);
 }
 
+namespace {
+// Enabled cameras of every world, in the order they were enabled: asked for every frame, so it is
+// kept rather than searched for.
+std::vector<Camera*>& EnabledCameras() {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
+}  // namespace
+
+void Camera::OnEnable() {
+    EnabledCameras().push_back(this);
+}
+
+void Camera::OnDisable() {
+    std::erase(EnabledCameras(), this);
+}
+
 Camera* Camera::Main() {
-    for (Camera* c : World::Current().FindObjectsOfType<Camera>())
-        if (c->isMain && c->Enabled()) return c;
+    World* world = World::CurrentOrNull();
+    return world ? MainOf(*world) : nullptr;
+}
+
+Camera* Camera::MainOf(const World& world) {
+    for (Camera* c : EnabledCameras())
+        if (c->isMain && &c->gameObject().world() == &world) return c;
     return nullptr;
 }
 

@@ -5,6 +5,8 @@
 
 namespace platform {
 
+class World;
+
 // A view into the scene. The main camera is the one drawn to the screen.
 class Camera final : public Component {
   public:
@@ -15,8 +17,11 @@ class Camera final : public Component {
     bool isMain = true;
 
     void Reflect(Reflector& r) override;
-    // The first live, enabled main camera.
+    void OnEnable() override;
+    void OnDisable() override;
+    // The main camera of the current world: of those enabled and active, the one enabled first.
     static Camera* Main();
+    static Camera* MainOf(const World& world);
 };
 
 }  // namespace platform

@@ -45,6 +45,14 @@ class Meshes {
     static void Clear();  // keeps the built-in shapes
 };
 
+// Wavefront OBJ, as the asset tool writes it: "v x y z r g b" (vertex colours), "vt", "vn" and one
+// triangle per "f". False, with the reason in `error`, when the file cannot be written.
+bool WriteObj(const Mesh& mesh, const std::filesystem::path& file, std::string* error = nullptr);
+// Reads positions (with optional "r g b"), texture coordinates, normals and faces of any number of
+// corners, fanned into triangles; negative indices count back from the latest. Corners without a
+// normal take their face's. Other statements are ignored. False on bad data, with "file:line: why".
+bool ReadObj(const std::filesystem::path& file, Mesh& out, std::string& error);
+
 template <>
 struct FieldTraits<MeshRef> {
     static FieldType Make();

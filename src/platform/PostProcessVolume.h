@@ -13,8 +13,8 @@ struct PixelationEffect {
 };
 struct DitheringEffect {
     bool active = true;
-    int levels = 24;      // colour steps per channel
-    float strength = 1;   // 0 rounds plainly, 1 dithers across a whole step
+    int levels = 24;     // colour steps per channel
+    float strength = 1;  // 0 rounds plainly, 1 dithers across a whole step
 };
 struct FogEffect {
     bool active = true;
@@ -39,16 +39,31 @@ struct PostProcessProfile {
 
     template <class Effect>
     Effect* TryGet();
+
+    // Every effect off: the scene drawn plainly.
+    static PostProcessProfile Plain() {
+        PostProcessProfile p;
+        p.pixelation.active = p.dithering.active = p.fog.active = p.crt.active = false;
+        return p;
+    }
 };
 
 template <>
-inline PixelationEffect* PostProcessProfile::TryGet<PixelationEffect>() { return &pixelation; }
+inline PixelationEffect* PostProcessProfile::TryGet<PixelationEffect>() {
+    return &pixelation;
+}
 template <>
-inline DitheringEffect* PostProcessProfile::TryGet<DitheringEffect>() { return &dithering; }
+inline DitheringEffect* PostProcessProfile::TryGet<DitheringEffect>() {
+    return &dithering;
+}
 template <>
-inline FogEffect* PostProcessProfile::TryGet<FogEffect>() { return &fog; }
+inline FogEffect* PostProcessProfile::TryGet<FogEffect>() {
+    return &fog;
+}
 template <>
-inline CrtEffect* PostProcessProfile::TryGet<CrtEffect>() { return &crt; }
+inline CrtEffect* PostProcessProfile::TryGet<CrtEffect>() {
+    return &crt;
+}
 
 // Carries the scene's profile and its ambient light. The first enabled volume of the scene is used;
 // without one the scene is drawn plainly (no effects, a dim ambient).

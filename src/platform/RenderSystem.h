@@ -1,12 +1,18 @@
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <utility>
 #include <vector>
 
+#include "platform/Font.h"
 #include "platform/RenderFrame.h"
 #include "platform/World.h"
 
 namespace platform {
 
+class GameObject;
 class Light;
 class MeshRenderer;
 class Outline;
@@ -21,7 +27,9 @@ class RenderSystem final : public WorldSystem {
 
     // Fills `frame` for a screen of width × height pixels from the main camera's view: renderers
     // active in the hierarchy (outlined when an enabled Outline sits on them or a parent), lights,
-    // world texts, the first enabled volume, and the interface on top.
+    // world texts, the first enabled volume, and the interface on top. Renderers and lights whose
+    // bounds lie wholly outside the view are left out; lights come nearest first. Reusing the same
+    // frame keeps its memory, so a steady scene gathers without allocating.
     void BuildFrame(RenderFrame& frame, int width, int height);
 
   private:
@@ -35,12 +43,37 @@ class RenderSystem final : public WorldSystem {
     template <class T>
     static void Remove(std::vector<T*>& list, T* item);
 
+    struct Transparent {
+        float distanceSq;
+        std::uint32_t order;
+        DrawItem item;
+    };
+
     World& world_;
+    // Scratch kept between frames.
+    std::vector<Transparent> transparent_;
+    std::vector<std::pair<const GameObject*, const Outline*>> outlineOwners_;  // sorted by object
+    std::vector<GlyphQuad> glyphs_;
+    // In the order they were enabled; the first of the volumes is the one in use.
     std::vector<MeshRenderer*> renderers_;
     std::vector<Light*> lights_;
     std::vector<Outline*> outlines_;
     std::vector<PostProcessVolume*> volumes_;
     std::vector<TextMesh*> texts_;
 };
+
+// The world pairs every OnEnable with one OnDisable, so an item is never added twice.
+template <class T>
+void RenderSystem::Add(std::vector<T*>& list, T* item) {
+    list.push_back(item);
+}
+
+// From the back: a scene tears down in about the reverse of the order it went live, so this stays
+// cheap for thousands of drawables.
+template <class T>
+void RenderSystem::Remove(std::vector<T*>& list, T* item) {
+    auto it = std::find(list.rbegin(), list.rend(), item);
+    if (it != list.rend()) list.erase(std::next(it).base());
+}
 
 }  // namespace platform
