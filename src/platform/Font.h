@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -33,15 +34,29 @@ class Font {
 
   private:
     Font() = default;
-    TextureRef atlas_;
-    // (filled by the implementation: per-glyph metrics and atlas rectangles)
+
     struct Glyph {
         Vec2 offset, size;  // of the bitmap relative to the pen, in baked pixels, y up
         Vec2 uvMin, uvMax;
         float advance = 0;
+        bool present = false;  // the font has it; absent ones draw as "?"
     };
-    std::vector<Glyph> glyphs_;  // indexed by code point below 256
-    float bakedLineHeight_ = 0, ascent_ = 0, descent_ = 0;
+    // One visual line: bytes [begin, end) of the text, `width` in baked pixels (trailing spaces left out).
+    struct Line {
+        std::size_t begin = 0, end = 0;
+        float width = 0;
+    };
+
+    int GlyphIndex(char32_t codePoint) const;  // into glyphs_, always a valid index
+    float Kerning(int left, int right) const;  // baked pixels; 0 when either is negative
+    // Calls emit(const Line&) for every line, breaking words past `maxWidth` (baked pixels) when wrapping.
+    template <class Emit>
+    void BreakLines(std::string_view utf8, bool wrap, float maxWidth, Emit&& emit) const;
+
+    TextureRef atlas_;
+    std::vector<Glyph> glyphs_;   // code points 32..255, then a few typographic marks outside Latin-1
+    std::vector<float> kerning_;  // glyphs_.size() squared, left glyph major
+    float bakedLineHeight_ = 0, ascent_ = 0, descent_ = 0;  // baked pixels; descent is negative
     friend struct FontLoader;
 };
 
