@@ -1,0 +1,513 @@
+// The asset generator: two runs make the same bytes and leave unchanged files alone; every name the
+// scenes use exists and reads back through the engine's own loaders; sounds are level and loops
+// seamless; textures tile; meshes are closed, outward and sized in metres; a folder that cannot be
+// written is named in the failure.
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/AudioClip.h"
+#include "platform/Mesh.h"
+#include "platform/Texture.h"
+
+namespace fs = std::filesystem;
+using testsupport::TempDir;
+
+namespace {
+
+const std::string kTool = DESVELO_ASSET_TOOL;
+
+struct ToolRun {
+    int code = -1;
+    std::string output;
+};
+
+ToolRun RunTool(const std::string& args) {
+    ToolRun run;
+    FILE* pipe = popen((kTool + " " + args + " 2>&1").c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 512> chunk;
+    while (std::fgets(chunk.data(), chunk.size(), pipe))
+        run.output += chunk.data();
+    const int status = pclose(pipe);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string Quoted(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file()) files[fs::relative(e.path(), root).string()] = ReadBytes(e.path());
+    return files;
+}
+
+// One generated set for the whole suite: the tool is the slow part.
+class AssetsTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (kTool.empty()) return;
+        out_ = new TempDir;
+        run_ = RunTool(Quoted(out_->path));
+    }
+    static void TearDownTestSuite() {
+        delete out_;
+        out_ = nullptr;
+    }
+    void SetUp() override {
+        if (kTool.empty()) GTEST_SKIP() << "this build has no asset tool";
+        ASSERT_EQ(run_.code, 0) << run_.output;
+    }
+    static fs::path Dir() { return out_->path; }
+
+    static TempDir* out_;
+    static ToolRun run_;
+};
+TempDir* AssetsTest::out_ = nullptr;
+ToolRun AssetsTest::run_;
+
+// ------------------------------------------------------------------ the whole set
+
+TEST_F(AssetsTest, TwoRunsMakeTheSameFilesByteForByte) {
+    TempDir again;
+    const ToolRun second = RunTool(Quoted(again.path));
+    ASSERT_EQ(second.code, 0) << second.output;
+    const auto a = Snapshot(Dir()), b = Snapshot(again.path);
+    ASSERT_EQ(a.size(), b.size());
+    for (const auto& [name, bytes] : a) {
+        ASSERT_TRUE(b.count(name)) << name << " missing from the second run";
+        EXPECT_TRUE(bytes == b.at(name)) << name << " differs between runs";
+    }
+}
+
+TEST_F(AssetsTest, RerunLeavesUnchangedFilesAloneAndRepairsChangedOnes) {
+    TempDir dir;
+    ASSERT_EQ(RunTool(Quoted(dir.path)).code, 0);
+    const fs::path kept = dir.path / "textures" / "madera.png";
+    const fs::path spoiled = dir.path / "sounds" / "clic.wav";
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+    fs::last_write_time(kept, old);
+    const std::string good = ReadBytes(spoiled);
+    dir.Write("sounds/clic.wav", "not a sound");
+
+    const ToolRun rerun = RunTool(Quoted(dir.path));
+    ASSERT_EQ(rerun.code, 0) << rerun.output;
+    EXPECT_EQ(fs::last_write_time(kept), old) << "an unchanged file was rewritten";
+    EXPECT_TRUE(ReadBytes(spoiled) == good) << "a changed file was not restored";
+    for (const auto& e : fs::recursive_directory_iterator(dir.path))
+        EXPECT_NE(e.path().extension(), ".part") << "scratch file left behind: " << e.path();
+}
+
+TEST_F(AssetsTest, TheWholeSetStaysSmall) {
+    std::uintmax_t total = 0;
+    for (const auto& e : fs::recursive_directory_iterator(Dir()))
+        if (e.is_regular_file()) total += e.file_size();
+    EXPECT_LT(total, 15u * 1024 * 1024);
+}
+
+TEST(AssetsToolTest, FailsNamingAFolderItCannotWrite) {
+    if (kTool.empty()) GTEST_SKIP() << "this build has no asset tool";
+    TempDir dir;
+    dir.Write("blocker", "a file where a folder should be");
+    const ToolRun blocked = RunTool(Quoted(dir.path / "blocker" / "assets"));
+    EXPECT_NE(blocked.code, 0);
+    EXPECT_NE(blocked.output.find((dir.path / "blocker").string()), std::string::npos) << blocked.output;
+
+    const ToolRun usage = RunTool("");
+    EXPECT_NE(usage.code, 0);
+    EXPECT_NE(usage.output.find("usage"), std::string::npos) << usage.output;
+}
+
+// ------------------------------------------------------------------ textures
+
+const char* const kSurfaces[] = {"madera", "papel_pintado", "azulejo",       "hormigon", "cesped",
+                                 "agua",   "oxido",         "piel_monstruo", "yeso",     "puerta",
+                                 "metal",  "alfombra",      "ladrillo"};
+const char* const kInterface[] = {
+    "ui_mano",   "ui_mochila", "ui_linterna",      "ui_agachar",          "ui_pausa",
+    "ui_soltar", "ui_boton",   "ui_joystick_base", "ui_joystick_palanca", "ui_bateria"};
+const char* const kItemIcons[] = {"icono_llave",   "icono_pila",  "icono_fusible",  "icono_tarjeta",
+                                  "icono_palanca", "icono_libro", "icono_engranaje"};
+
+platform::Texture LoadTexture(const fs::path& dir, const std::string& name) {
+    const fs::path file = dir / "textures" / (name + ".png");
+    const std::string bytes = ReadBytes(file);
+    // Colour type 6 in the header: the file itself is RGBA.
+    EXPECT_TRUE(bytes.size() > 26 && bytes[25] == 6) << name << " is not an RGBA PNG";
+    platform::Texture t;
+    std::string error;
+    EXPECT_TRUE(platform::ReadPng(file, t, error)) << error;
+    return t;
+}
+
+int Channel(const platform::Texture& t, int x, int y, int c) {
+    return t.rgba[static_cast<std::size_t>((y * t.width + x) * 4 + c)];
+}
+
+// How different two columns (or rows) are on average, over the colour channels.
+double LineDifference(const platform::Texture& t, bool columns, int a, int b) {
+    double sum = 0;
+    const int n = columns ? t.height : t.width;
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < 3; ++c) {
+            const int pa = columns ? Channel(t, a, i, c) : Channel(t, i, a, c);
+            const int pb = columns ? Channel(t, b, i, c) : Channel(t, i, b, c);
+            sum += std::abs(pa - pb);
+        }
+    return sum / (n * 3);
+}
+
+TEST_F(AssetsTest, SurfacesAreOpaqueDarkAndTile) {
+    for (const char* name : kSurfaces) {
+        SCOPED_TRACE(name);
+        const platform::Texture t = LoadTexture(Dir(), name);
+        ASSERT_TRUE(t.width == 128 || t.width == 64);
+        ASSERT_EQ(t.width, t.height);
+        double brightness = 0;
+        for (int y = 0; y < t.height; ++y)
+            for (int x = 0; x < t.width; ++x) {
+                ASSERT_EQ(Channel(t, x, y, 3), 255);
+                brightness += (Channel(t, x, y, 0) + Channel(t, x, y, 1) + Channel(t, x, y, 2)) / 3.0;
+            }
+        brightness /= t.width * t.height;
+        EXPECT_LT(brightness, 170) << "too bright for the house";
+        EXPECT_GT(brightness, 10) << "nothing to see";
+        // Crossing the edge must be no harsher than some step between neighbours inside (a grout
+        // line inside may be as harsh as one on the edge).
+        for (bool columns : {true, false}) {
+            double inside = 0;
+            for (int i = 0; i + 1 < t.width; ++i)
+                inside = std::max(inside, LineDifference(t, columns, i, i + 1));
+            EXPECT_LE(LineDifference(t, columns, t.width - 1, 0), inside * 1.05 + 2.0)
+                << (columns ? "left and right" : "top and bottom") << " edges do not meet";
+        }
+    }
+}
+
+TEST_F(AssetsTest, InterfacePicturesAreWhiteShapesOnClear) {
+    for (const char* name : kInterface) {
+        SCOPED_TRACE(name);
+        const platform::Texture t = LoadTexture(Dir(), name);
+        ASSERT_EQ(t.width, 128);
+        ASSERT_EQ(t.height, 128);
+        int clear = 0, solid = 0;
+        for (int y = 0; y < t.height; ++y)
+            for (int x = 0; x < t.width; ++x) {
+                const int a = Channel(t, x, y, 3);
+                if (a == 0) ++clear;
+                if (a == 255) ++solid;
+                if (a == 0) continue;
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(Channel(t, x, y, c), 255) << "not white at " << x << "," << y;
+            }
+        EXPECT_GT(clear, 128 * 128 / 20);
+        EXPECT_GT(solid, 128 * 128 / 50);
+    }
+}
+
+TEST_F(AssetsTest, ItemIconsAreColouredShapesOnClear) {
+    for (const char* name : kItemIcons) {
+        SCOPED_TRACE(name);
+        const platform::Texture t = LoadTexture(Dir(), name);
+        ASSERT_EQ(t.width, 128);
+        ASSERT_EQ(t.height, 128);
+        int clear = 0, coloured = 0;
+        for (int y = 0; y < t.height; ++y)
+            for (int x = 0; x < t.width; ++x) {
+                if (Channel(t, x, y, 3) == 0) ++clear;
+                const int r = Channel(t, x, y, 0), g = Channel(t, x, y, 1), b = Channel(t, x, y, 2);
+                if (Channel(t, x, y, 3) == 255 && std::max({r, g, b}) > 60) ++coloured;
+            }
+        // A clear border all round, so clamped or repeated sampling never shows a neighbour's edge.
+        for (int i = 0; i < 128; ++i) {
+            EXPECT_EQ(Channel(t, i, 0, 3), 0);
+            EXPECT_EQ(Channel(t, 0, i, 3), 0);
+        }
+        EXPECT_GT(clear, 128 * 128 / 5);
+        EXPECT_GT(coloured, 128 * 128 / 40);
+    }
+}
+
+// ------------------------------------------------------------------ sounds
+
+struct SoundCase {
+    std::string name;
+    bool loop = false;
+    float minSeconds = 0.02f, maxSeconds = 10.0f;
+};
+
+std::vector<SoundCase> Sounds() {
+    std::vector<SoundCase> all;
+    const std::pair<const char*, int> floors[] = {{"madera", 4}, {"azulejo", 4},  {"hormigon", 4},
+                                                  {"cesped", 4}, {"alfombra", 4}, {"agua", 2}};
+    for (const auto& [floor, count] : floors)
+        for (int i = 1; i <= count; ++i)
+            all.push_back({"pasos_" + std::string(floor) + "_" + std::to_string(i), false, 0.05f, 1.5f});
+    for (int i = 1; i <= 3; ++i)
+        all.push_back({"monstruo_respiracion_" + std::to_string(i), false, 1.5f, 4.0f});
+    for (int i = 1; i <= 2; ++i)
+        all.push_back({"monstruo_pasos_" + std::to_string(i)});
+    for (const char* n : {"puerta_abrir",
+                          "puerta_cerrar",
+                          "puerta_crujido",
+                          "puerta_cerrada",
+                          "cajon_abrir",
+                          "cajon_cerrar",
+                          "taquilla_abrir",
+                          "taquilla_cerrar",
+                          "monstruo_grito",
+                          "monstruo_rugido",
+                          "golpe_captura",
+                          "screamer",
+                          "mordisco",
+                          "intro",
+                          "game_over",
+                          "victoria",
+                          "dia_nuevo",
+                          "pitido",
+                          "pitido_error",
+                          "pitido_ok",
+                          "campanada",
+                          "estruendo",
+                          "vidrio_roto",
+                          "valvula",
+                          "clic",
+                          "clic_ui",
+                          "interruptor",
+                          "linterna_on",
+                          "linterna_off",
+                          "recoger",
+                          "soltar",
+                          "impacto",
+                          "candado_abrir",
+                          "llave_girar",
+                          "tablon_romper",
+                          "chispa",
+                          "microondas_pitido",
+                          "caja_fuerte_abrir",
+                          "cama_esconderse"})
+        all.push_back({n});
+    all.push_back({"musica_calma", true, 20.0f, 30.0f});
+    all.push_back({"musica_persecucion", true, 8.0f, 16.0f});
+    for (const char* n : {"estatica", "tictac", "agua_drenando", "zumbido", "respiracion_jugador"})
+        all.push_back({n, true, 0.5f, 10.0f});
+    return all;
+}
+
+TEST_F(AssetsTest, EverySoundLoadsLevelAndClean) {
+    for (const SoundCase& c : Sounds()) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const auto clip = platform::AudioClip::LoadWav(Dir() / "sounds" / (c.name + ".wav"), c.name, error);
+        ASSERT_TRUE(clip) << error;
+        EXPECT_EQ(clip->sampleRate, 22050);
+        EXPECT_EQ(clip->channels, 1);
+        EXPECT_GE(clip->length, c.minSeconds);
+        EXPECT_LE(clip->length, c.maxSeconds);
+        const auto& s = clip->samples;
+        ASSERT_GT(s.size(), 2u);
+
+        int peak = 0, hotRun = 0, longestHot = 0;
+        double energy = 0;
+        std::vector<int> steps;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const int v = std::abs(static_cast<int>(s[i]));
+            peak = std::max(peak, v);
+            energy += static_cast<double>(s[i]) * s[i];
+            hotRun = v >= 32700 ? hotRun + 1 : 0;
+            longestHot = std::max(longestHot, hotRun);
+            if (i > 0) steps.push_back(std::abs(s[i] - s[i - 1]));
+        }
+        EXPECT_GT(peak, 3000) << "nearly silent";
+        EXPECT_GT(std::sqrt(energy / static_cast<double>(s.size())), 150.0) << "nearly silent";
+        EXPECT_LT(longestHot, 3) << "clipping";
+
+        const int seam = std::abs(s.front() - s.back());
+        if (c.loop) {
+            // The jump from the last sample back to the first must be an ordinary step.
+            std::nth_element(steps.begin(), steps.begin() + static_cast<long>(steps.size() * 99 / 100),
+                             steps.end());
+            const int typical = steps[steps.size() * 99 / 100];
+            EXPECT_LE(seam, std::max(typical, 200)) << "audible seam";
+        } else {
+            EXPECT_LT(std::abs(static_cast<int>(s.front())), 200) << "starts with a click";
+            EXPECT_LT(std::abs(static_cast<int>(s.back())), 200) << "ends with a click";
+        }
+    }
+}
+
+TEST_F(AssetsTest, FootstepVariantsDiffer) {
+    for (const char* floor : {"madera", "azulejo", "hormigon", "cesped", "alfombra"}) {
+        SCOPED_TRACE(floor);
+        std::vector<std::string> bytes;
+        for (int i = 1; i <= 4; ++i)
+            bytes.push_back(ReadBytes(Dir() / "sounds" /
+                                      ("pasos_" + std::string(floor) + "_" + std::to_string(i) + ".wav")));
+        for (int i = 0; i < 4; ++i)
+            for (int j = i + 1; j < 4; ++j)
+                EXPECT_FALSE(bytes[i] == bytes[j]) << i + 1 << " and " << j + 1;
+    }
+}
+
+// ------------------------------------------------------------------ meshes
+
+// Where a mesh keeps its origin, so scenes can place it without guessing.
+enum class Origin { Bottom, Hinge, Wall, Hanging, Centre, Doorway };
+struct MeshCase {
+    const char* name;
+    Origin origin = Origin::Bottom;
+    platform::Vec3 size{};  // expected extent in metres, where it matters (0 = any)
+};
+
+const MeshCase kMeshes[] = {
+    {"cama", Origin::Bottom, {1.0f, 0, 2.0f}},
+    {"taquilla", Origin::Bottom, {0.5f, 1.9f, 0}},
+    {"taquilla_cuerpo", Origin::Bottom, {0.5f, 1.9f, 0.5f}},
+    {"taquilla_puerta", Origin::Hinge},
+    {"mesa"},
+    {"silla"},
+    {"sofa"},
+    {"estanteria"},
+    {"armario"},
+    {"puerta", Origin::Hinge, {0.9f, 2.1f, 0}},
+    {"marco_puerta"},
+    {"televisor"},
+    {"microondas"},
+    {"caja_fuerte"},
+    {"reloj_pared", Origin::Wall},
+    {"reloj_pie"},
+    {"caja_fusibles", Origin::Wall},
+    {"lector_tarjetas", Origin::Wall},
+    {"valvula", Origin::Centre},
+    {"candado"},
+    {"tablones", Origin::Doorway},
+    {"lampara"},
+    {"bombilla", Origin::Hanging},
+    {"libro"},
+    {"llave"},
+    {"pila"},
+    {"fusible"},
+    {"tarjeta"},
+    {"palanca"},
+    {"linterna"},
+    {"inodoro"},
+    {"banera"},
+    {"escalera_mano"},
+};
+
+// Six times the enclosed volume, positive for faces wound outwards the engine's way.
+double SignedVolume(const platform::Mesh& m) {
+    double v = 0;
+    for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+        const platform::Vec3 a = m.vertices[m.indices[i]].position, b = m.vertices[m.indices[i + 1]].position,
+                             c = m.vertices[m.indices[i + 2]].position;
+        v += a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) + a.z * (b.x * c.y - b.y * c.x);
+    }
+    return v;
+}
+
+TEST_F(AssetsTest, EveryMeshLoadsClosedOutwardAndSized) {
+    const auto cube = platform::Meshes::Find("Cube");
+    ASSERT_TRUE(cube);
+    const bool outwardIsPositive = SignedVolume(*cube) > 0;
+    constexpr float kTol = 0.012f;
+    for (const MeshCase& c : kMeshes) {
+        SCOPED_TRACE(c.name);
+        platform::Mesh m;
+        std::string error;
+        ASSERT_TRUE(platform::ReadObj(Dir() / "meshes" / (std::string(c.name) + ".obj"), m, error)) << error;
+        ASSERT_GE(m.indices.size(), 12u * 3);
+        for (std::uint32_t i : m.indices)
+            ASSERT_LT(i, m.vertices.size());
+        m.RecalculateBounds();
+        const platform::Vec3 lo = m.boundsMin, hi = m.boundsMax, extent = hi - lo;
+        for (float e : {extent.x, extent.y, extent.z}) {
+            EXPECT_GT(e, 0.0005f);
+            EXPECT_LT(e, 2.5f);
+        }
+        for (int axis = 0; axis < 3; ++axis) {
+            const float want = axis == 0 ? c.size.x : axis == 1 ? c.size.y : c.size.z;
+            const float got = axis == 0 ? extent.x : axis == 1 ? extent.y : extent.z;
+            if (want > 0) {
+                EXPECT_NEAR(got, want, 0.06f) << "axis " << axis;
+            }
+        }
+        switch (c.origin) {
+            case Origin::Bottom:
+                EXPECT_NEAR(lo.y, 0, kTol);
+                EXPECT_NEAR((lo.x + hi.x) / 2, 0, extent.x * 0.2f + kTol);
+                EXPECT_NEAR((lo.z + hi.z) / 2, 0, extent.z * 0.2f + kTol);
+                break;
+            case Origin::Hinge:
+                EXPECT_NEAR(lo.x, 0, kTol);
+                EXPECT_NEAR(lo.y, 0, kTol);
+                break;
+            case Origin::Wall:
+                EXPECT_NEAR(hi.z, 0, kTol) << "its back should sit on the wall";
+                EXPECT_NEAR(lo.y, 0, kTol);
+                break;
+            case Origin::Hanging:
+                EXPECT_NEAR(hi.y, 0, kTol);
+                break;
+            case Origin::Doorway:  // on the floor of a doorway, in front of the door's plane
+                EXPECT_GT(lo.y, 0.2f);
+                EXPECT_NEAR((lo.x + hi.x) / 2, 0, kTol);
+                EXPECT_NEAR(hi.z, 0, kTol);
+                break;
+            case Origin::Centre:
+                EXPECT_LT(lo.x, 0);
+                EXPECT_GT(hi.x, 0);
+                EXPECT_LT(lo.y, 0);
+                EXPECT_GT(hi.y, 0);
+                break;
+        }
+        // Closed shapes wound outwards enclose a positive volume; inside-out parts subtract from it.
+        const double volume = SignedVolume(m);
+        EXPECT_EQ(volume > 0, outwardIsPositive) << "faces point inwards";
+        EXPECT_GT(std::fabs(volume), 1e-9);
+        const bool tinted =
+            std::any_of(m.vertices.begin(), m.vertices.end(), [](const platform::MeshVertex& v) {
+                return v.color.r < 0.95f || v.color.g < 0.95f || v.color.b < 0.95f;
+            });
+        EXPECT_TRUE(tinted) << "no vertex colours: it would show plain white";
+    }
+}
+
+TEST_F(AssetsTest, TheBedLeavesRoomToHideUnderneath) {
+    platform::Mesh bed;
+    std::string error;
+    ASSERT_TRUE(platform::ReadObj(Dir() / "meshes" / "cama.obj", bed, error)) << error;
+    // Apart from its legs in the corners, nothing of the bed comes below 0.3 m.
+    for (const platform::MeshVertex& v : bed.vertices) {
+        const bool inLegCorner = std::fabs(v.position.x) > 0.4f && std::fabs(v.position.z) > 0.9f;
+        const bool inHeadOrFoot = std::fabs(v.position.z) > 0.95f;
+        if (!inLegCorner && !inHeadOrFoot) {
+            EXPECT_GE(v.position.y, 0.3f - 1e-4f);
+        }
+    }
+}
+
+}  // namespace

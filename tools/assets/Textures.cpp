@@ -1,0 +1,398 @@
+// Surfaces: floors, walls, ceilings, metal and the monster's skin. Each tiles, and each is a few
+// dark, grimy colours with an ordered dither between them.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "Catalog.h"
+#include "Image.h"
+#include "Rng.h"
+
+namespace assets {
+
+namespace {
+
+constexpr int kSize = 128;
+
+float Smooth(float e0, float e1, float x) {
+    const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+float Frac(float x) {
+    return x - std::floor(x);
+}
+
+template <class Fn>
+void Each(Image& img, Fn fn) {
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(img.width);
+            const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(img.height);
+            img.At(x, y) = fn(x, y, u, v);
+        }
+    }
+}
+
+std::vector<Rgba> Palette(std::initializer_list<std::uint32_t> colours) {
+    std::vector<Rgba> p;
+    for (std::uint32_t c : colours)
+        p.push_back(Hex(c));
+    return p;
+}
+
+// Grime that gathers in blotches: 0 clean, 1 filthy.
+float Grime(float u, float v, int seed) {
+    return Smooth(0.05f, 0.6f, TileFbm(u, v, 2, 4, seed) * 0.5f + 0.3f);
+}
+
+Image Wood(Rng& rng) {
+    Image img(kSize, kSize);
+    const auto ramp = Palette({0x120a05, 0x21140a, 0x311e10, 0x432a17, 0x573820, 0x6b482b});
+    constexpr int kRows = 8, kPlank = kSize / kRows, kLength = kSize / 2;
+    int offset[kRows];
+    float tone[kRows][2];
+    for (int r = 0; r < kRows; ++r) {
+        offset[r] = rng.Int(0, kSize);
+        tone[r][0] = rng.Range(-0.14f, 0.12f);
+        tone[r][1] = rng.Range(-0.14f, 0.12f);
+    }
+    const int knotRow = rng.Int(0, kRows), knotX = rng.Int(0, kSize);
+    Each(img, [&](int x, int y, float u, float v) {
+        const int row = y / kPlank, inRow = y % kPlank;
+        const int along = ((x - offset[row]) % kSize + kSize) % kSize;
+        const int seg = along / kLength;
+        float grain =
+            Frac(static_cast<float>(inRow) * 0.21f + 2.5f * TileNoise(u, v, 2, 16, 3 + row) + row * 0.37f);
+        grain = Smooth(0.0f, 0.5f, grain) * (1.0f - Smooth(0.55f, 1.0f, grain));
+        const float fine = TileNoise(u, v, 32, 128, 11);
+        float t = 0.55f + 0.18f * grain + 0.1f * fine + tone[row][seg];
+        const int dx = std::abs(((x - knotX + kSize / 2) % kSize + kSize) % kSize - kSize / 2);
+        if (row == knotRow && dx < 6) {
+            const float d =
+                std::hypot(static_cast<float>(dx) / 5.0f, (static_cast<float>(inRow) - 8.0f) / 3.5f);
+            if (d < 1.0f) t -= 0.35f * (1.0f - d) + 0.1f * std::sin(d * 14.0f);
+        }
+        t -= 0.3f * Grime(u, v, 5);
+        if (inRow == 0 || along == 0)
+            t = 0.02f;  // the gaps between boards
+        else if (inRow == 1 || along == 1)
+            t -= 0.15f;  // worn edges
+        else if (inRow == kPlank - 1)
+            t += 0.08f;  // the lit lip
+        return Ramp(ramp, t, x, y);
+    });
+    return img;
+}
+
+Image Wallpaper(Rng&) {
+    Image img(kSize, kSize);
+    const auto ramp = Palette({0x1c1d12, 0x2a2b19, 0x393a22, 0x4a4a2c, 0x5c5a37, 0x6d6a44});
+    Each(img, [&](int x, int y, float u, float v) {
+        // A faded damask: a diamond lattice with a bloom in each cell, 32 px apart, and stripes.
+        const float cx = Frac(u * 4.0f) - 0.5f, cy = Frac(v * 4.0f) - 0.5f;
+        const float diamond = std::fabs(cx) + std::fabs(cy);
+        const float petal = std::cos(std::atan2(cy, cx) * 4.0f) * 0.08f + 0.2f;
+        const float r = std::hypot(cx, cy);
+        float motif = (std::fabs(diamond - 0.48f) < 0.03f ? 1.0f : 0.0f) + (r < petal ? 0.8f : 0.0f) +
+                      (std::fabs(r - 0.32f) < 0.015f ? 0.5f : 0.0f);
+        const float stripe = (x % 32 == 15 || x % 32 == 16) ? 0.4f : 0.0f;
+        const float fade = Smooth(-0.4f, 0.6f, TileFbm(u, v, 4, 3, 21));
+        float t = 0.55f + 0.1f * TileNoise(u, v, 16, 22) + (motif + stripe) * 0.22f * fade;
+        // Water stains: darker blotches with a tide mark round them.
+        const float stain = TileFbm(u, v, 2, 5, 23);
+        t -= 0.35f * Smooth(0.1f, 0.35f, stain);
+        t -= 0.25f * std::exp(-std::pow((stain - 0.1f) * 22.0f, 2.0f));
+        t -= 0.25f * Smooth(0.35f, 0.9f, TileFbm(u, v, 8, 3, 24) * 0.5f + 0.5f) * 0.8f;
+        // Drips running down.
+        t -= 0.2f * Smooth(0.6f, 0.9f, TileNoise(u, v, 32, 2, 25)) *
+             Smooth(-0.2f, 0.4f, TileNoise(u, v, 4, 26));
+        return Ramp(ramp, t, x, y);
+    });
+    return img;
+}
+
+Image Tiles(Rng& rng) {
+    Image img(kSize, kSize);
+    const auto ramp = Palette({0x1b1e1b, 0x353a34, 0x5a6158, 0x7b8478, 0x98a294, 0xb1b9a9});
+    constexpr int kTile = 32, kGrout = 2;
+    float tone[4][4];
+    bool cracked[4][4];
+    for (auto& row : tone)
+        for (float& t : row)
+            t = rng.Range(-0.08f, 0.06f);
+    for (auto& row : cracked)
+        for (bool& c : row)
+            c = rng.Chance(0.2f);
+    Each(img, [&](int x, int y, float u, float v) {
+        const int tx = x / kTile, ty = y / kTile, ix = x % kTile, iy = y % kTile;
+        const float dirt = Grime(u, v, 31);
+        if (ix < kGrout || iy < kGrout)
+            return Ramp(ramp, 0.12f - 0.1f * dirt + 0.05f * TileNoise(u, v, 64, 32), x, y);
+        float t = 0.78f + tone[ty][tx] + 0.04f * TileNoise(u, v, 32, 33);
+        if (ix == kGrout || iy == kGrout) t += 0.1f;  // bevel catching light
+        if (ix == kTile - 1 || iy == kTile - 1) t -= 0.12f;
+        t -= 0.4f * dirt * (0.6f + 0.4f * TileNoise(u, v, 16, 34));
+        if (cracked[ty][tx]) {
+            const float lx = static_cast<float>(ix) / kTile, ly = static_cast<float>(iy) / kTile;
+            if (std::fabs(ly - lx * 0.7f - 0.15f - 0.08f * std::sin(lx * 17.0f)) < 0.025f) t = 0.15f;
+        }
+        return Ramp(ramp, t, x, y);
+    });
+    return img;
+}
+
+Image Concrete(Rng& rng) {
+    Image img(kSize, kSize);
+    const auto ramp = Palette({0x161616, 0x242423, 0x333331, 0x43423f, 0x53524e, 0x63615c});
+    Each(img, [&](int x, int y, float u, float v) {
+        float t = 0.55f + 0.25f * TileFbm(u, v, 4, 5, 41);
+        t -= 0.35f * Grime(u, v, 42);
+        const float crack = TileRidge(u, v, 4, 43, 30.0f) * Smooth(0.1f, 0.4f, TileNoise(u, v, 2, 44));
+        t -= 0.5f * crack;
+        return Ramp(ramp, t, x, y);
+    });
+    for (int i = 0; i < 160; ++i) {  // pores
+        const int x = rng.Int(0, kSize), y = rng.Int(0, kSize);
+        img.At(x, y) = ramp[rng.Chance(0.7f) ? 0 : 1];
+        if (rng.Chance(0.3f)) img.At(x + 1, y) = ramp[1];
+    }
+    return img;
+}
+
+Image Grass(Rng& rng) {
+    Image img(kSize, kSize);
+    const auto ramp = Palette({0x0a0f07, 0x121b0c, 0x1b2812, 0x253618, 0x30451f, 0x3d5427});
+    std::vector<float> shade(kSize * kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float u = (x + 0.5f) / kSize, v = (y + 0.5f) / kSize;
+            shade[static_cast<std::size_t>(y * kSize + x)] = 0.3f + 0.2f * TileFbm(u, v, 4, 4, 51);
+        }
+    // Blades: short strokes leaning with the wind, lighter at the tip. They wrap at the edges.
+    for (int i = 0; i < 1400; ++i) {
+        const int x0 = rng.Int(0, kSize), y0 = rng.Int(0, kSize);
+        const int len = rng.Int(4, 10);
+        const float lean = rng.Range(-0.5f, 0.5f);
+        const float base = rng.Range(0.25f, 0.55f);
+        for (int k = 0; k < len; ++k) {
+            const int x = x0 + static_cast<int>(std::lround(lean * static_cast<float>(k)));
+            const int y = y0 - k;
+            const int xi = ((x % kSize) + kSize) % kSize, yi = ((y % kSize) + kSize) % kSize;
+            float& s = shade[static_cast<std::size_t>(yi * kSize + xi)];
+            s = std::max(s, base + 0.45f * static_cast<float>(k) / static_cast<float>(len));
+        }
+    }
+    Each(img, [&](int x, int y, float u, float v) {
+        const float t = shade[static_cast<std::size_t>(y * kSize + x)] - 0.25f * Grime(u, v, 52);
+        return Ramp(ramp, t, x, y);
+    });
+    return img;
+}
+
+Image Water(Rng&) {
+    Image img(kSize, kSize);
+    const auto ramp = Palette({0x03080a, 0x071216, 0x0c1d22, 0x12292e, 0x1b3a3e, 0x2a5153, 0x4a7472});
+    Each(img, [&](int x, int y, float u, float v) {
+        // Caustic-like creases of two noises at different scales, on deep murk.
+        const float ripple = TileRidge(u + 0.05f * TileNoise(u, v, 4, 61), v, 4, 62, 10.0f);
+        const float fine = TileRidge(u, v + 0.03f * TileNoise(u, v, 8, 63), 8, 64, 12.0f);
+        const float depth = 0.5f + 0.5f * TileFbm(u, v, 2, 3, 65);
+        const float t = 0.15f + 0.25f * depth + 0.35f * ripple * depth + 0.2f * fine;
+        return Ramp(ramp, t, x, y);
+    });
+    return img;
+}
+
+Image Rust(Rng& rng) {
+    Image img(kSize, kSize);
+    const auto metal = Palette({0x1a1c1e, 0x2c2f31, 0x3e4244, 0x505557});
+    const auto rust = Palette({0x1c0c05, 0x3a1a0a, 0x5a2c10, 0x7a4218, 0x965a24});
+    std::vector<std::pair<int, int>> pits;
+    for (int i = 0; i < 60; ++i)
+        pits.emplace_back(rng.Int(0, kSize), rng.Int(0, kSize));
+    Each(img, [&](int x, int y, float u, float v) {
+        const float amount =
+            TileFbm(u, v, 4, 5, 71) + 0.25f * TileNoise(u, v, 2, 16, 72);  // streaks run down
+        if (amount > -0.05f) {
+            const float t =
+                0.45f + 0.5f * TileFbm(u, v, 16, 3, 73) - 0.4f * Smooth(-0.05f, 0.05f, -amount + 0.05f);
+            return Ramp(rust, t, x, y);
+        }
+        return Ramp(metal, 0.55f + 0.3f * TileNoise(u, v, 64, 4, 74) + amount * 0.3f, x, y);
+    });
+    for (auto [px, py] : pits) {
+        img.At(px, py) = rust[0];
+        img.At(px + 1, py) = rust[1];
+        img.At(px, py + 1) = rust[1];
+    }
+    return img;
+}
+
+Image MonsterSkin(Rng&) {
+    Image img(kSize, kSize);
+    const auto ramp = Palette({0x2a2128, 0x4a3c44, 0x6d5d62, 0x8f7f80, 0xab9e99, 0xc4b9b0, 0xd8d0c4});
+    Each(img, [&](int x, int y, float u, float v) {
+        float t = 0.72f + 0.15f * TileFbm(u, v, 4, 4, 81);
+        t -= 0.25f * Smooth(0.1f, 0.5f, TileFbm(u, v, 8, 3, 82));  // mottling
+        t += 0.08f * TileNoise(u, v, 64, 83);                      // pores and grain
+        const float veins =
+            std::max(TileRidge(u, v, 4, 84, 22.0f) * Smooth(-0.1f, 0.3f, TileNoise(u, v, 2, 85)),
+                     0.7f * TileRidge(u, v, 8, 86, 26.0f));
+        t -= 0.55f * veins;
+        return Ramp(ramp, t, x, y);
+    });
+    // Veins read blue-violet under pale skin.
+    Each(img, [&, copy = img](int x, int y, float u, float v) {
+        Rgba c = copy.pixels[static_cast<std::size_t>(y * kSize + x)];
+        const float veins = TileRidge(u, v, 4, 84, 22.0f) * Smooth(-0.1f, 0.3f, TileNoise(u, v, 2, 85));
+        if (veins > 0.45f) c = Mix(c, Hex(0x2b2340), 0.5f);
+        return c;
+    });
+    return img;
+}
+
+Image Plaster(Rng&) {
+    Image img(kSize, kSize);
+    const auto ramp = Palette({0x2b2822, 0x3d3930, 0x504b40, 0x625c50, 0x736d5f, 0x837c6c});
+    Each(img, [&](int x, int y, float u, float v) {
+        float t = 0.75f + 0.12f * TileFbm(u, v, 8, 4, 91);
+        const float stain = TileFbm(u, v, 2, 5, 92);
+        t -= 0.3f * Smooth(0.15f, 0.4f, stain);                          // brown water damage
+        t -= 0.3f * std::exp(-std::pow((stain - 0.15f) * 18.0f, 2.0f));  // its ring
+        t -= 0.2f * Smooth(0.3f, 0.8f, TileFbm(u, v, 4, 3, 93));         // soot
+        t -= 0.4f * TileRidge(u, v, 2, 94, 60.0f) *
+             Smooth(0.2f, 0.5f, TileNoise(u, v, 2, 95));  // hairline cracks
+        Rgba c = Ramp(ramp, t, x, y);
+        if (stain > 0.15f) c = Mix(c, Hex(0x4a3418), 0.25f);
+        return c;
+    });
+    return img;
+}
+
+Image DoorPanel(Rng&) {
+    Image img(kSize, kSize);
+    const auto ramp = Palette({0x120905, 0x1f110a, 0x2e1a0f, 0x3e2415, 0x4f301c, 0x603c24});
+    Each(img, [&](int x, int y, float u, float v) {
+        float grain = Frac(static_cast<float>(x) * 0.16f + 3.0f * TileNoise(u, v, 8, 2, 101));
+        grain = Smooth(0.0f, 0.4f, grain) * (1.0f - Smooth(0.5f, 1.0f, grain));
+        float t = 0.6f + 0.15f * grain + 0.08f * TileNoise(u, v, 64, 32, 102);
+        // Two sunk panels per tile: bevels lit from above-left.
+        const int px = x % 64, py = y;
+        const int l = 10, r = 54, top = 12, bottom = 116;
+        if (px >= l && px <= r && py >= top && py <= bottom) {
+            const int edge = std::min({px - l, r - px, py - top, bottom - py});
+            if (edge < 4) {
+                const bool lit = (px - l < 4 && px - l <= py - top) || (py - top < 4 && py - top < px - l);
+                t += lit ? 0.18f : -0.22f;
+            } else {
+                t -= 0.06f;
+            }
+        }
+        t -= 0.25f * Grime(u, v, 103);
+        return Ramp(ramp, t, x, y);
+    });
+    return img;
+}
+
+Image Metal(Rng& rng) {
+    Image img(kSize, kSize);
+    const auto ramp = Palette({0x15181b, 0x24282c, 0x343a3f, 0x454c52, 0x575f66, 0x6b747b, 0x838c92});
+    std::vector<float> scratch(kSize * kSize, 0.0f);
+    for (int i = 0; i < 70; ++i) {  // scratches, wrapping round the tile
+        float x = rng.Range(0, kSize), y = rng.Range(0, kSize);
+        const float angle = rng.Range(-0.6f, 0.6f) + (rng.Chance(0.3f) ? 1.57f : 0.0f);
+        const int len = rng.Int(6, 40);
+        const float depth = rng.Range(0.3f, 1.0f);
+        for (int k = 0; k < len; ++k) {
+            const int xi = ((static_cast<int>(x) % kSize) + kSize) % kSize;
+            const int yi = ((static_cast<int>(y) % kSize) + kSize) % kSize;
+            scratch[static_cast<std::size_t>(yi * kSize + xi)] = depth;
+            x += std::cos(angle);
+            y += std::sin(angle);
+        }
+    }
+    Each(img, [&](int x, int y, float u, float v) {
+        float t =
+            0.5f + 0.12f * TileNoise(u, v, 2, 64, 111) + 0.06f * TileNoise(u, v, 4, 128, 112);  // brushed
+        t += 0.15f * TileFbm(u, v, 2, 3, 113);
+        t -= 0.3f * Grime(u, v, 114);
+        t += 0.3f * scratch[static_cast<std::size_t>(y * kSize + x)];
+        return Ramp(ramp, t, x, y);
+    });
+    return img;
+}
+
+Image Carpet(Rng& rng) {
+    Image img(kSize, kSize);
+    const auto ramp = Palette({0x140607, 0x220a0b, 0x33100f, 0x461815, 0x5a231c, 0x6b3424});
+    const auto trim = Palette({0x1a1408, 0x2c230f, 0x3f3317, 0x54451f});
+    Each(img, [&](int x, int y, float u, float v) {
+        // Medallions in a lattice, a border band round each, all worn through in a path.
+        const float cx = Frac(u * 2.0f) - 0.5f, cy = Frac(v * 2.0f) - 0.5f;
+        const float d = std::fabs(cx) + std::fabs(cy);
+        const float ring = std::fabs(d - 0.3f) < 0.035f || std::fabs(d - 0.18f) < 0.02f ? 1.0f : 0.0f;
+        const float band = (std::fabs(cx) > 0.46f || std::fabs(cy) > 0.46f) ? 1.0f : 0.0f;
+        const float wear = Smooth(0.0f, 0.5f, TileFbm(u, v, 2, 4, 121) * 0.5f + 0.35f);
+        const float fibre = 0.08f * TileNoise(u, v, 128, 122) + 0.05f * (rng.Float() - 0.5f);
+        if ((ring > 0 || band > 0) && wear < 0.6f) return Ramp(trim, 0.5f + fibre * 2.0f - wear * 0.5f, x, y);
+        float t = 0.55f + fibre - 0.25f * wear + (d < 0.12f ? 0.15f : 0.0f);
+        t -= 0.25f * Grime(u, v, 123);
+        return Ramp(ramp, t, x, y);
+    });
+    return img;
+}
+
+Image Brick(Rng& rng) {
+    Image img(kSize, kSize);
+    const auto ramp = Palette({0x140806, 0x26100b, 0x381810, 0x4b2015, 0x5e2a1b, 0x703624});
+    const auto mortar = Palette({0x1a1917, 0x2a2926, 0x3a3834});
+    constexpr int kW = 32, kH = 16;
+    float tone[kSize / kH][kSize / kW];
+    for (auto& row : tone)
+        for (float& t : row)
+            t = rng.Range(-0.15f, 0.12f);
+    Each(img, [&](int x, int y, float u, float v) {
+        const int row = y / kH;
+        const int shifted = x + (row % 2) * (kW / 2);
+        const int col = (shifted / kW) % (kSize / kW);
+        const int ix = shifted % kW, iy = y % kH;
+        const float chip = TileNoise(u, v, 32, 131);
+        if (ix < 2 || iy < 2 || (chip > 0.55f && (ix < 4 || iy < 4)))
+            return Ramp(mortar, 0.4f + 0.3f * TileNoise(u, v, 64, 132) - 0.4f * Grime(u, v, 133), x, y);
+        float t = 0.6f + tone[row][col] + 0.12f * TileFbm(u, v, 16, 3, 134);
+        if (iy == 2) t += 0.1f;
+        if (iy == kH - 1) t -= 0.12f;
+        t -= 0.35f * Grime(u, v, 133);
+        t -= 0.2f * Smooth(0.4f, 0.9f, TileTurbulence(u, v, 4, 3, 135));  // efflorescence and soot
+        return Ramp(ramp, t, x, y);
+    });
+    return img;
+}
+
+void AddTexture(Catalog& out, const std::string& name, Image (*make)(Rng&)) {
+    out.push_back({"textures/" + name + ".png", [name, make] {
+                       Rng rng(name);
+                       return EncodePng(make(rng));
+                   }});
+}
+
+}  // namespace
+
+void AddTextures(Catalog& out) {
+    AddTexture(out, "madera", Wood);
+    AddTexture(out, "papel_pintado", Wallpaper);
+    AddTexture(out, "azulejo", Tiles);
+    AddTexture(out, "hormigon", Concrete);
+    AddTexture(out, "cesped", Grass);
+    AddTexture(out, "agua", Water);
+    AddTexture(out, "oxido", Rust);
+    AddTexture(out, "piel_monstruo", MonsterSkin);
+    AddTexture(out, "yeso", Plaster);
+    AddTexture(out, "puerta", DoorPanel);
+    AddTexture(out, "metal", Metal);
+    AddTexture(out, "alfombra", Carpet);
+    AddTexture(out, "ladrillo", Brick);
+}
+
+}  // namespace assets
