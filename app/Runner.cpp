@@ -14,12 +14,15 @@
 
 #include "InputScript.h"
 #include "StateDump.h"
+#include "platform/AudioClips.h"
 #include "platform/AudioSystem.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Mesh.h"
 #include "platform/Preferences.h"
 #include "platform/Random.h"
 #include "platform/SceneLoader.h"
+#include "platform/Texture.h"
 #include "platform/World.h"
 
 namespace desvelo::app {
@@ -29,15 +32,27 @@ using nlohmann::json;
 
 namespace {
 
-std::filesystem::path ScenesDirectory() {
-    // Next to the program when installed; the source tree when run from a build.
+// Next to the program when installed; the build's own folders when run from a build.
+std::filesystem::path DataFolder(const char* name, const char* fallback) {
     std::error_code ec;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        std::filesystem::path beside = self.parent_path() / "scenes";
+        std::filesystem::path beside = self.parent_path() / name;
         if (std::filesystem::is_directory(beside)) return beside;
     }
-    return DESVELO_SCENES_DIR;
+    return fallback;
+}
+
+std::filesystem::path ScenesDirectory() {
+    return DataFolder("scenes", DESVELO_SCENES_DIR);
+}
+
+// Scenes name their textures, meshes and sounds; each is read the first time a scene asks for it.
+void UseAssets() {
+    const std::filesystem::path assets = DataFolder("assets", DESVELO_ASSETS_DIR);
+    Textures::SetFolder(assets / "textures");
+    Meshes::SetFolder(assets / "meshes");
+    AudioClips::SetFolder(assets / "sounds");
 }
 
 bool WriteFile(const std::string& file, const std::string& text) {
@@ -85,6 +100,7 @@ int RunChecked(const Options& o) {
     }
     // Headless runs keep the clocks of sound without a device.
     Audio::UseBackend(Audio::Backend::Null);
+    UseAssets();
     if (o.seed)
         Random::InitState(*o.seed);
     else

@@ -328,8 +328,17 @@ TEST_F(HeadlessTest, CaptureCallStopsTheTimerAndTakesTheControlsAway) {
 }
 
 TEST_F(HeadlessTest, TraceWritesTheWatchedObjectsEveryKFrames) {
-    RunResult r = Run("--scene Juego --frames 20 --trace t.jsonl --watch Jugador --trace-every 5");
+    RunResult r =
+        Run("--scene Juego --frames 20 --trace t.jsonl --watch Jugador --trace-every 5 --dump d.json");
     ASSERT_EQ(r.code, 0) << r.err;
+    // The player and everything under it, as the dump lists them, and nothing else.
+    std::set<std::string> expected;
+    const json dump = ReadJson("d.json");
+    for (const json& o : dump.at("objects")) {
+        const std::string path = o.at("path").get<std::string>();
+        if (path == "Jugador" || path.starts_with("Jugador/")) expected.insert(path);
+    }
+    ASSERT_GE(expected.size(), 3u);
     std::istringstream lines(ReadText(dir / "t.jsonl"));
     std::string line;
     std::vector<long long> frames;
@@ -340,8 +349,7 @@ TEST_F(HeadlessTest, TraceWritesTheWatchedObjectsEveryKFrames) {
         std::set<std::string> paths;
         for (const json& o : j.at("objects"))
             paths.insert(o.at("path").get<std::string>());
-        EXPECT_EQ(paths, (std::set<std::string>{"Jugador", "Jugador/Camara", "Jugador/Camara/Mano",
-                                                "Jugador/PiesCheck"}));
+        EXPECT_EQ(paths, expected);
     }
     EXPECT_EQ(frames, (std::vector<long long>{5, 10, 15, 20}));
 }
@@ -437,8 +445,9 @@ namespace {
 TEST_F(HeadlessTest, MonsterPatrolsEveryWaypointOfTheTestLevelForTenMinutes) {
     // The player stands still where it starts; the test switch keeps the monster from noticing it.
     Write("in.jsonl", "{\"frame\":0,\"set\":\"Monstruo:PatrullaMonstruo.ignorarJugador\",\"value\":true}\n");
-    RunResult r = Run("--scene Juego --seed 3 --frames 36000 --input in.jsonl --trace t.jsonl --watch Monstruo "
-                      "--trace-every 30");
+    RunResult r =
+        Run("--scene Juego --seed 3 --frames 36000 --input in.jsonl --trace t.jsonl --watch Monstruo "
+            "--trace-every 30");
     ASSERT_EQ(r.code, 0) << r.err;
     std::ifstream trace(dir / "t.jsonl");
     std::set<int> paused;

@@ -1,5 +1,7 @@
 #include "platform/AudioClips.h"
 
+#include "platform/AssetFolder.h"
+
 #include <algorithm>
 #include <map>
 #include <system_error>
@@ -14,43 +16,45 @@ std::map<std::string, AudioClipRef, std::less<>>& Clips() {
     static std::map<std::string, AudioClipRef, std::less<>> clips;
     return clips;
 }
+
+AssetFolder& Folder() {
+    static AssetFolder folder(".wav", "audio");
+    return folder;
+}
+
+bool LoadClipFile(const std::filesystem::path& file) {
+    std::string error;
+    auto clip = AudioClip::LoadWav(file, file.stem().string(), error);
+    if (!clip) {
+        Log::Error("audio: " + error);
+        return false;
+    }
+    AudioClips::Register(std::move(*clip));
+    return true;
+}
 }  // namespace
+
+void AudioClips::SetFolder(const std::filesystem::path& folder) {
+    Folder().Set(folder);
+}
 
 void AudioClips::Register(AudioClip clip) {
     std::string name = clip.name;
     Clips()[name] = std::make_shared<const AudioClip>(std::move(clip));
 }
 AudioClipRef AudioClips::Find(std::string_view name) {
-    auto it = Clips().find(name);
-    return it == Clips().end() ? nullptr : it->second;
+    if (auto it = Clips().find(name); it != Clips().end()) return it->second;
+    if (auto file = Folder().FileFor(name); file && LoadClipFile(*file)) return Clips().find(name)->second;
+    return nullptr;
 }
 void AudioClips::Clear() {
     Clips().clear();
 }
 
 int AudioClips::LoadDirectory(const std::filesystem::path& directory) {
-    std::error_code ec;
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(directory, ec)) {
-        std::string ext = entry.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (ext == ".wav" && entry.is_regular_file(ec)) files.push_back(entry.path());
-    }
-    if (ec) {
-        Log::Error("audio: cannot list '" + directory.string() + "': " + ec.message());
-        return 0;
-    }
-    std::sort(files.begin(), files.end());  // the same order on every machine
     int loaded = 0;
-    for (const auto& file : files) {
-        std::string error;
-        if (auto clip = AudioClip::LoadWav(file, file.stem().string(), error)) {
-            Register(std::move(*clip));
-            ++loaded;
-        } else {
-            Log::Error("audio: " + error);
-        }
-    }
+    for (const auto& file : Folder().List(directory))
+        loaded += LoadClipFile(file);
     return loaded;
 }
 

@@ -19,6 +19,8 @@ class AudioClips {
     // Registers every .wav in `directory` under its file name without the extension. Files that
     // cannot be read are logged and skipped; returns how many were registered.
     static int LoadDirectory(const std::filesystem::path& directory);
+    // Names not registered yet are then looked for in `folder` when first asked for.
+    static void SetFolder(const std::filesystem::path& folder);
 };
 
 template <>

@@ -1,5 +1,7 @@
 #include "platform/Mesh.h"
 
+#include "platform/AssetFolder.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -61,6 +63,30 @@ std::map<std::string, MeshRef, std::less<>>& Table() {
 
 }  // namespace
 
+namespace {
+
+AssetFolder& Folder() {
+    static AssetFolder folder(".obj", "mesh");
+    return folder;
+}
+
+bool LoadMeshFile(const std::filesystem::path& file) {
+    Mesh mesh;
+    std::string error;
+    if (!ReadObj(file, mesh, error)) {
+        Log::Error("mesh: " + error + "; skipped");
+        return false;
+    }
+    Meshes::Register(std::move(mesh));
+    return true;
+}
+
+}  // namespace
+
+void Meshes::SetFolder(const std::filesystem::path& folder) {
+    Folder().Set(folder);
+}
+
 void Meshes::Register(Mesh mesh) {
     std::string name = mesh.name;
     Table()[std::move(name)] = std::make_shared<const Mesh>(std::move(mesh));
@@ -68,8 +94,9 @@ void Meshes::Register(Mesh mesh) {
 
 MeshRef Meshes::Find(std::string_view name) {
     auto& table = Table();
-    auto it = table.find(name);
-    return it == table.end() ? nullptr : it->second;
+    if (auto it = table.find(name); it != table.end()) return it->second;
+    if (auto file = Folder().FileFor(name); file && LoadMeshFile(*file)) return table.find(name)->second;
+    return nullptr;
 }
 
 void Meshes::Clear() {
@@ -80,29 +107,9 @@ void Meshes::Clear() {
 }
 
 int Meshes::LoadDirectory(const std::filesystem::path& directory) {
-    std::error_code ec;
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(directory, ec)) {
-        std::string ext = entry.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (ext == ".obj" && entry.is_regular_file(ec)) files.push_back(entry.path());
-    }
-    if (ec) {
-        Log::Error("mesh: cannot list '" + directory.string() + "': " + ec.message());
-        return 0;
-    }
-    std::sort(files.begin(), files.end());  // the same order on every machine
     int loaded = 0;
-    for (const auto& file : files) {
-        Mesh mesh;
-        std::string error;
-        if (ReadObj(file, mesh, error)) {
-            Register(std::move(mesh));
-            ++loaded;
-        } else {
-            Log::Error("mesh: " + error + "; skipped");
-        }
-    }
+    for (const auto& file : Folder().List(directory))
+        loaded += LoadMeshFile(file);
     return loaded;
 }
 

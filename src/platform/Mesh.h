@@ -42,6 +42,8 @@ class Meshes {
     // normals, texture coordinates, vertex colours as "v x y z r g b", triangles and polygons).
     // Files that cannot be read are logged and skipped; returns how many were registered.
     static int LoadDirectory(const std::filesystem::path& directory);
+    // Names not registered yet are then looked for in `folder` when first asked for.
+    static void SetFolder(const std::filesystem::path& folder);
     static void Clear();  // keeps the built-in shapes
 };
 

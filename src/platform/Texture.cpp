@@ -1,5 +1,7 @@
 #include "platform/Texture.h"
 
+#include "platform/AssetFolder.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -68,7 +70,33 @@ std::map<std::string, TextureRef, std::less<>>& Table() {
     return table;
 }
 
+AssetFolder& Folder() {
+    static AssetFolder folder(".png", "texture");
+    return folder;
+}
+
+bool LoadTextureFile(const std::filesystem::path& file) {
+    Texture texture;
+    std::string error;
+    if (!ReadPng(file, texture, error)) {
+        Log::Error("texture: " + error + "; skipped");
+        return false;
+    }
+    texture.name = file.stem().string();
+    // Interface pictures are drawn at any size and must not bleed over their edges; the world's
+    // surfaces tile and keep their texels square.
+    const bool ui = texture.name.starts_with("ui_");
+    texture.filter = ui ? Texture::Filter::Bilinear : Texture::Filter::Point;
+    texture.repeat = !ui;
+    Textures::Register(std::move(texture));
+    return true;
+}
+
 }  // namespace
+
+void Textures::SetFolder(const std::filesystem::path& folder) {
+    Folder().Set(folder);
+}
 
 void Textures::Register(Texture texture) {
     std::string name = texture.name;
@@ -77,8 +105,9 @@ void Textures::Register(Texture texture) {
 
 TextureRef Textures::Find(std::string_view name) {
     auto& table = Table();
-    auto it = table.find(name);
-    return it == table.end() ? nullptr : it->second;
+    if (auto it = table.find(name); it != table.end()) return it->second;
+    if (auto file = Folder().FileFor(name); file && LoadTextureFile(*file)) return table.find(name)->second;
+    return nullptr;
 }
 
 void Textures::Clear() {
@@ -89,35 +118,9 @@ void Textures::Clear() {
 }
 
 int Textures::LoadDirectory(const std::filesystem::path& directory) {
-    std::error_code ec;
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(directory, ec)) {
-        std::string ext = entry.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (ext == ".png" && entry.is_regular_file(ec)) files.push_back(entry.path());
-    }
-    if (ec) {
-        Log::Error("texture: cannot list '" + directory.string() + "': " + ec.message());
-        return 0;
-    }
-    std::sort(files.begin(), files.end());  // the same order on every machine
     int loaded = 0;
-    for (const auto& file : files) {
-        Texture texture;
-        std::string error;
-        if (!ReadPng(file, texture, error)) {
-            Log::Error("texture: " + error + "; skipped");
-            continue;
-        }
-        texture.name = file.stem().string();
-        // Interface pictures are drawn at any size and must not bleed over their edges; the
-        // world's surfaces tile and keep their texels square.
-        const bool ui = texture.name.starts_with("ui_");
-        texture.filter = ui ? Texture::Filter::Bilinear : Texture::Filter::Point;
-        texture.repeat = !ui;
-        Register(std::move(texture));
-        ++loaded;
-    }
+    for (const auto& file : Folder().List(directory))
+        loaded += LoadTextureFile(file);
     return loaded;
 }
 

@@ -32,6 +32,8 @@ class Textures {
     // with "ui_" is clamped and bilinear, every other one repeats with point filtering. Files that cannot
     // be read are logged and skipped; returns how many were registered.
     static int LoadDirectory(const std::filesystem::path& directory);
+    // Names not registered yet are then looked for in `folder` when first asked for.
+    static void SetFolder(const std::filesystem::path& folder);
     static void Clear();  // keeps the built-in pictures
 };
 
