@@ -1,0 +1,17 @@
+#include "localisation/PuenteIdioma.h"
+
+#include "localisation/ManejadorIdiomas.h"
+
+namespace desvelo {
+
+void PuenteIdioma::Reflect(Reflector& r) {
+    r.operation("BotonSeleccionarIdioma", &PuenteIdioma::BotonSeleccionarIdioma);
+}
+
+void PuenteIdioma::BotonSeleccionarIdioma(int indice) {
+    if (ManejadorIdiomas::Instancia) ManejadorIdiomas::Instancia->CambiarIdioma(indice);
+}
+
+DESVELO_COMPONENT(PuenteIdioma);
+
+}  // namespace desvelo

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Component.h"
+#include "platform/UiText.h"
+
+namespace desvelo {
+
+using namespace platform;
+
+// The message line of the game scene: shows the text of a key, holds it and fades it away. A new
+// message replaces the one on screen at once; there is no queue.
+class TextoMensaje final : public Component {
+  public:
+    static inline Ref<TextoMensaje> Instancia;
+
+    static constexpr float kDuracionAparicion = 0.3f;
+    static constexpr float kDuracionVisible = 2.5f;
+    static constexpr float kDuracionDesvanecer = 0.5f;
+
+    void MostrarMensajeLocalizado(const std::string& clave);
+
+    // The running show-and-fade cycle, if any (kept after it ends).
+    SequenceHandle CorrutinaActual() const { return corrutinaActual; }
+
+    void Reflect(Reflector& r) override;
+    void Awake() override;
+
+  private:
+    Sequence CicloMensaje(std::string texto);
+    void PonerAlfa(float alfa);
+
+    Ref<UiText> componenteTexto;
+    SequenceHandle corrutinaActual;
+};
+
+}  // namespace desvelo
