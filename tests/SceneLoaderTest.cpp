@@ -62,8 +62,10 @@ class LoaderFixtureAll : public Component {
     std::vector<int> counts;
     LayerMask mask;
     OperationBinding onPing;
+    OperationBinding onPick;
     int runs = 0;
     int pings = 0;
+    int picked = -1;
 
     // What Awake saw: the scene's values must be in place before the first creation call.
     int countSeenInAwake = -1;
@@ -88,10 +90,13 @@ class LoaderFixtureAll : public Component {
         r.field("counts", counts);
         r.field("mask", mask);
         r.field("onPing", onPing);
+        r.field("onPick", onPick);
         r.state("runs", runs);
         r.operation("Ping", &LoaderFixtureAll::Ping);
+        r.operation("Pick", &LoaderFixtureAll::Pick);
     }
     void Ping() { ++pings; }
+    void Pick(int i) { picked = i; }
     void Awake() override { countSeenInAwake = count; }
 };
 DESVELO_COMPONENT(LoaderFixtureAll);
@@ -444,6 +449,10 @@ TEST(SceneLoaderTest, BadDataNamesTheFileLineObjectComponentAndField) {
          "onPing"},
         {"binding to a missing object", prelude + all + "onPing = Nadie:LoaderFixtureAll.Ping\n", 5, "Casa",
          "LoaderFixtureAll", "onPing"},
+        {"argument to an operation without one", prelude + all + "onPing = Casa:LoaderFixtureAll.Ping(1)\n",
+         5, "Casa", "LoaderFixtureAll", "onPing"},
+        {"unclosed argument", prelude + all + "onPick = Casa:LoaderFixtureAll.Pick(1\n", 5, "Casa",
+         "LoaderFixtureAll", "onPick"},
         {"no '='", prelude + all + "count 5\n", 5, "Casa", "LoaderFixtureAll", ""},
         {"unclosed '[' in a value", prelude + all + "weights = [1,\n  2,\n", 5, "Casa", "LoaderFixtureAll",
          "weights"},
@@ -622,4 +631,18 @@ TEST(SceneLoaderTest, IncludesAndTemplatesReportWhereTheyWentWrong) {
             EXPECT_THAT(e.what(), HasSubstr(c.detail));
         }
     }
+}
+
+TEST(SceneLoaderTest, ABindingWithAnArgumentPassesItWhateverTheWidgetSends) {
+    World w;
+    Load(w,
+         "[Casa]\n[Casa:LoaderFixtureAll]\nonPick = Casa:LoaderFixtureAll.Pick(2)\n"
+         "[Otra]\n[Otra:LoaderFixtureAll]\nonPick = Casa:LoaderFixtureAll.Pick\n");
+    LoaderFixtureAll& casa = AllOn(w, "Casa");
+    ASSERT_TRUE(casa.onPick.Invoke());
+    EXPECT_EQ(casa.picked, 2);
+    casa.onPick.Invoke(7.f);
+    EXPECT_EQ(casa.picked, 2) << "the fixed argument wins over the widget's value";
+    AllOn(w, "Otra").onPick.Invoke(7.f);
+    EXPECT_EQ(casa.picked, 7) << "without one, the widget's value goes through";
 }

@@ -192,6 +192,19 @@ bool AssignFromJson(FieldRef ref, const json& value, const RefResolver& resolve,
                 return true;
             }
             std::string text = value.is_string() ? value.get<std::string>() : "";
+            std::optional<std::string> argument;
+            if (std::size_t open = text.find('('); open != std::string::npos) {
+                if (text.back() != ')') {
+                    error =
+                        "an argument closes with ')': \"Path:Component.Operation(1)\", got " + value.dump();
+                    return false;
+                }
+                std::string inner = text.substr(open + 1, text.size() - open - 2);
+                if (inner.size() >= 2 && inner.front() == '\'' && inner.back() == '\'')
+                    inner = inner.substr(1, inner.size() - 2);
+                argument = std::move(inner);
+                text.erase(open);
+            }
             std::size_t colon = text.find(':'), dot = text.rfind('.');
             if (colon == std::string::npos || dot == std::string::npos || dot < colon) {
                 error = "expected \"Path:Component.Operation\", got " + value.dump();
@@ -206,8 +219,13 @@ bool AssignFromJson(FieldRef ref, const json& value, const RefResolver& resolve,
                 error = std::string(target->TypeName()) + " has no operation '" + name + "'";
                 return false;
             }
+            if (argument && op.arg == ArgKind::None) {
+                error = std::string(target->TypeName()) + "." + name + " takes no argument";
+                return false;
+            }
             binding.target = target;
             binding.operation = name;
+            binding.argument = std::move(argument);
             return true;
         }
         case FieldKind::Named:
@@ -288,7 +306,7 @@ json ToJson(FieldRef ref) {
             Component* target = binding.target.Get();
             if (!target) return nullptr;
             return target->gameObject().Path() + ":" + std::string(target->TypeName()) + "." +
-                   binding.operation;
+                   binding.operation + (binding.argument ? "(" + *binding.argument + ")" : "");
         }
     }
     return nullptr;

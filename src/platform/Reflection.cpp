@@ -123,6 +123,7 @@ void CopyFieldValue(FieldRef destination, FieldRef source, const std::function<O
             auto& to = *static_cast<OperationBinding*>(destination.value);
             const auto& from = *static_cast<const OperationBinding*>(source.value);
             to.operation = from.operation;
+            to.argument = from.argument;
             to.target = dynamic_cast<Component*>(from.target ? remap(from.target.Get()) : nullptr);
             return;
         }
@@ -140,11 +141,28 @@ void CopyFieldValue(FieldRef destination, FieldRef source, const std::function<O
 }
 
 namespace {
+bool InvokeFixed(const OperationBinding& b);
+
 bool InvokeBinding(const OperationBinding& b, int i, float f, bool flag, const std::string& text) {
+    if (b.argument) return InvokeFixed(b);
     Component* c = b.target.Get();
     OperationRef op;
     if (!c || !FindOperation(*c, b.operation, op)) return false;
     op.invoke(i, f, flag, text);
+    return true;
+}
+
+bool InvokeFixed(const OperationBinding& b) {
+    Component* c = b.target.Get();
+    OperationRef op;
+    if (!c || !FindOperation(*c, b.operation, op)) return false;
+    const std::string& text = *b.argument;
+    float f = 0;
+    try {
+        f = std::stof(text);
+    } catch (const std::exception&) {
+    }
+    op.invoke(static_cast<int>(f), f, text == "true", text);
     return true;
 }
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -289,9 +290,12 @@ class Reflector {
 };
 
 // An operation bound in scene data as "Path:Type.Operation": what a button, toggle or slider calls.
+// "Path:Type.Operation(2)" fixes the argument: a row of language buttons binds one operation, each
+// with its own index, and that argument is passed whatever the widget would send.
 struct OperationBinding {
     Ref<Component> target;
     std::string operation;
+    std::optional<std::string> argument;
     explicit operator bool() const { return static_cast<bool>(target); }
     // Calls the operation; its argument, when it takes one, is `value` converted to its kind.
     // False when the target is gone.
