@@ -111,6 +111,15 @@ bool AudioSource::IsPlaying() const {
                        [&backend](const auto& shot) { return backend.IsSounding(shot.first); });
 }
 
+std::vector<float> AudioSource::OneShotVolumes() const {
+    std::vector<float> out;
+    if (!system_) return out;
+    AudioBackend& backend = system_->Backend();
+    for (auto [voice, scale] : oneShots_)
+        if (backend.IsSounding(voice)) out.push_back(scale);
+    return out;
+}
+
 float AudioSource::Time() const {
     return system_ && voice_ ? system_->Backend().Offset(voice_) : startTime_;
 }

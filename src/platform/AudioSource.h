@@ -41,6 +41,8 @@ class AudioSource final : public Component {
     void PlayOneShot(const AudioClipRef& oneShot, float volumeScale = 1);
     // The clip or a one-shot is sounding; held by the listener pause still counts, Pause does not.
     bool IsPlaying() const;
+    // The volume scale of each one-shot still sounding, oldest first.
+    std::vector<float> OneShotVolumes() const;
     bool IsPaused() const { return paused_; }
     // Seconds into the clip.
     float Time() const;

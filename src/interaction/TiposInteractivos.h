@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+
+#include "interaction/Interactuable.h"
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+
+namespace desvelo {
+
+using namespace platform;
+
+// One kind of thing the hand button acts on: a component class with its own Interactuar().
+struct TipoInteractivo {
+    const char* campo;  // the detector's reference to it, as the dump shows it
+    // Both empty while the class is still to come: the kind keeps its place and is never found.
+    Component* (*buscar)(const GameObject&) = nullptr;
+    void (*interactuar)(Component&) = nullptr;
+};
+
+template <class T>
+constexpr TipoInteractivo Tipo(const char* campo) {
+    return {campo, [](const GameObject& objeto) -> Component* { return objeto.GetComponent<T>(); },
+            [](Component& componente) { static_cast<T&>(componente).Interactuar(); }};
+}
+
+constexpr TipoInteractivo PorVenir(const char* campo) {
+    return {campo};
+}
+
+// What a press reaches when an object carries several kinds: the first in this list, and only it.
+// A class joins by turning its PorVenir line into Tipo<Clase> (and including its header above).
+inline constexpr std::array<TipoInteractivo, 12> kTiposInteractivos = {{
+    Tipo<Interactuable>("itemActual"),
+    PorVenir("puertaActual"),        // Puerta
+    PorVenir("cajonActual"),         // Cajon
+    PorVenir("barricadaActual"),     // Barricada
+    PorVenir("tuboActual"),          // TuboPiscina
+    PorVenir("cajaFusiblesActual"),  // CajaFusibles
+    PorVenir("puzleLibroActual"),    // PuzleLibro
+    PorVenir("microondasActual"),    // InteraccionMicroondas
+    PorVenir("relojActual"),         // RelojPuzzle
+    PorVenir("lectorActual"),        // LectorTarjeta
+    PorVenir("candadoActual"),       // Candado
+    PorVenir("camaActual"),          // EsconditeCama
+}};
+
+}  // namespace desvelo
