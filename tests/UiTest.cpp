@@ -594,3 +594,45 @@ TEST_F(UiTest, DraggingASliderSetsItsValueFromTheFingersX) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- keys
+
+TEST_F(UiTest, AShortcutKeyPressesTheTopmostShownButtonWithIt) {
+    GameObject& canvas = MakeCanvas();
+    GameObject& openObject = Box("Abrir", canvas, {0, 0, 100, 100});
+    GameObject& panel = Box("Panel", canvas, {0, 0, 500, 500});
+    GameObject& closeObject = Box("Cerrar", panel, {0, 0, 100, 100});
+    UiButton& open = openObject.AddComponent<UiButton>();
+    UiButton& close = closeObject.AddComponent<UiButton>();
+    UiButton& hand = Box("Mano", canvas, {600, 0, 100, 100}).AddComponent<UiButton>();
+    open.shortcut = close.shortcut = "Tab";
+    hand.shortcut = "E";
+    int opened = 0, closed = 0, used = 0;
+    open.AddListener([&] { ++opened; });
+    close.AddListener([&] { ++closed; });
+    hand.AddListener([&] { ++used; });
+    panel.SetActive(false);
+    Frame();
+    auto press = [&](const char* key) {
+        Input::EndFrame();
+        Input::PressKey(key);
+        world.Step(1.0 / 60.0);
+    };
+
+    press("Tab");
+    EXPECT_EQ(opened, 1);
+    panel.SetActive(true);
+    press("Tab");
+    EXPECT_EQ(closed, 1) << "the panel's button lies on top";
+    EXPECT_EQ(opened, 1) << "one key presses one button";
+
+    hand.interactable = false;
+    press("E");
+    hand.interactable = true;
+    hand.gameObject().SetActive(false);
+    press("E");
+    EXPECT_EQ(used, 0) << "a hidden or idle button ignores its key";
+    hand.gameObject().SetActive(true);
+    press("E");
+    EXPECT_EQ(used, 1);
+}

@@ -33,6 +33,10 @@ bool Input::GetKeyDown(std::string_view key) {
         if (k == key) return true;
     return false;
 }
+const std::vector<std::string>& Input::KeysDown() {
+    return S().keysDown;
+}
+
 void Input::PressKey(std::string_view key) {
     S().keysDown.emplace_back(key);
 }

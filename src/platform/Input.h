@@ -24,6 +24,7 @@ class Input {
     static void SetAxis(std::string_view name, float value);
     static bool GetKeyDown(std::string_view key);  // pressed this frame
     static void PressKey(std::string_view key);
+    static const std::vector<std::string>& KeysDown();  // pressed this frame, in order
     static const std::vector<Touch>& Touches();
     static void AddTouch(const Touch& touch);
     // Whether the finger is over the interface this frame, or holds an element it went down on.

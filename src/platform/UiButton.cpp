@@ -30,6 +30,7 @@ void UiButton::OnPointerUp(const Touch&, bool over) {
 void UiButton::Reflect(Reflector& r) {
     UiSelectable::Reflect(r);
     r.field("onClick", onClick);
+    r.field("shortcut", shortcut);
     r.operation("Press", &UiButton::Press);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/Reflection.h"
@@ -12,6 +13,9 @@ namespace platform {
 class UiButton final : public UiSelectable {
   public:
     std::vector<OperationBinding> onClick;  // from the scene
+    // A key that presses it on a desktop ("E", "Tab"), while it is shown and interactable. Of several
+    // buttons with one key, only the topmost is pressed, as a click would be.
+    std::string shortcut;
 
     void AddListener(std::function<void()> listener);
     // Removes the listeners added from code; the scene's bindings stay.

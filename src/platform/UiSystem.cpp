@@ -1,5 +1,7 @@
 #include "platform/UiSystem.h"
 
+#include "platform/UiButton.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -140,6 +142,20 @@ void UiSystem::BeginFrame() {
                 break;
         }
     }
+    if (!Input::KeysDown().empty()) PressShortcuts();
+}
+
+void UiSystem::PressShortcuts() {
+    const std::vector<std::string> keys = Input::KeysDown();
+    std::vector<Ref<UiButton>> topmost(keys.size());
+    ForEachElement([&](const UiElement& element) {
+        UiButton* button = element.object->GetComponent<UiButton>();
+        if (!button || button->shortcut.empty() || !button->Enabled() || !button->IsInteractable()) return;
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            if (keys[k] == button->shortcut) topmost[k] = button;  // later elements draw on top
+    });
+    for (const Ref<UiButton>& button : topmost)
+        if (UiButton* b = button.Get()) b->Press();
 }
 
 void UiSystem::Began(const Touch& touch) {

@@ -43,7 +43,8 @@ class UiSystem final : public WorldSystem {
     // Every active object under the canvases, back to front (the drawing order).
     void ForEachElement(const std::function<void(const UiElement&)>& visit) const;
 
-    // Routes this frame's touches: a finger that goes down on an element keeps it until it comes up.
+    // Routes this frame's touches (a finger that goes down on an element keeps it until it comes up),
+    // then the keys pressed this frame to the buttons they are the shortcuts of.
     void BeginFrame() override;
     void OnSceneUnloading() override;
 
@@ -60,6 +61,7 @@ class UiSystem final : public WorldSystem {
     void Began(const Touch& touch);
     void Moved(const Touch& touch);
     void Lifted(const Touch& touch);
+    void PressShortcuts();
 
     World& world_;
     std::vector<Ref<UiCanvas>> canvases_;
