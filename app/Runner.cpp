@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -21,8 +22,11 @@
 #include "platform/Mesh.h"
 #include "platform/Preferences.h"
 #include "platform/Random.h"
+#include "platform/RenderBackend.h"
+#include "platform/RenderSystem.h"
 #include "platform/SceneLoader.h"
 #include "platform/Texture.h"
+#include "platform/Window.h"
 #include "platform/World.h"
 
 namespace desvelo::app {
@@ -55,6 +59,34 @@ void UseAssets() {
     AudioClips::SetFolder(assets / "sounds");
 }
 
+std::string TimestampedName() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[64];
+    std::strftime(text, sizeof text, "desvelo-%Y%m%d-%H%M%S.png", &local);
+    return text;
+}
+
+bool SaveScreenshot(RenderBackend& renderer, const std::filesystem::path& file) {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+    std::string error;
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (!renderer.ReadPixels(width, height, rgba)) {
+        std::fprintf(stderr, "desvelo: no frame was drawn, so there is no screenshot for %s\n",
+                     file.string().c_str());
+        return false;
+    }
+    if (!WritePng(file, width, height, rgba.data(), error)) {
+        std::fprintf(stderr, "desvelo: %s\n", error.c_str());
+        return false;
+    }
+    Log::Info("screenshot saved to " + file.string());
+    return true;
+}
+
 bool WriteFile(const std::string& file, const std::string& text) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << text;
@@ -82,9 +114,9 @@ long PeakResidentKiB() {
 }
 
 int RunChecked(const Options& o) {
-    if (!o.headless) {
-        std::fprintf(stderr, "desvelo: this build has no window yet; run it with --headless\n");
-        return 1;
+    if (o.headless && !o.screenshotFile.empty()) {
+        std::fprintf(stderr, "desvelo: --screenshot needs a window; leave out --headless\n");
+        return 2;
     }
     std::filesystem::path dataDir =
         o.dataDir.empty() ? Preferences::DefaultDataDir() : std::filesystem::path(o.dataDir);
@@ -99,7 +131,18 @@ int RunChecked(const Options& o) {
         Preferences::Global().Save();
     }
     // Headless runs keep the clocks of sound without a device.
-    Audio::UseBackend(Audio::Backend::Null);
+    Audio::UseBackend(o.headless ? Audio::Backend::Null : Audio::Backend::OpenAL);
+    std::unique_ptr<Window> window;
+    std::unique_ptr<RenderBackend> renderer;
+    if (!o.headless) {
+        std::string error;
+        window = Window::Open(Window::Settings{}, error);
+        if (window) renderer = window->MakeRenderer(error);
+        if (!renderer) {
+            std::fprintf(stderr, "desvelo: cannot open a window (%s); run with --headless\n", error.c_str());
+            return 1;
+        }
+    }
     UseAssets();
     if (o.seed)
         Random::InitState(*o.seed);
@@ -117,6 +160,9 @@ int RunChecked(const Options& o) {
     }
 
     Input::Reset();
+    if (window)
+        Input::SetScreenSize(static_cast<float>(window->DrawableWidth()),
+                             static_cast<float>(window->DrawableHeight()));
     World world;
     world.SetSceneDirectory(ScenesDirectory());
     const std::string scene = o.scene.empty() ? kBootScene : o.scene;
@@ -126,17 +172,38 @@ int RunChecked(const Options& o) {
     }
     world.LoadSceneNow(scene);
 
-    const double dt = o.dt;
-    std::vector<double> simulationMs;
+    // A run of a set number of frames steps a fixed time, windowed or not, so what it draws and dumps
+    // does not depend on the machine's speed; an open-ended windowed run follows the clock.
+    const bool fixedStep = o.headless || o.frames.has_value();
+    std::vector<double> simulationMs, drawingMs;
+    RenderFrame drawn;
     long long frame = 0;
     const long long frames = o.frames.value_or(-1);
+    auto last = std::chrono::steady_clock::now();
     for (; frames < 0 || frame < frames; ++frame) {
         auto begin = std::chrono::steady_clock::now();
+        double dt = o.dt;
+        if (!fixedStep) dt = std::min(std::chrono::duration<double>(begin - last).count(), 0.1);
+        last = begin;
+        if (window && !window->PumpEvents(static_cast<float>(dt))) break;
+        if (window && Input::GetKeyDown("F11")) window->SetFullscreen(!window->IsFullscreen());
+        const bool screenshotKey = window && Input::GetKeyDown("F12");
         script.Apply(frame, world);
         world.Step(dt);
+        auto simulated = std::chrono::steady_clock::now();
+        if (window) {
+            world.System<RenderSystem>().BuildFrame(drawn, window->DrawableWidth(), window->DrawableHeight());
+            renderer->Draw(drawn);
+            if (screenshotKey) SaveScreenshot(*renderer, dataDir / TimestampedName());
+            window->Present();
+        }
         Input::EndFrame();
         auto end = std::chrono::steady_clock::now();
-        if (o.stats) simulationMs.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
+        if (o.stats) {
+            simulationMs.push_back(std::chrono::duration<double, std::milli>(simulated - begin).count());
+            if (window)
+                drawingMs.push_back(std::chrono::duration<double, std::milli>(end - simulated).count());
+        }
         if (trace.is_open() && (frame + 1) % o.traceEvery == 0) {
             json line = {{"frame", frame + 1},
                          {"time", world.Clock().time},
@@ -144,6 +211,7 @@ int RunChecked(const Options& o) {
             trace << line.dump() << '\n';
         }
     }
+    if (renderer && !o.screenshotFile.empty() && !SaveScreenshot(*renderer, o.screenshotFile)) return 1;
     if (!o.dumpFile.empty() && !WriteFile(o.dumpFile, WorldDump(world, frame).dump(1) + "\n")) {
         std::fprintf(stderr, "desvelo: cannot write the dump file %s\n", o.dumpFile.c_str());
         return 1;
@@ -151,7 +219,7 @@ int RunChecked(const Options& o) {
     if (o.stats) {
         json stats = {{"frames", frame},
                       {"simulation_ms", Percentiles(simulationMs)},
-                      {"drawing_ms", Percentiles({})},
+                      {"drawing_ms", Percentiles(drawingMs)},
                       {"peak_rss_kib", PeakResidentKiB()}};
         std::printf("%s\n", stats.dump().c_str());
     }

@@ -1,0 +1,1147 @@
+#include "platform/backends/gl/GlRenderBackend.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/Font.h"
+#include "platform/Log.h"
+#include "platform/backends/gl/GlShaders.h"
+
+namespace platform {
+
+namespace {
+
+struct GpuVertex {
+    float position[3];
+    float normal[3];
+    float uv[2];
+    float color[4];
+    float hullNormal[3];  // averaged over corners that share a position, so the outline hull stays closed
+};
+
+static_assert(sizeof(UiVertex) == 8 * sizeof(float), "interface vertices upload as they are");
+
+// Uploads are cached by object address; a freed object's address can come back with other contents,
+// so a few cheap facts and a sampled hash tell a stale entry from a live one.
+struct Fingerprint {
+    const void* data = nullptr;
+    std::size_t a = 0, b = 0;
+    std::uint64_t sample = 0;
+    bool operator==(const Fingerprint& o) const {
+        return data == o.data && a == o.a && b == o.b && sample == o.sample;
+    }
+};
+
+std::uint64_t Fnv(std::uint64_t h, const void* bytes, std::size_t n) {
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    for (std::size_t i = 0; i < n; ++i) {
+        h ^= p[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+constexpr std::uint64_t kFnvStart = 14695981039346656037ull;
+
+Fingerprint FingerprintOf(const Texture& t) {
+    Fingerprint f{t.rgba.data(), static_cast<std::size_t>(t.width), static_cast<std::size_t>(t.height), 0};
+    std::uint64_t h = Fnv(kFnvStart, &t.filter, sizeof t.filter);
+    h = Fnv(h, &t.repeat, sizeof t.repeat);
+    const std::size_t texels = t.rgba.size() / 4;
+    for (std::size_t i = 0, step = std::max<std::size_t>(1, texels / 61); i < texels; i += step)
+        h = Fnv(h, &t.rgba[i * 4], 4);
+    f.sample = h;
+    return f;
+}
+
+Fingerprint FingerprintOf(const Mesh& m) {
+    Fingerprint f{m.vertices.data(), m.vertices.size(), m.indices.size(), 0};
+    std::uint64_t h = kFnvStart;
+    for (std::size_t i = 0, step = std::max<std::size_t>(1, m.vertices.size() / 13); i < m.vertices.size();
+         i += step) {
+        const MeshVertex& v = m.vertices[i];
+        h = Fnv(h, &v.position, sizeof v.position);
+        h = Fnv(h, &v.color, sizeof v.color);
+        h = Fnv(h, &v.uv, sizeof v.uv);
+    }
+    for (std::size_t i = 0, step = std::max<std::size_t>(1, m.indices.size() / 13); i < m.indices.size();
+         i += step)
+        h = Fnv(h, &m.indices[i], sizeof(std::uint32_t));
+    f.sample = h;
+    return f;
+}
+
+std::string OneLine(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' '))
+        s.pop_back();
+    std::replace(s.begin(), s.end(), '\n', ' ');
+    return s;
+}
+
+GLuint CompileShader(GLenum type, const std::string& source, const char* name, std::string& error) {
+    const GLuint shader = glCreateShader(type);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok) return shader;
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+    glGetShaderInfoLog(shader, length, nullptr, log.data());
+    glDeleteShader(shader);
+    log = OneLine(log.c_str());
+    Log::Error(std::string("gl: the ") + name + (type == GL_VERTEX_SHADER ? " vertex" : " fragment") +
+               " shader does not build: " + log);
+    error = std::string("the ") + name + " shader does not build: " + log;
+    return 0;
+}
+
+GLuint BuildProgram(const std::string& vertex, const std::string& fragment, const char* name,
+                    std::string& error) {
+    const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertex, name, error);
+    if (!vs) return 0;
+    const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragment, name, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return 0;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok) return program;
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+    glGetProgramInfoLog(program, length, nullptr, log.data());
+    glDeleteProgram(program);
+    log = OneLine(log.c_str());
+    Log::Error(std::string("gl: the ") + name + " shader does not link: " + log);
+    error = std::string("the ") + name + " shader does not link: " + log;
+    return 0;
+}
+
+struct SceneProgram {
+    GLuint id = 0;
+    bool failed = false;  // logged once, then its items are skipped
+    GLint model, normalMatrix, viewProjection, targetSize, snap, outlineWidth;
+    GLint color, emission, uvTransform, ambient, cameraPosition, fog, fogColor;
+    GLint lightPosition, lightShape, lightAxis, lightColor;
+    std::uint64_t frame = 0;  // the frame its per-frame uniforms were last set for
+    std::array<std::uint16_t, glshaders::kMaxLights> lights{};  // the lamps uploaded, by index this frame
+    int lightCount = -1;
+
+    void Locate() {
+        auto at = [this](const char* n) { return glGetUniformLocation(id, n); };
+        model = at("uModel");
+        normalMatrix = at("uNormalMatrix");
+        viewProjection = at("uViewProjection");
+        targetSize = at("uTargetSize");
+        snap = at("uSnap");
+        outlineWidth = at("uOutlineWidth");
+        color = at("uColor");
+        emission = at("uEmission");
+        uvTransform = at("uUvTransform");
+        ambient = at("uAmbient");
+        cameraPosition = at("uCameraPosition");
+        fog = at("uFog");
+        fogColor = at("uFogColor");
+        lightPosition = at("uLightPosition");
+        lightShape = at("uLightShape");
+        lightAxis = at("uLightAxis");
+        lightColor = at("uLightColor");
+        glUseProgram(id);
+        glUniform1i(glGetUniformLocation(id, "uBaseMap"), 0);
+    }
+};
+
+// Scene programs by what they do: lit ones by light count, world mapping and fog; then unlit ones by
+// world mapping; then the outline hull.
+constexpr int kUnlitKey = (glshaders::kMaxLights + 1) * 4;
+constexpr int kHullKey = kUnlitKey + 2;
+constexpr int kSceneKeys = kHullKey + 1;
+
+int SceneKey(bool unlit, bool worldUv, bool fog, int lights) {
+    if (unlit) return kUnlitKey + (worldUv ? 1 : 0);
+    return lights * 4 + (worldUv ? 2 : 0) + (fog ? 1 : 0);
+}
+
+std::string SceneDefines(int key) {
+    int lights = 0, worldUv = 0, fog = 0, unlit = 0, hull = 0;
+    if (key == kHullKey) {
+        hull = 1;
+    } else if (key >= kUnlitKey) {
+        unlit = 1;
+        worldUv = key - kUnlitKey;
+    } else {
+        lights = key / 4;
+        worldUv = (key >> 1) & 1;
+        fog = key & 1;
+    }
+    return "#version 330 core\n#define LIGHTS " + std::to_string(lights) + "\n#define WORLD_UV " +
+           std::to_string(worldUv) + "\n#define FOG " + std::to_string(fog) + "\n#define UNLIT " +
+           std::to_string(unlit) + "\n#define HULL " + std::to_string(hull) + "\n";
+}
+
+// A lamp as the scene shader takes it, plus where it reaches for picking the ones an item needs.
+struct GpuLight {
+    float position[4];
+    float shape[4];
+    float axis[3];
+    float color[3];
+    Vec3 at;
+    float reach = 0;       // metres; infinite for directional light
+    float brightness = 0;  // the strongest channel times the intensity
+};
+
+// How fast light fades with distance, besides reaching 0 at its range: 1 / (1 + k d²).
+constexpr float kFalloff = 0.25f;
+constexpr GLenum kUnknownCull = 0xFFFF;  // forces the next SetCull to touch GL
+
+struct PostProgram {
+    GLuint id = 0;
+    GLint scene, sceneSize, screenSize, dither, crt, fringe, time;
+
+    void Locate() {
+        auto at = [this](const char* n) { return glGetUniformLocation(id, n); };
+        scene = at("uScene");
+        sceneSize = at("uSceneSize");
+        screenSize = at("uScreenSize");
+        dither = at("uDither");
+        crt = at("uCrt");
+        fringe = at("uFringe");
+        time = at("uTime");
+    }
+};
+
+struct UiProgram {
+    GLuint id = 0;
+    GLint screenSize, texture;
+
+    void Locate() {
+        screenSize = glGetUniformLocation(id, "uScreenSize");
+        texture = glGetUniformLocation(id, "uTexture");
+    }
+};
+
+// An offscreen image with its depth.
+struct Target {
+    GLuint fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0;
+
+    void Release() {
+        if (fbo) glDeleteFramebuffers(1, &fbo);
+        if (color) glDeleteTextures(1, &color);
+        if (depth) glDeleteRenderbuffers(1, &depth);
+        fbo = color = depth = 0;
+        width = height = 0;
+    }
+    void Ensure(int w, int h) {
+        if (fbo && w == width && h == height) return;
+        Release();
+        width = w;
+        height = h;
+        glGenTextures(1, &color);
+        glBindTexture(GL_TEXTURE_2D, color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            Log::Error("gl: an offscreen image of " + std::to_string(w) + "x" + std::to_string(h) +
+                       " is incomplete");
+    }
+};
+
+struct MeshEntry {
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei indexCount = 0;
+    Vec3 centre;  // bounding sphere in the mesh's own space, for picking lamps
+    float radius = 0;
+    Fingerprint fingerprint;
+    std::uint64_t lastUsed = 0;
+};
+
+struct TextureEntry {
+    GLuint id = 0;
+    Fingerprint fingerprint;
+    std::uint64_t lastUsed = 0;
+};
+
+// A dynamic vertex and index buffer pair, regrown as needed.
+struct StreamBuffers {
+    GLuint vao = 0, vbo = 0, ebo = 0;
+
+    void Upload(const void* vertices, std::size_t vertexBytes, const void* indices, std::size_t indexBytes) {
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        // Orphaning keeps the driver from waiting on last frame's draw.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), vertices, GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytes), indices, GL_STREAM_DRAW);
+    }
+};
+
+const void* Offset(std::size_t bytes) {
+    return reinterpret_cast<const void*>(bytes);
+}
+
+void SetMeshLayout() {
+    const auto stride = static_cast<GLsizei>(sizeof(GpuVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(GpuVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(GpuVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(GpuVertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(GpuVertex, color)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(GpuVertex, hullNormal)));
+}
+
+void SetUiLayout() {
+    const auto stride = static_cast<GLsizei>(sizeof(UiVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(UiVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(UiVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(UiVertex, color)));
+}
+
+struct QuantisedPosition {
+    float x, y, z;
+    bool operator==(const QuantisedPosition& o) const { return x == o.x && y == o.y && z == o.z; }
+};
+struct PositionHash {
+    std::size_t operator()(const QuantisedPosition& p) const {
+        return static_cast<std::size_t>(Fnv(kFnvStart, &p, sizeof p));
+    }
+};
+
+std::vector<GpuVertex> ToGpu(const Mesh& mesh) {
+    std::vector<GpuVertex> out(mesh.vertices.size());
+    std::unordered_map<QuantisedPosition, Vec3, PositionHash> sums;
+    sums.reserve(mesh.vertices.size());
+    for (const MeshVertex& v : mesh.vertices)
+        sums[{v.position.x, v.position.y, v.position.z}] += v.normal;
+    for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+        const MeshVertex& v = mesh.vertices[i];
+        GpuVertex& g = out[i];
+        const Vec3 hull = sums[{v.position.x, v.position.y, v.position.z}].Normalized();
+        const float values[] = {v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y,
+                                v.normal.z,   v.uv.x,       v.uv.y,       v.color.r,  v.color.g,
+                                v.color.b,    v.color.a,    hull.x,       hull.y,     hull.z};
+        static_assert(sizeof values == sizeof(GpuVertex));
+        std::memcpy(&g, values, sizeof values);
+    }
+    return out;
+}
+
+// Inverse transpose of the model's 3x3 part, column-major for glUniformMatrix3fv; false when singular.
+bool NormalMatrix(const Mat4& m, float out[9], bool& mirrored) {
+    const Vec3 c0{m.m[0], m.m[1], m.m[2]}, c1{m.m[4], m.m[5], m.m[6]}, c2{m.m[8], m.m[9], m.m[10]};
+    const Vec3 x = Vec3::Cross(c1, c2), y = Vec3::Cross(c2, c0), z = Vec3::Cross(c0, c1);
+    const float det = Vec3::Dot(c0, x);
+    if (std::fabs(det) < 1e-12f) return false;
+    mirrored = det < 0;
+    const float inv = 1.0f / det;
+    const Vec3 cols[3] = {x * inv, y * inv, z * inv};
+    for (int c = 0; c < 3; ++c) {
+        out[c * 3 + 0] = cols[c].x;
+        out[c * 3 + 1] = cols[c].y;
+        out[c * 3 + 2] = cols[c].z;
+    }
+    return true;
+}
+
+class GlRenderBackend final : public RenderBackend {
+  public:
+    explicit GlRenderBackend(std::weak_ptr<void> contextAlive, bool tied)
+        : contextAlive_(std::move(contextAlive)), tied_(tied) {}
+    ~GlRenderBackend() override {
+        if (tied_ && contextAlive_.expired()) return;  // the context took every object with it
+        Release();
+    }
+
+    bool Init(std::string& error);
+    void Draw(const RenderFrame& frame) override;
+    bool ReadPixels(int& width, int& height, std::vector<std::uint8_t>& rgba) override;
+
+  private:
+    void Release();
+    const MeshEntry* MeshFor(const Mesh* mesh);
+    GLuint TextureFor(const Texture* texture);
+    void SweepCaches();
+
+    // Into `target`, or the window's own framebuffer when null.
+    void DrawScene(const RenderFrame& frame, const Target* target, int width, int height, bool snap);
+    void PrepareLights(const RenderFrame& frame);
+    // The lamps that reach a sphere, nearest first, at most kMaxLights; returns how many.
+    int PickLights(Vec3 centre, float radius);
+    // Binds the program, bringing its per-frame uniforms and lamps up to date; null if it cannot build.
+    SceneProgram* UseScene(int key, int lightCount);
+    void SetTransform(const SceneProgram& p, const Mat4& model, const float normalMatrix[9]);
+    void DrawMesh(const DrawItem& item, bool transparent);
+    void DrawTexts(const RenderFrame& frame);
+    // `source` into `target` (the window when null) through the post shader of those effects.
+    void PostPass(const RenderFrame& frame, const Target& source, const Target* target, bool dither, bool crt,
+                  float fringe);
+    void DrawUi(const RenderFrame& frame);
+
+    // Only the state that changes between items is tracked.
+    void SetCull(GLenum face);  // GL_NONE: off
+    void SetFrontFace(bool mirrored);
+    void BindTexture(GLuint id);
+
+    std::weak_ptr<void> contextAlive_;
+    bool tied_ = false;
+
+    std::array<SceneProgram, kSceneKeys> scene_;
+    GLuint currentProgram_ = 0;
+    // This frame's scene-wide values, applied to each program the first time it is used in the frame.
+    const RenderFrame* frame_ = nullptr;
+    Mat4 viewProjection_;
+    float targetWidth_ = 0, targetHeight_ = 0;
+    bool snap_ = false;
+    std::vector<GpuLight> lights_;
+    std::vector<std::pair<float, std::uint16_t>> lightScratch_;
+    std::array<std::uint16_t, glshaders::kMaxLights> picked_{};
+    // By (dither ? 4 : 0) + (crt ? 2 : 0) + (fringe ? 1 : 0); [0] stays empty: a plain copy is a blit.
+    PostProgram post_[8];
+    GLuint bilinear_ = 0;  // sampler for the colour fringe
+    UiProgram ui_;
+    Target sceneTarget_, gradeTarget_;
+    int screenWidth_ = 0, screenHeight_ = 0;  // of the last frame drawn
+    GLuint white_ = 0;
+    GLuint emptyVao_ = 0;
+    StreamBuffers uiBuffers_, textBuffers_;
+
+    std::unordered_map<const Mesh*, MeshEntry> meshes_;
+    std::unordered_map<const Texture*, TextureEntry> textures_;
+    std::uint64_t frameNumber_ = 0;
+    bool drawn_ = false;
+
+    GLenum cull_ = kUnknownCull;
+    int frontFace_ = -1;
+    GLuint boundTexture_ = 0;
+
+    std::vector<std::size_t> solidOrder_;
+    std::vector<GpuVertex> textVertices_;
+    std::vector<std::uint32_t> textIndices_;
+};
+
+bool GlRenderBackend::Init(std::string& error) {
+    if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) {
+        const int v = epoxy_gl_version();
+        error = "OpenGL 3.3 is needed; this context offers " + std::to_string(v / 10) + "." +
+                std::to_string(v % 10) + (epoxy_is_desktop_gl() ? "" : " ES");
+        return false;
+    }
+    using namespace glshaders;
+    // The fullest variants hold every line the others have: if they build, the others will.
+    for (int key : {SceneKey(false, true, true, kMaxLights), SceneKey(true, true, false, 0), kHullKey}) {
+        SceneProgram& p = scene_[static_cast<std::size_t>(key)];
+        p.id = BuildProgram(SceneDefines(key) + kSceneVertex, SceneDefines(key) + kSceneFragment, "scene",
+                            error);
+        if (!p.id) return false;
+        p.Locate();
+    }
+    for (int variant = 1; variant < 8; ++variant) {
+        const std::string defines = std::string("#version 330 core\n#define DITHER ") +
+                                    ((variant & 4) ? "1" : "0") + "\n#define CRT " +
+                                    ((variant & 2) ? "1" : "0") + "\n#define FRINGE " +
+                                    ((variant & 1) ? "1" : "0") + "\n";
+        post_[variant].id = BuildProgram(kPostVertex, defines + kPostFragment, "post", error);
+        if (!post_[variant].id) return false;
+        post_[variant].Locate();
+    }
+    ui_.id = BuildProgram(kUiVertex, kUiFragment, "interface", error);
+    if (!ui_.id) return false;
+    ui_.Locate();
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    glGenVertexArrays(1, &emptyVao_);
+    for (StreamBuffers* b : {&uiBuffers_, &textBuffers_}) {
+        glGenVertexArrays(1, &b->vao);
+        glGenBuffers(1, &b->vbo);
+        glGenBuffers(1, &b->ebo);
+        glBindVertexArray(b->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, b->vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b->ebo);
+        if (b == &uiBuffers_)
+            SetUiLayout();
+        else
+            SetMeshLayout();
+    }
+    glBindVertexArray(0);
+
+    glUseProgram(ui_.id);
+    glUniform1i(ui_.texture, 0);
+    glGenSamplers(1, &bilinear_);
+    glSamplerParameteri(bilinear_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(bilinear_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(bilinear_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(bilinear_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    for (int variant = 1; variant < 8; ++variant) {
+        glUseProgram(post_[variant].id);
+        glUniform1i(post_[variant].scene, 0);
+    }
+    glUseProgram(0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    return true;
+}
+
+void GlRenderBackend::Release() {
+    for (auto& [mesh, e] : meshes_) {
+        glDeleteVertexArrays(1, &e.vao);
+        glDeleteBuffers(1, &e.vbo);
+        glDeleteBuffers(1, &e.ebo);
+    }
+    meshes_.clear();
+    for (auto& [texture, e] : textures_)
+        glDeleteTextures(1, &e.id);
+    textures_.clear();
+    for (StreamBuffers* b : {&uiBuffers_, &textBuffers_}) {
+        if (b->vao) glDeleteVertexArrays(1, &b->vao);
+        if (b->vbo) glDeleteBuffers(1, &b->vbo);
+        if (b->ebo) glDeleteBuffers(1, &b->ebo);
+        *b = {};
+    }
+    if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+    if (white_) glDeleteTextures(1, &white_);
+    if (bilinear_) glDeleteSamplers(1, &bilinear_);
+    bilinear_ = 0;
+    emptyVao_ = white_ = 0;
+    sceneTarget_.Release();
+    gradeTarget_.Release();
+    for (SceneProgram& p : scene_)
+        if (p.id) glDeleteProgram(p.id);
+    scene_ = {};
+    if (ui_.id) glDeleteProgram(ui_.id);
+    for (PostProgram& p : post_)
+        if (p.id) glDeleteProgram(p.id);
+    ui_.id = 0;
+    for (PostProgram& p : post_)
+        p.id = 0;
+}
+
+const MeshEntry* GlRenderBackend::MeshFor(const Mesh* mesh) {
+    if (!mesh || mesh->indices.empty() || mesh->vertices.empty()) return nullptr;
+    const Fingerprint fingerprint = FingerprintOf(*mesh);
+    auto [it, added] = meshes_.try_emplace(mesh);
+    MeshEntry& e = it->second;
+    e.lastUsed = frameNumber_;
+    if (!added && e.fingerprint == fingerprint) return &e;
+    if (added) {
+        glGenVertexArrays(1, &e.vao);
+        glGenBuffers(1, &e.vbo);
+        glGenBuffers(1, &e.ebo);
+    }
+    e.fingerprint = fingerprint;
+    // Indices past the vertex list would read outside the buffer; such a mesh draws nothing.
+    const std::uint32_t count = static_cast<std::uint32_t>(mesh->vertices.size());
+    const bool valid = std::all_of(mesh->indices.begin(), mesh->indices.end(),
+                                   [count](std::uint32_t i) { return i < count; });
+    if (!valid) Log::Warning("gl: the mesh \"" + mesh->name + "\" has indices past its vertices; not drawn");
+    const std::vector<GpuVertex> vertices = ToGpu(*mesh);
+    Vec3 lo = mesh->vertices[0].position, hi = lo;
+    for (const MeshVertex& v : mesh->vertices) {
+        lo = Vec3::Min(lo, v.position);
+        hi = Vec3::Max(hi, v.position);
+    }
+    e.centre = (lo + hi) * 0.5f;
+    e.radius = 0;
+    for (const MeshVertex& v : mesh->vertices)
+        e.radius = std::max(e.radius, Vec3::Distance(v.position, e.centre));
+    glBindVertexArray(e.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GpuVertex)),
+                 vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(std::uint32_t)), mesh->indices.data(),
+                 GL_STATIC_DRAW);
+    SetMeshLayout();
+    glBindVertexArray(0);
+    e.indexCount = valid ? static_cast<GLsizei>(mesh->indices.size() / 3 * 3) : 0;
+    return &e;
+}
+
+GLuint GlRenderBackend::TextureFor(const Texture* texture) {
+    if (!texture || texture->width <= 0 || texture->height <= 0 ||
+        texture->rgba.size() < static_cast<std::size_t>(texture->width) * texture->height * 4)
+        return white_;
+    const Fingerprint fingerprint = FingerprintOf(*texture);
+    auto [it, added] = textures_.try_emplace(texture);
+    TextureEntry& e = it->second;
+    e.lastUsed = frameNumber_;
+    if (!added && e.fingerprint == fingerprint) return e.id;
+    if (added) glGenTextures(1, &e.id);
+    e.fingerprint = fingerprint;
+    glBindTexture(GL_TEXTURE_2D, e.id);
+    boundTexture_ = e.id;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 texture->rgba.data());
+    // Mipmaps keep far walls from shimmering; point-filtered ones still pick whole texels.
+    glGenerateMipmap(GL_TEXTURE_2D);
+    const bool point = texture->filter == Texture::Filter::Point;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
+    const GLint wrap = texture->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    return e.id;
+}
+
+// Objects not drawn for a while go, so reloading scenes does not pile up uploads of freed meshes.
+void GlRenderBackend::SweepCaches() {
+    constexpr std::uint64_t kIdleFrames = 600;
+    if (frameNumber_ % kIdleFrames != 0) return;
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (frameNumber_ - it->second.lastUsed >= kIdleFrames) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ebo);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (frameNumber_ - it->second.lastUsed >= kIdleFrames) {
+            if (boundTexture_ == it->second.id) boundTexture_ = 0;
+            glDeleteTextures(1, &it->second.id);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlRenderBackend::SetCull(GLenum face) {
+    if (face == cull_) return;
+    if (face == GL_NONE) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        if (cull_ == GL_NONE || cull_ == kUnknownCull) glEnable(GL_CULL_FACE);
+        glCullFace(face);
+    }
+    cull_ = face;
+}
+
+void GlRenderBackend::SetFrontFace(bool mirrored) {
+    if (frontFace_ == static_cast<int>(mirrored)) return;
+    // Counter-clockwise seen from outside; the left-handed view maps to GL's window space without a
+    // mirror, so that stays counter-clockwise on screen. A mirroring model matrix turns it round.
+    glFrontFace(mirrored ? GL_CW : GL_CCW);
+    frontFace_ = static_cast<int>(mirrored);
+}
+
+void GlRenderBackend::BindTexture(GLuint id) {
+    if (id == boundTexture_) return;
+    glBindTexture(GL_TEXTURE_2D, id);
+    boundTexture_ = id;
+}
+
+void GlRenderBackend::Draw(const RenderFrame& frame) {
+    const int width = frame.width, height = frame.height;
+    if (width <= 0 || height <= 0) return;
+    ++frameNumber_;
+    // GL state may have been touched between frames (another renderer, a resize): forget the cache.
+    cull_ = kUnknownCull;
+    frontFace_ = -1;
+    currentProgram_ = 0;
+    boundTexture_ = 0;
+    glActiveTexture(GL_TEXTURE0);
+
+    const PixelationEffect& pixelation = frame.post.pixelation;
+    const bool pixelate =
+        pixelation.active && pixelation.verticalResolution > 0 && pixelation.verticalResolution < height;
+    const int sceneHeight = pixelate ? pixelation.verticalResolution : height;
+    const int sceneWidth =
+        pixelate
+            ? std::max(1, static_cast<int>(std::lround(static_cast<double>(sceneHeight) * width / height)))
+            : width;
+    const bool dither = frame.post.dithering.active && frame.post.dithering.levels >= 2;
+    const bool crt = frame.post.crt.active;
+    const float fringe = crt ? std::max(frame.post.crt.aberration, 0.0f) : 0.0f;  // output pixels
+    const bool direct = !pixelate && !dither && !crt;
+
+    // Full-screen passes are what llvmpipe pays for most, so the window gets one: the scene itself
+    // when nothing is on, else the upscale with the screen's glass when on. Dithering and the colour
+    // fringe work on the small image before that.
+    Target* scene = nullptr;
+    if (!direct) {
+        sceneTarget_.Ensure(sceneWidth, sceneHeight);
+        scene = &sceneTarget_;
+    }
+    DrawScene(frame, scene, width, height, pixelate);
+    if (scene && pixelate) {
+        const Target* source = scene;
+        if (dither || fringe > 0) {
+            gradeTarget_.Ensure(sceneWidth, sceneHeight);
+            PostPass(frame, *scene, &gradeTarget_, dither, false,
+                     fringe * static_cast<float>(sceneHeight) / static_cast<float>(height));
+            source = &gradeTarget_;
+        }
+        if (crt) {
+            PostPass(frame, *source, nullptr, false, true, 0);
+        } else {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, source->fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, source->width, source->height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
+        }
+    } else if (scene) {
+        PostPass(frame, *scene, nullptr, dither, crt, fringe);
+    }
+    DrawUi(frame);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    screenWidth_ = width;
+    screenHeight_ = height;
+    drawn_ = true;
+    SweepCaches();
+}
+
+void GlRenderBackend::PrepareLights(const RenderFrame& frame) {
+    lights_.clear();
+    for (const LightItem& l : frame.lights) {
+        if (l.intensity <= 0 || (l.color.r <= 0 && l.color.g <= 0 && l.color.b <= 0)) continue;
+        const bool directional = l.type == LightType::Directional;
+        if (!directional && l.range <= 0) continue;
+        const Vec3 axis = l.direction.Normalized();
+        if ((directional || l.type == LightType::Spot) && axis == Vec3::Zero()) continue;
+        GpuLight g{};
+        if (directional) {
+            const Vec3 towards = -axis;
+            g.position[0] = towards.x;
+            g.position[1] = towards.y;
+            g.position[2] = towards.z;
+            g.position[3] = 0;
+            g.shape[0] = 0;  // no range, no fall-off
+            g.shape[1] = 0;
+            g.reach = std::numeric_limits<float>::infinity();
+        } else {
+            g.position[0] = l.position.x;
+            g.position[1] = l.position.y;
+            g.position[2] = l.position.z;
+            g.position[3] = 1;
+            g.shape[0] = 1.0f / (l.range * l.range);
+            g.shape[1] = kFalloff;
+            g.reach = l.range;
+        }
+        if (l.type == LightType::Spot) {
+            g.shape[2] = l.cosOuter;
+            g.shape[3] = std::max(l.cosInner, l.cosOuter + 1e-3f);  // smoothstep needs distinct edges
+            g.axis[0] = axis.x;
+            g.axis[1] = axis.y;
+            g.axis[2] = axis.z;
+        } else {
+            g.shape[2] = -3;  // every direction is inside this cone
+            g.shape[3] = -2;
+        }
+        g.color[0] = l.color.r * l.intensity;
+        g.color[1] = l.color.g * l.intensity;
+        g.color[2] = l.color.b * l.intensity;
+        g.at = l.position;
+        g.brightness = std::max({l.color.r, l.color.g, l.color.b}) * l.intensity;
+        lights_.push_back(g);
+    }
+}
+
+int GlRenderBackend::PickLights(Vec3 centre, float radius) {
+    using glshaders::kMaxLights;
+    lightScratch_.clear();
+    for (std::size_t i = 0; i < lights_.size(); ++i) {
+        const GpuLight& l = lights_[i];
+        float strength = l.brightness;  // at the nearest point of the sphere, as the shader falls off
+        if (std::isfinite(l.reach)) {
+            const float d = std::max(Vec3::Distance(centre, l.at) - radius, 0.0f);
+            if (d >= l.reach) continue;
+            const float x = d * d / (l.reach * l.reach);
+            strength *= (1 - x) * (1 - x) / (1 + kFalloff * d * d);
+        }
+        lightScratch_.emplace_back(-strength, static_cast<std::uint16_t>(i));
+    }
+    const std::size_t count = std::min<std::size_t>(lightScratch_.size(), kMaxLights);
+    // More lamps than the shader holds: the brightest at the item win.
+    if (lightScratch_.size() > count)
+        std::partial_sort(lightScratch_.begin(), lightScratch_.begin() + static_cast<std::ptrdiff_t>(count),
+                          lightScratch_.end());
+    for (std::size_t k = 0; k < count; ++k)
+        picked_[k] = lightScratch_[k].second;
+    return static_cast<int>(count);
+}
+
+SceneProgram* GlRenderBackend::UseScene(int key, int lightCount) {
+    SceneProgram& p = scene_[static_cast<std::size_t>(key)];
+    if (!p.id) {
+        if (p.failed) return nullptr;
+        std::string error;
+        using namespace glshaders;
+        p.id = BuildProgram(SceneDefines(key) + kSceneVertex, SceneDefines(key) + kSceneFragment, "scene",
+                            error);
+        if (!p.id) {
+            p.failed = true;
+            return nullptr;
+        }
+        p.Locate();
+        currentProgram_ = p.id;
+    }
+    if (currentProgram_ != p.id) {
+        glUseProgram(p.id);
+        currentProgram_ = p.id;
+    }
+    if (p.frame != frameNumber_) {
+        const RenderFrame& f = *frame_;
+        p.frame = frameNumber_;
+        p.lightCount = -1;
+        glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, viewProjection_.m);
+        glUniform2f(p.targetSize, targetWidth_, targetHeight_);
+        glUniform1f(p.snap, snap_ ? 1.0f : 0.0f);
+        glUniform3f(p.ambient, f.ambient.r, f.ambient.g, f.ambient.b);
+        glUniform3f(p.cameraPosition, f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
+        const FogEffect& fog = f.post.fog;
+        glUniform3f(p.fog, fog.start, fog.end, 1.0f / std::max(fog.end - fog.start, 1e-4f));
+        glUniform3f(p.fogColor, fog.color.r, fog.color.g, fog.color.b);
+    }
+    if (lightCount > 0 && (p.lightCount != lightCount ||
+                           !std::equal(picked_.begin(), picked_.begin() + lightCount, p.lights.begin()))) {
+        using glshaders::kMaxLights;
+        float position[kMaxLights * 4], shape[kMaxLights * 4], axis[kMaxLights * 3], color[kMaxLights * 3];
+        for (int k = 0; k < lightCount; ++k) {
+            const GpuLight& l = lights_[picked_[static_cast<std::size_t>(k)]];
+            std::memcpy(position + k * 4, l.position, sizeof l.position);
+            std::memcpy(shape + k * 4, l.shape, sizeof l.shape);
+            std::memcpy(axis + k * 3, l.axis, sizeof l.axis);
+            std::memcpy(color + k * 3, l.color, sizeof l.color);
+        }
+        glUniform4fv(p.lightPosition, lightCount, position);
+        glUniform4fv(p.lightShape, lightCount, shape);
+        glUniform3fv(p.lightAxis, lightCount, axis);
+        glUniform3fv(p.lightColor, lightCount, color);
+        std::copy(picked_.begin(), picked_.begin() + lightCount, p.lights.begin());
+        p.lightCount = lightCount;
+    }
+    return &p;
+}
+
+void GlRenderBackend::SetTransform(const SceneProgram& p, const Mat4& model, const float normalMatrix[9]) {
+    glUniformMatrix4fv(p.model, 1, GL_FALSE, model.m);
+    glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, normalMatrix);
+}
+
+void GlRenderBackend::DrawScene(const RenderFrame& frame, const Target* target, int width, int height,
+                                bool snap) {
+    if (target) {
+        width = target->width;
+        height = target->height;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, target ? target->fbo : 0);
+    glViewport(0, 0, width, height);
+    glDisable(GL_BLEND);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    const Color bg = frame.hasCamera ? frame.background : Color::Black();
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClearDepth(1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!frame.hasCamera) return;
+
+    frame_ = &frame;
+    viewProjection_ = frame.projection * frame.view;
+    targetWidth_ = static_cast<float>(width);
+    targetHeight_ = static_cast<float>(height);
+    snap_ = snap;
+    PrepareLights(frame);
+
+    // Solids grouped by shader, texture and mesh: fewer switches. Transparent ones keep their
+    // back-to-front order.
+    solidOrder_.clear();
+    for (std::size_t i = 0; i < frame.items.size(); ++i)
+        if (!frame.items[i].material || !frame.items[i].material->transparent) solidOrder_.push_back(i);
+    auto sortKey = [&frame](std::size_t i) {
+        const DrawItem& d = frame.items[i];
+        const Material* m = d.material;
+        const int kind = m ? (m->unlit ? 2 : 0) + (m->worldMapping ? 1 : 0) : 0;
+        return std::tuple(kind, m ? m->baseMap.get() : nullptr, d.mesh, i);
+    };
+    std::sort(solidOrder_.begin(), solidOrder_.end(),
+              [&sortKey](std::size_t a, std::size_t b) { return sortKey(a) < sortKey(b); });
+    for (std::size_t i : solidOrder_)
+        DrawMesh(frame.items[i], false);
+
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawTexts(frame);
+    for (const DrawItem& item : frame.items)
+        if (item.material && item.material->transparent) DrawMesh(item, true);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+    frame_ = nullptr;
+}
+
+void GlRenderBackend::DrawMesh(const DrawItem& item, bool transparent) {
+    const MeshEntry* mesh = MeshFor(item.mesh);
+    if (!mesh || mesh->indexCount == 0) return;
+    static const Material kDefault;
+    const Material& material = item.material ? *item.material : kDefault;
+    float normalMatrix[9];
+    bool mirrored = false;
+    if (!NormalMatrix(item.model, normalMatrix, mirrored)) return;  // squashed flat: nothing to see
+
+    glBindVertexArray(mesh->vao);
+    SetFrontFace(mirrored);
+
+    const bool outlined = item.outlined && item.outlineWidth > 0;
+    auto drawHull = [&] {
+        SceneProgram* p = UseScene(kHullKey, 0);
+        if (!p) return;
+        SetTransform(*p, item.model, normalMatrix);
+        SetCull(GL_FRONT);
+        glUniform1f(p->outlineWidth, item.outlineWidth);
+        glUniform4f(p->color, item.outlineColor.r, item.outlineColor.g, item.outlineColor.b, 1);
+        glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    };
+    // A solid hides the hull's inside by drawing over it; a see-through one cannot, so it goes first
+    // and writes depth, and the hull only shows around it.
+    if (outlined && !transparent) drawHull();
+
+    int lightCount = 0;
+    if (!material.unlit) {
+        const float scale =
+            std::sqrt(std::max({item.model.m[0] * item.model.m[0] + item.model.m[1] * item.model.m[1] +
+                                    item.model.m[2] * item.model.m[2],
+                                item.model.m[4] * item.model.m[4] + item.model.m[5] * item.model.m[5] +
+                                    item.model.m[6] * item.model.m[6],
+                                item.model.m[8] * item.model.m[8] + item.model.m[9] * item.model.m[9] +
+                                    item.model.m[10] * item.model.m[10]}));
+        lightCount = PickLights(item.model.MultiplyPoint(mesh->centre), mesh->radius * scale);
+    }
+    SceneProgram* p = UseScene(
+        SceneKey(material.unlit, material.worldMapping, frame_->post.fog.active, lightCount), lightCount);
+    if (!p) return;
+    SetTransform(*p, item.model, normalMatrix);
+    SetCull(material.doubleSided ? GL_NONE : GL_BACK);
+    BindTexture(TextureFor(material.baseMap.get()));
+    const Color c = material.color;
+    glUniform4f(p->color, c.r, c.g, c.b, c.a);
+    glUniform3f(p->emission, material.emission.r, material.emission.g, material.emission.b);
+    glUniform4f(p->uvTransform, material.tiling.x, material.tiling.y, material.offset.x, material.offset.y);
+    if (outlined && transparent) glDepthMask(GL_TRUE);
+    glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    if (outlined && transparent) {
+        drawHull();
+        glDepthMask(GL_FALSE);
+    }
+}
+
+void GlRenderBackend::DrawTexts(const RenderFrame& frame) {
+    if (frame.texts.empty()) return;
+    textVertices_.clear();
+    textIndices_.clear();
+    for (const TextItem& text : frame.texts) {
+        for (const UiVertex& v : text.glyphs.vertices) {
+            // The text faces -Z of its plane: towards whoever reads it.
+            textVertices_.push_back({{v.position.x, v.position.y, 0},
+                                     {0, 0, -1},
+                                     {v.uv.x, v.uv.y},
+                                     {v.color.r, v.color.g, v.color.b, v.color.a},
+                                     {0, 0, 0}});
+        }
+        textIndices_.insert(textIndices_.end(), text.glyphs.indices.begin(), text.glyphs.indices.end());
+    }
+    if (textIndices_.empty()) return;
+    textBuffers_.Upload(textVertices_.data(), textVertices_.size() * sizeof(GpuVertex), textIndices_.data(),
+                        textIndices_.size() * sizeof(std::uint32_t));
+
+    GLuint atlas = 0;  // for batches that name no picture
+    SetCull(GL_NONE);
+    SetFrontFace(false);
+    // Texts sit flush on walls: pull them forward in depth so they do not flicker into the surface.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -2);
+    std::size_t baseVertex = 0, baseIndex = 0;
+    for (const TextItem& text : frame.texts) {
+        const UiDrawList& g = text.glyphs;
+        float normalMatrix[9];
+        bool mirrored = false;
+        SceneProgram* p = nullptr;
+        if (!g.indices.empty() && NormalMatrix(text.model, normalMatrix, mirrored)) {
+            int lightCount = 0;
+            if (!text.unlit) {
+                Vec2 lo = g.vertices.empty() ? Vec2{} : g.vertices[0].position, hi = lo;
+                for (const UiVertex& v : g.vertices) {
+                    lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y)};
+                    hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y)};
+                }
+                const Vec3 centre = text.model.MultiplyPoint({(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, 0});
+                const Vec3 corner = text.model.MultiplyPoint({hi.x, hi.y, 0});
+                lightCount = PickLights(centre, Vec3::Distance(centre, corner));
+            }
+            p = UseScene(SceneKey(text.unlit, false, frame.post.fog.active, lightCount), lightCount);
+        }
+        if (p) {
+            glBindVertexArray(textBuffers_.vao);
+            SetTransform(*p, text.model, normalMatrix);
+            glUniform4f(p->color, 1, 1, 1, 1);
+            glUniform3f(p->emission, 0, 0, 0);
+            glUniform4f(p->uvTransform, 1, 1, 0, 0);
+            for (const UiBatch& batch : g.batches) {
+                if (batch.indexCount == 0 ||
+                    static_cast<std::size_t>(batch.firstIndex) + batch.indexCount > g.indices.size())
+                    continue;
+                GLuint texture = 0;
+                if (batch.texture) {
+                    texture = TextureFor(batch.texture);
+                } else {
+                    if (!atlas) {
+                        try {
+                            atlas = TextureFor(Font::Default().Atlas().get());
+                        } catch (const std::exception& e) {
+                            Log::Error(std::string("gl: no font for world text: ") + e.what());
+                            atlas = white_;
+                        }
+                    }
+                    texture = atlas;
+                }
+                BindTexture(texture);
+                glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount),
+                                         GL_UNSIGNED_INT,
+                                         Offset((baseIndex + batch.firstIndex) * sizeof(std::uint32_t)),
+                                         static_cast<GLint>(baseVertex));
+            }
+        }
+        baseVertex += g.vertices.size();
+        baseIndex += g.indices.size();
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlRenderBackend::PostPass(const RenderFrame& frame, const Target& source, const Target* target,
+                               bool dither, bool crt, float fringe) {
+    const PostProgram& p = post_[(dither ? 4 : 0) + (crt ? 2 : 0) + (fringe > 0 ? 1 : 0)];
+    const int width = target ? target->width : frame.width, height = target ? target->height : frame.height;
+    glBindFramebuffer(GL_FRAMEBUFFER, target ? target->fbo : 0);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    SetCull(GL_NONE);
+    glUseProgram(p.id);
+    currentProgram_ = p.id;
+    glUniform2f(p.sceneSize, static_cast<float>(source.width), static_cast<float>(source.height));
+    glUniform2f(p.screenSize, static_cast<float>(width), static_cast<float>(height));
+    const DitheringEffect& d = frame.post.dithering;
+    glUniform2f(p.dither, static_cast<float>(std::max(d.levels, 2) - 1), Mathf::Clamp01(d.strength));
+    const CrtEffect& c = frame.post.crt;
+    glUniform4f(p.crt, Mathf::Clamp01(c.scanlines), std::max(c.curvature, 0.0f), Mathf::Clamp01(c.vignette),
+                std::max(c.noise, 0.0f));
+    glUniform1f(p.fringe, fringe);
+    glUniform1f(p.time, std::fmod(frame.time, 3600.0f));
+    BindTexture(source.color);
+    if (fringe > 0) glBindSampler(0, bilinear_);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    if (fringe > 0) glBindSampler(0, 0);
+}
+
+void GlRenderBackend::DrawUi(const RenderFrame& frame) {
+    const UiDrawList& ui = frame.ui;
+    if (ui.indices.empty() || ui.batches.empty()) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, frame.width, frame.height);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    SetCull(GL_NONE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    uiBuffers_.Upload(ui.vertices.data(), ui.vertices.size() * sizeof(UiVertex), ui.indices.data(),
+                      ui.indices.size() * sizeof(std::uint32_t));
+    glUseProgram(ui_.id);
+    currentProgram_ = ui_.id;
+    glUniform2f(ui_.screenSize, static_cast<float>(frame.width), static_cast<float>(frame.height));
+    for (const UiBatch& batch : ui.batches) {
+        if (batch.indexCount == 0 ||
+            static_cast<std::size_t>(batch.firstIndex) + batch.indexCount > ui.indices.size())
+            continue;
+        BindTexture(TextureFor(batch.texture));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
+                       Offset(batch.firstIndex * sizeof(std::uint32_t)));
+    }
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+}
+
+bool GlRenderBackend::ReadPixels(int& width, int& height, std::vector<std::uint8_t>& rgba) {
+    if (!drawn_) {
+        width = height = 0;
+        rgba.clear();
+        return false;
+    }
+    // The back buffer still holds the frame until the window shows it.
+    width = screenWidth_;
+    height = screenHeight_;
+    rgba.resize(static_cast<std::size_t>(width) * height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return true;
+}
+
+std::unique_ptr<RenderBackend> Make(std::weak_ptr<void> alive, bool tied, std::string& error) {
+    auto backend = std::make_unique<GlRenderBackend>(std::move(alive), tied);
+    if (!backend->Init(error)) return nullptr;
+    return backend;
+}
+
+}  // namespace
+
+std::unique_ptr<RenderBackend> MakeGlRenderBackend(std::string& error) {
+    return Make({}, false, error);
+}
+
+std::unique_ptr<RenderBackend> MakeGlRenderBackend(std::weak_ptr<void> contextAlive, std::string& error) {
+    return Make(std::move(contextAlive), true, error);
+}
+
+}  // namespace platform

@@ -1,0 +1,139 @@
+// The game in a window, run as a separate process: what happens without a display, a screenshot of
+// the test level, and the sound it makes recorded through OpenAL's wave writer.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "TestSupport.h"
+#include "platform/AudioClip.h"
+#include "platform/Texture.h"
+
+using ::testing::HasSubstr;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+class WindowRunTest : public ::testing::Test {
+  protected:
+    struct Result {
+        int code = -1;
+        std::string out, err;
+    };
+    // Runs the game (windowed unless the arguments say otherwise) with `environment` in front.
+    Result Run(const std::string& environment, const std::string& args) {
+        const fs::path out = dir.path / "stdout.txt", err = dir.path / "stderr.txt";
+        std::string command = "cd " + Quoted(dir.path.string()) + " && " + environment +
+                              " HOME=" + Quoted((dir.path / "home").string()) + " " + Quoted(DESVELO_BINARY) +
+                              " --data-dir " + Quoted((dir.path / "datos").string()) + " " + args + " >" +
+                              Quoted(out.string()) + " 2>" + Quoted(err.string());
+        int status = std::system(command.c_str());
+        Result r;
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = ReadText(out);
+        r.err = ReadText(err);
+        return r;
+    }
+    static bool HaveDisplay() {
+        const char* display = std::getenv("DISPLAY");
+        return display && *display;
+    }
+    testsupport::TempDir dir;
+};
+
+TEST_F(WindowRunTest, WithoutADisplayItSaysSoInOneLineAndExits1) {
+    Result r = Run("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11", "--scene Juego --frames 5");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_THAT(r.err, HasSubstr("window"));
+    EXPECT_THAT(r.err, HasSubstr("--headless"));
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+TEST_F(WindowRunTest, AScreenshotNeedsAWindow) {
+    Result r = Run("", "--headless --scene Juego --frames 5 --screenshot shot.png");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_THAT(r.err, HasSubstr("--screenshot"));
+}
+
+// The picture is judged by what a person would see: mostly dark, but with a lit part, and the
+// joystick's pale ring in the bottom-left corner.
+TEST_F(WindowRunTest, TheTestLevelDrawsALitRoomAndTheJoystick) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display";
+    Result r = Run("", "--scene Juego --frames 120 --seed 3 --screenshot shot.png");
+    ASSERT_EQ(r.code, 0) << r.err;
+    platform::Texture shot;
+    std::string error;
+    ASSERT_TRUE(platform::ReadPng(dir.path / "shot.png", shot, error)) << error;
+    ASSERT_EQ(shot.width, 1280);
+    ASSERT_EQ(shot.height, 720);
+
+    auto luminance = [&](int x, int y) {
+        const std::uint8_t* p = &shot.rgba[(static_cast<std::size_t>(y) * shot.width + x) * 4];
+        return 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
+    };
+    int lit = 0, dark = 0;
+    for (int y = 0; y < shot.height; y += 4)
+        for (int x = 0; x < shot.width; x += 4) {
+            double l = luminance(x, y);
+            lit += l > 60;
+            dark += l < 25;
+        }
+    const int samples = (shot.width / 4) * (shot.height / 4);
+    EXPECT_GT(lit, samples / 50) << "hardly anything is lit";
+    EXPECT_GT(dark, samples / 4) << "a horror game is mostly dark";
+
+    // The joystick's frame: 360 reference pixels across, centred 300 px in from the bottom-left corner
+    // of a 1920 × 1080 layout: its ring crosses x = 200 · 2/3 at the height of its centre.
+    double ring = 0;
+    for (int x = 60; x < 200; ++x)
+        ring = std::max(ring, luminance(x, 200));
+    EXPECT_GT(ring, 60) << "no joystick ring in the bottom-left corner";
+}
+
+// OpenAL Soft's wave writer mixes in real time into a file; with it the run needs no sound card.
+TEST_F(WindowRunTest, TheRunIsHeardThroughTheWaveWriter) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display";
+    const fs::path wav = dir.path / "out.wav";
+    dir.Write("alsoft.conf",
+              "[general]\nchannels = stereo\nsample-type = int16\n[wave]\nfile = " + wav.string() + "\n");
+    // The breathing comes every 10 to 25 s; the script makes it come at once.
+    dir.Write("input.jsonl",
+              "{\"frame\":0,\"set\":\"Monstruo:PatrullaMonstruo.tiempoMinRuido\",\"value\":0.2}\n"
+              "{\"frame\":0,\"set\":\"Monstruo:PatrullaMonstruo.tiempoMaxRuido\",\"value\":0.3}\n"
+              "{\"frame\":0,\"set\":\"Monstruo:Transform.position\",\"value\":[0,0,-4]}\n");
+    Result r = Run("ALSOFT_DRIVERS=wave ALSOFT_CONF=" + Quoted((dir.path / "alsoft.conf").string()),
+                   "--scene Juego --frames 240 --seed 5 --input input.jsonl");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string error;
+    auto clip = platform::AudioClip::LoadWav(wav, "out", error);
+    ASSERT_TRUE(clip) << error;
+    ASSERT_GT(clip->length, 1.0f);
+    double sum = 0;
+    for (std::int16_t s : clip->samples)
+        sum += double(s) * s;
+    const double rms = std::sqrt(sum / static_cast<double>(clip->samples.size()));
+    EXPECT_GT(rms, 100) << "the recording is silent";
+}
+
+}  // namespace
