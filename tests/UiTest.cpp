@@ -636,3 +636,22 @@ TEST_F(UiTest, AShortcutKeyPressesTheTopmostShownButtonWithIt) {
     press("E");
     EXPECT_EQ(used, 1);
 }
+
+TEST_F(UiTest, AVerticalLayoutStacksItsActiveRowsFromTheTop) {
+    GameObject& canvas = MakeCanvas();
+    GameObject& list = Place("Lista", canvas, {100, 100, 400, 300});
+    UiVerticalLayout& layout = list.AddComponent<UiVerticalLayout>();
+    layout.spacing = 8;
+    layout.padding = 10;
+    std::vector<GameObject*> rows;
+    for (const char* name : {"A", "Oculta", "B", "C"}) {
+        GameObject& row = Place(name, list, {0, 0, 50, 60});
+        rows.push_back(&row);
+    }
+    rows[1]->SetActive(false);
+    layout.Arrange();
+    // The list spans y 100..400 of the screen; rows go down from 390, 60 tall, 8 apart.
+    ExpectRect(UiRect::ScreenRectOf(*rows[0]), {110, 330, 380, 60});
+    ExpectRect(UiRect::ScreenRectOf(*rows[2]), {110, 262, 380, 60});
+    ExpectRect(UiRect::ScreenRectOf(*rows[3]), {110, 194, 380, 60});
+}

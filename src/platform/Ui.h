@@ -11,4 +11,5 @@
 #include "platform/UiSystem.h"
 #include "platform/UiText.h"
 #include "platform/UiToggle.h"
+#include "platform/UiVerticalLayout.h"
 #include "platform/VirtualJoystick.h"
