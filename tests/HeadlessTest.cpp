@@ -466,3 +466,25 @@ TEST_F(HeadlessTest, MonsterPatrolsEveryWaypointOfTheTestLevelForTenMinutes) {
 }
 
 }  // namespace
+
+// Walking up to the key on the partition and pressing the hand button (E on a keyboard) puts it in
+// the backpack and in the hand.
+TEST_F(HeadlessTest, PressingTheHandAtAnItemPutsItInTheBackpackAndTheHand) {
+    Write("pick.jsonl",
+          "{\"frame\":0,\"set\":\"Monstruo:PatrullaMonstruo.ignorarJugador\",\"value\":true}\n"
+          "{\"frame\":1,\"set\":\"Jugador:Transform.position\",\"value\":[-2,1.02,-1.5]}\n"
+          "{\"frame\":2,\"axes\":{\"Horizontal\":0,\"Vertical\":1}}\n"
+          "{\"frame\":50,\"axes\":{\"Horizontal\":0,\"Vertical\":0}}\n"
+          "{\"frame\":100,\"key\":\"E\"}\n");
+    RunResult r = Run("--scene Juego --frames 110 --seed 2 --input pick.jsonl --dump d.json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    json dump = ReadJson("d.json");
+    const json* mochila = FindComponent(dump, "MenuMochila");
+    ASSERT_NE(mochila, nullptr);
+    EXPECT_EQ(mochila->at("fields").at("inventario"), json::array({"Jugador/Camara/Mano/LlaveOro"}));
+    EXPECT_EQ(mochila->at("fields").at("itemSeleccionado"), "Jugador/Camara/Mano/LlaveOro");
+    EXPECT_EQ(FindObject(dump, "Objetos/LlaveOro"), nullptr) << "the key left its place";
+    const json* soltar = FindObject(dump, "Interfaz/BotonSoltar");
+    ASSERT_NE(soltar, nullptr);
+    EXPECT_TRUE(soltar->at("active").get<bool>()) << "something is held, so it can be dropped";
+}
