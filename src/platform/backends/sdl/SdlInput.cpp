@@ -115,8 +115,13 @@ void SdlInput::BeginFrame(float dt) {
         h = leftStick_.x;
         v = leftStick_.y;
     }
-    Input::SetAxis("Horizontal", h);
-    Input::SetAxis("Vertical", v);
+    // Only a change is published, so axes set by other means (an input script) hold while the keys
+    // and sticks are left alone.
+    if (h != publishedAxes_.x || v != publishedAxes_.y) {
+        Input::SetAxis("Horizontal", h);
+        Input::SetAxis("Vertical", v);
+        publishedAxes_ = Vec2(h, v);
+    }
 
     if (mouseBegan_ || mouseDown_ || mouseEnded_) {
         Touch t;

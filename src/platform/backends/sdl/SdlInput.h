@@ -30,6 +30,7 @@ class SdlInput {
     bool mouseBegan_ = false, mouseEnded_ = false;
     Vec2 mousePosition_, mouseDelta_;
     Vec2 leftStick_, rightStick_;
+    Vec2 publishedAxes_;
     bool lookActive_ = false;
 };
 
