@@ -194,7 +194,11 @@ int RunChecked(const Options& o) {
         if (window) {
             world.System<RenderSystem>().BuildFrame(drawn, window->DrawableWidth(), window->DrawableHeight());
             renderer->Draw(drawn);
+            // Read before the swap: afterwards the back buffer's contents are undefined on most drivers.
             if (screenshotKey) SaveScreenshot(*renderer, dataDir / TimestampedName());
+            if (frame + 1 == frames && !o.screenshotFile.empty() &&
+                !SaveScreenshot(*renderer, o.screenshotFile))
+                return 1;
             window->Present();
         }
         Input::EndFrame();
@@ -211,7 +215,10 @@ int RunChecked(const Options& o) {
             trace << line.dump() << '\n';
         }
     }
-    if (renderer && !o.screenshotFile.empty() && !SaveScreenshot(*renderer, o.screenshotFile)) return 1;
+    // A run closed before its last frame still leaves a picture of what it drew last.
+    if (renderer && !o.screenshotFile.empty() && frame != frames &&
+        !SaveScreenshot(*renderer, o.screenshotFile))
+        return 1;
     if (!o.dumpFile.empty() && !WriteFile(o.dumpFile, WorldDump(world, frame).dump(1) + "\n")) {
         std::fprintf(stderr, "desvelo: cannot write the dump file %s\n", o.dumpFile.c_str());
         return 1;

@@ -1,3 +1,4 @@
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -17,6 +18,13 @@
 #include "platform/Window.h"
 
 using namespace platform;
+
+// Leaks the sanitizer would fail the run over that are not ours: SDL's video talks to D-Bus, which
+// keeps a buffer no pointer reaches, and Mesa's software driver drops a little state of its own.
+// GL objects of ours stay reachable from the live context, so nothing of ours hides behind this.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:swrast_dri.so\nleak:libgallium\n";
+}
 
 namespace {
 
@@ -126,9 +134,10 @@ class GlRender : public ::testing::Test {
         settings.width = 640;  // larger than any frame drawn here
         settings.height = 360;
         settings.vsync = false;
-        window_ = Window::Open(settings, reason_);
+        // Kept open until the process ends: closing SDL's video unloads the GL driver, and what the
+        // driver and D-Bus keep for themselves would then show up as leaks under the sanitizer.
+        if (!window_) window_ = Window::Open(settings, reason_).release();
     }
-    static void TearDownTestSuite() { window_.reset(); }
 
     void SetUp() override {
         if (!window_) GTEST_SKIP() << "no window: " << reason_;
@@ -147,11 +156,11 @@ class GlRender : public ::testing::Test {
         return image;
     }
 
-    static std::unique_ptr<Window> window_;
+    static Window* window_;
     static std::string reason_;
     std::unique_ptr<RenderBackend> backend_;
 };
-std::unique_ptr<Window> GlRender::window_;
+Window* GlRender::window_ = nullptr;
 std::string GlRender::reason_;
 
 DrawItem Item(const Mesh& mesh, const Material& material, const Mat4& model = Mat4::Identity()) {
@@ -185,11 +194,23 @@ TEST_F(GlRender, NothingToReadBeforeTheFirstFrame) {
     EXPECT_FALSE(backend_->ReadPixels(w, h, rgba));
 }
 
-TEST_F(GlRender, WindowPumpsEventsAndPublishesItsDrawableSize) {
+TEST_F(GlRender, WindowPumpsEventsIntoInputUntilAskedToClose) {
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_e;
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
     EXPECT_TRUE(window_->PumpEvents(1.0f / 60));
+    EXPECT_TRUE(Input::GetKeyDown("E"));
     EXPECT_GT(window_->DrawableWidth(), 0);
     EXPECT_EQ(Input::ScreenWidth(), static_cast<float>(window_->DrawableWidth()));
     EXPECT_EQ(Input::ScreenHeight(), static_cast<float>(window_->DrawableHeight()));
+    Input::EndFrame();
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    EXPECT_FALSE(window_->PumpEvents(1.0f / 60));
+    Input::Reset();
 }
 
 TEST_F(GlRender, UnlitQuadShowsItsColourOverTheBackground) {
@@ -203,7 +224,7 @@ TEST_F(GlRender, UnlitQuadShowsItsColourOverTheBackground) {
     EXPECT_TRUE(Near(image.At(157, 87), kBackground));
     EXPECT_EQ(image.At(80, 45)[3], 255);
 
-    // Read again before the window shows it: the same picture, and nothing drawn over it meanwhile.
+    // Read again before the window shows it: the same picture.
     Image again;
     ASSERT_TRUE(backend_->ReadPixels(again.width, again.height, again.rgba));
     EXPECT_EQ(again.rgba, image.rgba);

@@ -364,6 +364,14 @@ std::vector<GpuVertex> ToGpu(const Mesh& mesh) {
     return out;
 }
 
+// How much the matrix stretches a length at most (its longest axis).
+float MaxScale(const Mat4& m) {
+    const float x = m.m[0] * m.m[0] + m.m[1] * m.m[1] + m.m[2] * m.m[2];
+    const float y = m.m[4] * m.m[4] + m.m[5] * m.m[5] + m.m[6] * m.m[6];
+    const float z = m.m[8] * m.m[8] + m.m[9] * m.m[9] + m.m[10] * m.m[10];
+    return std::sqrt(std::max({x, y, z}));
+}
+
 // Inverse transpose of the model's 3x3 part, column-major for glUniformMatrix3fv; false when singular.
 bool NormalMatrix(const Mat4& m, float out[9], bool& mirrored) {
     const Vec3 c0{m.m[0], m.m[1], m.m[2]}, c1{m.m[4], m.m[5], m.m[6]}, c2{m.m[8], m.m[9], m.m[10]};
@@ -383,10 +391,9 @@ bool NormalMatrix(const Mat4& m, float out[9], bool& mirrored) {
 
 class GlRenderBackend final : public RenderBackend {
   public:
-    explicit GlRenderBackend(std::weak_ptr<void> contextAlive, bool tied)
-        : contextAlive_(std::move(contextAlive)), tied_(tied) {}
+    explicit GlRenderBackend(std::shared_ptr<const GlContextLink> link) : link_(std::move(link)) {}
     ~GlRenderBackend() override {
-        if (tied_ && contextAlive_.expired()) return;  // the context took every object with it
+        if (link_ && !link_->alive) return;  // the context took every object with it
         Release();
     }
 
@@ -403,7 +410,8 @@ class GlRenderBackend final : public RenderBackend {
     // Into `target`, or the window's own framebuffer when null.
     void DrawScene(const RenderFrame& frame, const Target* target, int width, int height, bool snap);
     void PrepareLights(const RenderFrame& frame);
-    // The lamps that reach a sphere, nearest first, at most kMaxLights; returns how many.
+    // Into picked_: the lamps that reach a sphere, brightest there first, at most kMaxLights; returns how
+    // many.
     int PickLights(Vec3 centre, float radius);
     // Binds the program, bringing its per-frame uniforms and lamps up to date; null if it cannot build.
     SceneProgram* UseScene(int key, int lightCount);
@@ -420,8 +428,7 @@ class GlRenderBackend final : public RenderBackend {
     void SetFrontFace(bool mirrored);
     void BindTexture(GLuint id);
 
-    std::weak_ptr<void> contextAlive_;
-    bool tied_ = false;
+    std::shared_ptr<const GlContextLink> link_;
 
     std::array<SceneProgram, kSceneKeys> scene_;
     GLuint currentProgram_ = 0;
@@ -616,9 +623,10 @@ GLuint GlRenderBackend::TextureFor(const Texture* texture) {
     boundTexture_ = e.id;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  texture->rgba.data());
-    // Mipmaps keep far walls from shimmering; point-filtered ones still pick whole texels.
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // Point-filtered pictures go without mipmaps, like the old consoles (and llvmpipe samples them
+    // faster); smooth interface pictures get them so they shrink cleanly.
     const bool point = texture->filter == Texture::Filter::Point;
+    if (!point) glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
     const GLint wrap = texture->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
@@ -947,14 +955,7 @@ void GlRenderBackend::DrawMesh(const DrawItem& item, bool transparent) {
 
     int lightCount = 0;
     if (!material.unlit) {
-        const float scale =
-            std::sqrt(std::max({item.model.m[0] * item.model.m[0] + item.model.m[1] * item.model.m[1] +
-                                    item.model.m[2] * item.model.m[2],
-                                item.model.m[4] * item.model.m[4] + item.model.m[5] * item.model.m[5] +
-                                    item.model.m[6] * item.model.m[6],
-                                item.model.m[8] * item.model.m[8] + item.model.m[9] * item.model.m[9] +
-                                    item.model.m[10] * item.model.m[10]}));
-        lightCount = PickLights(item.model.MultiplyPoint(mesh->centre), mesh->radius * scale);
+        lightCount = PickLights(item.model.MultiplyPoint(mesh->centre), mesh->radius * MaxScale(item.model));
     }
     SceneProgram* p = UseScene(
         SceneKey(material.unlit, material.worldMapping, frame_->post.fog.active, lightCount), lightCount);
@@ -979,6 +980,7 @@ void GlRenderBackend::DrawTexts(const RenderFrame& frame) {
     textVertices_.clear();
     textIndices_.clear();
     for (const TextItem& text : frame.texts) {
+        const auto base = static_cast<std::uint32_t>(textVertices_.size());
         for (const UiVertex& v : text.glyphs.vertices) {
             // The text faces -Z of its plane: towards whoever reads it.
             textVertices_.push_back({{v.position.x, v.position.y, 0},
@@ -987,7 +989,9 @@ void GlRenderBackend::DrawTexts(const RenderFrame& frame) {
                                      {v.color.r, v.color.g, v.color.b, v.color.a},
                                      {0, 0, 0}});
         }
-        textIndices_.insert(textIndices_.end(), text.glyphs.indices.begin(), text.glyphs.indices.end());
+        // One buffer for every text: indices move past the texts before.
+        for (std::uint32_t i : text.glyphs.indices)
+            textIndices_.push_back(base + i);
     }
     if (textIndices_.empty()) return;
     textBuffers_.Upload(textVertices_.data(), textVertices_.size() * sizeof(GpuVertex), textIndices_.data(),
@@ -999,7 +1003,7 @@ void GlRenderBackend::DrawTexts(const RenderFrame& frame) {
     // Texts sit flush on walls: pull them forward in depth so they do not flicker into the surface.
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -2);
-    std::size_t baseVertex = 0, baseIndex = 0;
+    std::size_t baseIndex = 0;
     for (const TextItem& text : frame.texts) {
         const UiDrawList& g = text.glyphs;
         float normalMatrix[9];
@@ -1044,13 +1048,10 @@ void GlRenderBackend::DrawTexts(const RenderFrame& frame) {
                     texture = atlas;
                 }
                 BindTexture(texture);
-                glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount),
-                                         GL_UNSIGNED_INT,
-                                         Offset((baseIndex + batch.firstIndex) * sizeof(std::uint32_t)),
-                                         static_cast<GLint>(baseVertex));
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
+                               Offset((baseIndex + batch.firstIndex) * sizeof(std::uint32_t)));
             }
         }
-        baseVertex += g.vertices.size();
         baseIndex += g.indices.size();
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -1118,7 +1119,9 @@ bool GlRenderBackend::ReadPixels(int& width, int& height, std::vector<std::uint8
         rgba.clear();
         return false;
     }
-    // The back buffer still holds the frame until the window shows it.
+    // Nothing is copied while drawing, which would cost a full-screen pass every frame: the back buffer
+    // holds the frame until the window shows it (and after that only where the driver keeps it, as
+    // Mesa's software renderer does).
     width = screenWidth_;
     height = screenHeight_;
     rgba.resize(static_cast<std::size_t>(width) * height * 4);
@@ -1128,8 +1131,8 @@ bool GlRenderBackend::ReadPixels(int& width, int& height, std::vector<std::uint8
     return true;
 }
 
-std::unique_ptr<RenderBackend> Make(std::weak_ptr<void> alive, bool tied, std::string& error) {
-    auto backend = std::make_unique<GlRenderBackend>(std::move(alive), tied);
+std::unique_ptr<RenderBackend> Make(std::shared_ptr<const GlContextLink> link, std::string& error) {
+    auto backend = std::make_unique<GlRenderBackend>(std::move(link));
     if (!backend->Init(error)) return nullptr;
     return backend;
 }
@@ -1137,11 +1140,12 @@ std::unique_ptr<RenderBackend> Make(std::weak_ptr<void> alive, bool tied, std::s
 }  // namespace
 
 std::unique_ptr<RenderBackend> MakeGlRenderBackend(std::string& error) {
-    return Make({}, false, error);
+    return Make(nullptr, error);
 }
 
-std::unique_ptr<RenderBackend> MakeGlRenderBackend(std::weak_ptr<void> contextAlive, std::string& error) {
-    return Make(std::move(contextAlive), true, error);
+std::unique_ptr<RenderBackend> MakeGlRenderBackend(std::shared_ptr<const GlContextLink> link,
+                                                   std::string& error) {
+    return Make(std::move(link), error);
 }
 
 }  // namespace platform

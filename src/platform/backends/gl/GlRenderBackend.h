@@ -7,8 +7,13 @@
 
 namespace platform {
 
-// The GL backend tied to a window's context: once `contextAlive` expires (the window closed first),
-// the backend no longer touches GL when it goes, since its objects went with the context.
-std::unique_ptr<RenderBackend> MakeGlRenderBackend(std::weak_ptr<void> contextAlive, std::string& error);
+// What a window shares with the renderers made for its context.
+struct GlContextLink {
+    bool alive = true;  // false once the window, and its context with every GL object, is gone
+};
+
+// The GL backend for a window's context; it leaves GL alone when it goes after the window.
+std::unique_ptr<RenderBackend> MakeGlRenderBackend(std::shared_ptr<const GlContextLink> link,
+                                                   std::string& error);
 
 }  // namespace platform

@@ -28,7 +28,7 @@ std::string SdlError(const char* what) {
 class SdlWindow final : public Window {
   public:
     ~SdlWindow() override {
-        alive_.reset();  // renderers made here stop touching GL from now on
+        link_->alive = false;  // renderers made here stop touching GL from now on
         for (auto& [id, pad] : pads_)
             SDL_GameControllerClose(pad);
         pads_.clear();
@@ -130,7 +130,7 @@ class SdlWindow final : public Window {
             error = SdlError("cannot use the OpenGL context");
             return nullptr;
         }
-        return MakeGlRenderBackend(std::weak_ptr<void>(alive_), error);
+        return MakeGlRenderBackend(link_, error);
     }
 
   private:
@@ -188,7 +188,7 @@ class SdlWindow final : public Window {
     float pixelsPerPointX_ = 1, pixelsPerPointY_ = 1;
     SdlInput input_;
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
-    std::shared_ptr<void> alive_ = std::make_shared<int>(0);
+    std::shared_ptr<GlContextLink> link_ = std::make_shared<GlContextLink>();
 };
 
 }  // namespace
