@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Assets.h"
 #include "InputScript.h"
 #include "StateDump.h"
 #include "platform/AudioClips.h"
@@ -36,27 +37,8 @@ using nlohmann::json;
 
 namespace {
 
-// Next to the program when installed; the build's own folders when run from a build.
-std::filesystem::path DataFolder(const char* name, const char* fallback) {
-    std::error_code ec;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        std::filesystem::path beside = self.parent_path() / name;
-        if (std::filesystem::is_directory(beside)) return beside;
-    }
-    return fallback;
-}
-
 std::filesystem::path ScenesDirectory() {
     return DataFolder("scenes", DESVELO_SCENES_DIR);
-}
-
-// Scenes name their textures, meshes and sounds; each is read the first time a scene asks for it.
-void UseAssets() {
-    const std::filesystem::path assets = DataFolder("assets", DESVELO_ASSETS_DIR);
-    Textures::SetFolder(assets / "textures");
-    Meshes::SetFolder(assets / "meshes");
-    AudioClips::SetFolder(assets / "sounds");
 }
 
 std::string TimestampedName() {
@@ -143,7 +125,7 @@ int RunChecked(const Options& o) {
             return 1;
         }
     }
-    UseAssets();
+    UseGeneratedAssets();
     if (o.seed)
         Random::InitState(*o.seed);
     else

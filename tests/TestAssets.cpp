@@ -1,16 +1,6 @@
 // Every test process finds the generated textures, meshes and sounds the scenes name, as the game does.
-#include "platform/AudioClips.h"
-#include "platform/Mesh.h"
-#include "platform/Texture.h"
+#include "Assets.h"
 
 namespace {
-
-const bool kAssetFoldersSet = [] {
-    const std::filesystem::path assets = DESVELO_ASSETS_DIR;
-    platform::Textures::SetFolder(assets / "textures");
-    platform::Meshes::SetFolder(assets / "meshes");
-    platform::AudioClips::SetFolder(assets / "sounds");
-    return true;
-}();
-
+const bool kAssetsFound = (desvelo::app::UseGeneratedAssets(), true);
 }  // namespace
