@@ -212,8 +212,10 @@ struct GpuLight {
     float brightness = 0;  // the strongest channel times the intensity
 };
 
-// How fast light fades with distance, besides reaching 0 at its range: 1 / (1 + k d²).
+// How fast light fades with distance, besides reaching 0 at its range: 1 / (1 + k d²). A spot's beam is
+// focused, so it carries much further than a bare bulb's glow: a flashlight lights the far wall.
 constexpr float kFalloff = 0.25f;
+constexpr float kSpotFalloff = 0.04f;
 constexpr GLenum kUnknownCull = 0xFFFF;  // forces the next SetCull to touch GL
 
 struct PostProgram {
@@ -769,7 +771,7 @@ void GlRenderBackend::PrepareLights(const RenderFrame& frame) {
             g.position[2] = l.position.z;
             g.position[3] = 1;
             g.shape[0] = 1.0f / (l.range * l.range);
-            g.shape[1] = kFalloff;
+            g.shape[1] = l.type == LightType::Spot ? kSpotFalloff : kFalloff;
             g.reach = l.range;
         }
         if (l.type == LightType::Spot) {
