@@ -37,9 +37,8 @@ AudioSystem::AudioSystem(World& world) : world_(world) {
             active_ = Audio::Backend::OpenAL;
         else
             TellSilent(error);
-    } else {
-        TellSilent("no sound output chosen");
     }
+    // Silence chosen on purpose (headless runs, tests) goes unmentioned.
     if (!backend_) backend_ = MakeNullAudioBackend();
 }
 
