@@ -35,8 +35,6 @@ DESVELO_COMPONENT(NavMeshSettings);
 
 namespace {
 
-// How far from the mesh a destination or a path's end may be.
-constexpr Vec3 kPathExtents{2, 3, 2};
 
 void AddBox(const BoxCollider& box, nav_detail::Geometry& g) {
     const Transform& t = box.transform();
@@ -243,7 +241,7 @@ bool NavMeshSystem::CalculatePath(Vec3 from, Vec3 to, NavMeshPath& path) {
     path = {};
     if (!EnsureBuilt()) return false;
     std::vector<nav_detail::Corner> corners;
-    const auto result = mesh_->FindPath(from, to, kPathExtents, corners);
+    const auto result = mesh_->FindPath(from, to, kNavPathExtents, corners);
     if (result == nav_detail::PathResult::None) return false;
     for (const auto& c : corners)
         path.corners.push_back(c.position);

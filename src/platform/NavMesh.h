@@ -18,6 +18,9 @@
 
 namespace platform {
 
+// How far from the walkable mesh a destination or a path's end may be and still be reached.
+inline constexpr Vec3 kNavPathExtents{2, 3, 2};
+
 namespace nav_detail {
 class RecastNavMesh;
 }

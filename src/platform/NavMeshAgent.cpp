@@ -14,7 +14,6 @@ namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
 // How far from the mesh the agent's feet or a destination may be.
 constexpr Vec3 kPlaceExtents{1, 2, 1};
-constexpr Vec3 kPathExtents{2, 3, 2};
 constexpr float kArrived = 1e-3f;
 }  // namespace
 
@@ -70,7 +69,7 @@ bool NavMeshAgent::SetDestination(Vec3 target) {
     if (!placed_ && !PlaceOnMesh(system, transform().Position() - Vec3::Up() * baseOffset)) return false;
     Vec3 onMesh;
     std::uint64_t poly = 0;
-    if (!system.Backend().Nearest(target, kPathExtents, onMesh, poly)) return false;
+    if (!system.Backend().Nearest(target, kNavPathExtents, onMesh, poly)) return false;
     destination = requested_ = target;
     pathPending = true;
     remainingDistance = kInf;
@@ -128,7 +127,7 @@ float NavMeshAgent::PathLength() const {
 void NavMeshAgent::ComputePath(NavMeshSystem& system) {
     pathPending = false;
     std::vector<nav_detail::Corner> found;
-    const auto result = system.Backend().FindPath(navPosition_, requested_, kPathExtents, found);
+    const auto result = system.Backend().FindPath(navPosition_, requested_, kNavPathExtents, found);
     corners_.clear();
     if (result == nav_detail::PathResult::None) {
         ClearPath();
