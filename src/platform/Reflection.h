@@ -295,7 +295,7 @@ class Reflector {
 struct OperationBinding {
     Ref<Component> target;
     std::string operation;
-    std::optional<std::string> argument;
+    std::optional<std::string> argument{};
     explicit operator bool() const { return static_cast<bool>(target); }
     // Calls the operation; its argument, when it takes one, is `value` converted to its kind.
     // False when the target is gone.
