@@ -417,6 +417,8 @@ class GlRenderBackend final : public RenderBackend {
     int PickLights(Vec3 centre, float radius);
     // Binds the program, bringing its per-frame uniforms and lamps up to date; null if it cannot build.
     SceneProgram* UseScene(int key, int lightCount);
+    bool Build(SceneProgram& p, int key);
+    void WarmPrograms(bool fog);
     void SetTransform(const SceneProgram& p, const Mat4& model, const float normalMatrix[9]);
     void DrawMesh(const DrawItem& item, bool transparent);
     void DrawTexts(const RenderFrame& frame);
@@ -433,6 +435,7 @@ class GlRenderBackend final : public RenderBackend {
     std::shared_ptr<const GlContextLink> link_;
 
     std::array<SceneProgram, kSceneKeys> scene_;
+    bool warmed_ = false;  // the scene programs were built ahead of need
     GLuint currentProgram_ = 0;
     // This frame's scene-wide values, applied to each program the first time it is used in the frame.
     const RenderFrame* frame_ = nullptr;
@@ -745,6 +748,7 @@ void GlRenderBackend::Draw(const RenderFrame& frame) {
     screenHeight_ = height;
     drawn_ = true;
     SweepCaches();
+    if (!warmed_) WarmPrograms(frame.post.fog.active);
 }
 
 void GlRenderBackend::PrepareLights(const RenderFrame& frame) {
@@ -817,21 +821,37 @@ int GlRenderBackend::PickLights(Vec3 centre, float radius) {
     return static_cast<int>(count);
 }
 
+bool GlRenderBackend::Build(SceneProgram& p, int key) {
+    if (p.id) return true;
+    if (p.failed) return false;
+    std::string error;
+    using namespace glshaders;
+    p.id = BuildProgram(SceneDefines(key) + kSceneVertex, SceneDefines(key) + kSceneFragment, "scene", error);
+    if (!p.id) {
+        p.failed = true;
+        return false;
+    }
+    p.Locate();  // leaves the program in use
+    currentProgram_ = p.id;
+    return true;
+}
+
+// A program first needed in the middle of play would stall that frame while it compiles (a software
+// renderer takes a tenth of a second or more), so the first frame builds every one an object may come
+// to need: the wait moves to the start, where the scene is still loading.
+void GlRenderBackend::WarmPrograms(bool fog) {
+    constexpr int kLit = (glshaders::kMaxLights + 1) * 2;
+    for (int i = 0; i < kLit + 2; ++i) {
+        const int key =
+            i < kLit ? SceneKey(false, (i & 1) != 0, fog, i / 2) : SceneKey(true, i == kLit + 1, false, 0);
+        Build(scene_[static_cast<std::size_t>(key)], key);
+    }
+    warmed_ = true;
+}
+
 SceneProgram* GlRenderBackend::UseScene(int key, int lightCount) {
     SceneProgram& p = scene_[static_cast<std::size_t>(key)];
-    if (!p.id) {
-        if (p.failed) return nullptr;
-        std::string error;
-        using namespace glshaders;
-        p.id = BuildProgram(SceneDefines(key) + kSceneVertex, SceneDefines(key) + kSceneFragment, "scene",
-                            error);
-        if (!p.id) {
-            p.failed = true;
-            return nullptr;
-        }
-        p.Locate();
-        currentProgram_ = p.id;
-    }
+    if (!p.id && !Build(p, key)) return nullptr;
     if (currentProgram_ != p.id) {
         glUseProgram(p.id);
         currentProgram_ = p.id;
