@@ -3,6 +3,8 @@
 // length over its pitch.
 #include <gtest/gtest.h>
 
+#include "MonstruoFixture.h"
+
 #include <string>
 #include <vector>
 
@@ -28,10 +30,7 @@ class PatrullaMonstruoMusicaTest : public ::testing::Test {
   protected:
     void SetUp() override {
         Random::InitState(3);
-        GameObject& suelo = world.CreateObject("Suelo");
-        suelo.transform().SetPosition({0, -0.1f, 0});
-        suelo.AddComponent<BoxCollider>().size = {40, 0.2f, 40};
-        world.CreateObject("Navegacion").AddComponent<NavMeshSettings>();
+        monstruofixture::SueloNavegable(world, 40);
     }
     PatrullaMonstruo& Monstruo(std::initializer_list<Vec3> puntos, float respiro, float hueco) {
         AudioClips::Register({"respiro", respiro});
@@ -46,12 +45,7 @@ class PatrullaMonstruoMusicaTest : public ::testing::Test {
         p.fuenteAmbiental = *fuente;
         p.sonidosAmbientales = {AudioClips::Find("respiro")};
         p.tiempoMinRuido = p.tiempoMaxRuido = hueco;
-        int i = 0;
-        for (Vec3 punto : puntos) {
-            GameObject& w = world.CreateObject("Punto" + std::to_string(i++));
-            w.transform().SetPosition(punto);
-            p.puntosDePatrulla.push_back(w.transform());
-        }
+        monstruofixture::PuntosDePatrulla(world, p, puntos);
         monstruo = &p;
         return p;
     }

@@ -1,6 +1,8 @@
 // The monster's patrol over waypoints, on a walkable floor, with a seeded generator.
 #include <gtest/gtest.h>
 
+#include "MonstruoFixture.h"
+
 #include <set>
 
 #include "monster/PatrullaMonstruo.h"
@@ -25,10 +27,7 @@ class PatrullaTest : public ::testing::Test {
   protected:
     void SetUp() override {
         Random::InitState(11);
-        GameObject& suelo = world.CreateObject("Suelo");
-        suelo.transform().SetPosition({0, -0.1f, 0});
-        suelo.AddComponent<BoxCollider>().size = {30, 0.2f, 30};
-        world.CreateObject("Navegacion").AddComponent<NavMeshSettings>();
+        monstruofixture::SueloNavegable(world, 30);
     }
     PatrullaMonstruo& Monstruo(std::initializer_list<Vec3> puntos) {
         GameObject& m = world.CreateObject("Monstruo");
@@ -37,12 +36,7 @@ class PatrullaTest : public ::testing::Test {
         agente->acceleration = 20;
         agente->stoppingDistance = 0.2f;
         PatrullaMonstruo& p = m.AddComponent<PatrullaMonstruo>();
-        int i = 0;
-        for (Vec3 punto : puntos) {
-            GameObject& w = world.CreateObject("Punto" + std::to_string(i++));
-            w.transform().SetPosition(punto);
-            p.puntosDePatrulla.push_back(w.transform());
-        }
+        monstruofixture::PuntosDePatrulla(world, p, puntos);
         return p;
     }
     void Step(int frames = 1) {

@@ -2,6 +2,8 @@
 // trap's cooldown. Frames run at a fixed 60 Hz with a seeded generator.
 #include <gtest/gtest.h>
 
+#include "MonstruoFixture.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -45,10 +47,7 @@ class PatrullaMonstruoPersecucionTest : public ::testing::Test {
     void SetUp() override {
         Random::InitState(5);
         Preferences::Global().DeleteKey(ClavesPreferencias::KEY_DIFICULTAD);
-        GameObject& suelo = world.CreateObject("Suelo");
-        suelo.transform().SetPosition({0, -0.1f, 0});
-        suelo.AddComponent<BoxCollider>().size = {40, 0.2f, 40};
-        world.CreateObject("Navegacion").AddComponent<NavMeshSettings>();
+        monstruofixture::SueloNavegable(world, 40);
         jugador = &world.CreateObject("Jugador");
         jugador->SetTag("Player");
         Colocar(kLejos);
@@ -65,12 +64,8 @@ class PatrullaMonstruoPersecucionTest : public ::testing::Test {
         }
         monstruo = &m.AddComponent<PatrullaMonstruo>();
         monstruo->capaObstaculos.bits = 1u << kParedes;
-        for (Vec3 punto : puntos) {
-            GameObject& w = world.CreateObject("Punto" + std::to_string(puntos_.size()));
-            w.transform().SetPosition(punto);
-            monstruo->puntosDePatrulla.push_back(w.transform());
-            puntos_.push_back(punto);
-        }
+        monstruofixture::PuntosDePatrulla(world, *monstruo, puntos);
+        puntos_.insert(puntos_.end(), puntos.begin(), puntos.end());
         return *monstruo;
     }
     void Pared(Vec3 centro, Vec3 tamano) {

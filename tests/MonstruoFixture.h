@@ -1,0 +1,35 @@
+#pragma once
+
+// The small level the monster's tests share: a flat floor with its walkable mesh, and waypoints.
+
+#include <initializer_list>
+#include <string>
+
+#include "monster/PatrullaMonstruo.h"
+#include "platform/BoxCollider.h"
+#include "platform/GameObject.h"
+#include "platform/NavMesh.h"
+#include "platform/World.h"
+
+namespace monstruofixture {
+
+// A square floor `lado` metres across, its top at y = 0, and the settings the walkable mesh bakes by.
+inline void SueloNavegable(platform::World& world, float lado) {
+    platform::GameObject& suelo = world.CreateObject("Suelo");
+    suelo.transform().SetPosition({0, -0.1f, 0});
+    suelo.AddComponent<platform::BoxCollider>().size = {lado, 0.2f, lado};
+    world.CreateObject("Navegacion").AddComponent<platform::NavMeshSettings>();
+}
+
+// Waypoint objects "Punto0", "Punto1"… at `puntos`, appended to the monster's patrol in order.
+inline void PuntosDePatrulla(platform::World& world, desvelo::PatrullaMonstruo& monstruo,
+                             std::initializer_list<platform::Vec3> puntos) {
+    for (platform::Vec3 punto : puntos) {
+        platform::GameObject& w =
+            world.CreateObject("Punto" + std::to_string(monstruo.puntosDePatrulla.size()));
+        w.transform().SetPosition(punto);
+        monstruo.puntosDePatrulla.push_back(w.transform());
+    }
+}
+
+}  // namespace monstruofixture
