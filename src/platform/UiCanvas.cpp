@@ -10,8 +10,11 @@
 namespace platform {
 
 float UiCanvas::ScaleFactor() const {
+    return ScaleFactorFor(Input::ScreenWidth(), Input::ScreenHeight());
+}
+
+float UiCanvas::ScaleFactorFor(float width, float height) const {
     if (!scaleWithScreenSize) return 1;
-    const float width = Input::ScreenWidth(), height = Input::ScreenHeight();
     if (width <= 0 || height <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
     // Blend in log space, so that a screen twice as wide and half as tall comes out at 1 when halfway.
     const float byWidth = std::log2(width / referenceResolution.x);

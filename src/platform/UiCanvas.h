@@ -18,6 +18,8 @@ class UiCanvas final : public Component {
 
     // Screen pixels per reference pixel at the current screen size.
     float ScaleFactor() const;
+    // The same for a screen of width × height pixels.
+    float ScaleFactorFor(float width, float height) const;
     Rect ScreenRect() const;
 
     void OnEnable() override;

@@ -21,17 +21,6 @@ namespace platform {
 
 namespace {
 
-// UiCanvas::ScaleFactor, for the size of the frame being painted rather than the input's idea of the
-// screen (the two agree while the window keeps Input up to date).
-float CanvasScale(const UiCanvas& canvas, float width, float height) {
-    if (!canvas.scaleWithScreenSize) return 1;
-    const Vec2 reference = canvas.referenceResolution;
-    if (width <= 0 || height <= 0 || reference.x <= 0 || reference.y <= 0) return 1;
-    const float byWidth = std::log2(width / reference.x);
-    const float byHeight = std::log2(height / reference.y);
-    return std::exp2(Mathf::LerpUnclamped(byWidth, byHeight, Mathf::Clamp01(canvas.matchWidthOrHeight)));
-}
-
 class Painter {
   public:
     Painter(int width, int height, UiDrawList& out)
@@ -63,7 +52,7 @@ class Painter {
         if (canvas) {
             if (!canvas->Enabled()) return;  // a switched-off canvas hides everything under it
             rect = {0, 0, width_, height_};
-            scale = CanvasScale(*canvas, width_, height_);
+            scale = canvas->ScaleFactorFor(width_, height_);
         } else if (own) {
             rect = own->Layout(parentRect, scale);
         }
