@@ -1,8 +1,8 @@
 #include "Assets.h"
 
-#include "platform/AudioClips.h"
-#include "platform/Mesh.h"
-#include "platform/Texture.h"
+#include "platform/audio/AudioClips.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Texture.h"
 
 namespace desvelo::app {
 

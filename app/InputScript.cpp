@@ -4,9 +4,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/FieldJson.h"
-#include "platform/Input.h"
-#include "platform/World.h"
+#include "platform/input/Input.h"
+#include "platform/scene/FieldJson.h"
+#include "platform/scene/World.h"
 
 namespace desvelo::app {
 

@@ -1,9 +1,9 @@
 #include "StateDump.h"
 
-#include "platform/FieldJson.h"
-#include "platform/GameObject.h"
-#include "platform/Preferences.h"
-#include "platform/World.h"
+#include "platform/core/Preferences.h"
+#include "platform/scene/FieldJson.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
 
 namespace desvelo::app {
 

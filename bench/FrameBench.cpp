@@ -1,8 +1,8 @@
 // One frame of the game scene, loaded from its scene file, headless.
 #include <benchmark/benchmark.h>
 
-#include "platform/Preferences.h"
-#include "platform/World.h"
+#include "platform/core/Preferences.h"
+#include "platform/scene/World.h"
 
 using namespace platform;
 

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "monster/PatrullaMonstruo.h"
-#include "platform/BoxCollider.h"
-#include "platform/GameObject.h"
-#include "platform/NavMesh.h"
-#include "platform/NavMeshAgent.h"
-#include "platform/Random.h"
-#include "platform/World.h"
+#include "platform/core/Random.h"
+#include "platform/navigation/NavMesh.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
 
 using namespace platform;
 using namespace desvelo;

@@ -2,12 +2,12 @@
 // from scratch and from memory, a path across the house and the frame of one patrolling agent.
 #include <benchmark/benchmark.h>
 
-#include "platform/GameObject.h"
-#include "platform/NavMesh.h"
-#include "platform/NavMeshAgent.h"
-#include "platform/NavMeshObstacle.h"
-#include "platform/Physics.h"
-#include "platform/World.h"
+#include "platform/navigation/NavMesh.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/navigation/NavMeshObstacle.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
 
 using namespace platform;
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "platform/GameObject.h"
-#include "platform/Physics.h"
-#include "platform/World.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
 
 using namespace platform;
 

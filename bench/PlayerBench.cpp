@@ -1,8 +1,8 @@
 // The player's frame in the test level: movement, look and the physics steps it needs.
 #include <benchmark/benchmark.h>
 
-#include "platform/Input.h"
-#include "platform/World.h"
+#include "platform/input/Input.h"
+#include "platform/scene/World.h"
 
 using namespace platform;
 

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/Animator.h"
-#include "platform/AnimatorController.h"
-#include "platform/AnimatorSystem.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/SceneLoader.h"
-#include "platform/Transform.h"
-#include "platform/World.h"
+#include "platform/animation/Animator.h"
+#include "platform/animation/AnimatorController.h"
+#include "platform/animation/AnimatorSystem.h"
+#include "platform/core/Log.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/scene/Transform.h"
+#include "platform/scene/World.h"
 
 using namespace platform;
 using ::testing::HasSubstr;

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/AudioClip.h"
-#include "platform/Mesh.h"
-#include "platform/Texture.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Texture.h"
 
 namespace fs = std::filesystem;
 using testsupport::TempDir;

@@ -17,11 +17,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Audio.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Transform.h"
-#include "platform/World.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/Log.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
+#include "platform/scene/World.h"
 
 using namespace platform;
 namespace fs = std::filesystem;

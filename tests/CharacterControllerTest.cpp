@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/GameObject.h"
-#include "platform/Physics.h"
-#include "platform/World.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
 
 using namespace platform;
 using ::testing::ElementsAre;

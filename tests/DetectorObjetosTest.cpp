@@ -8,10 +8,10 @@
 #include "interaction/DetectorObjetos.h"
 #include "interaction/Interactuable.h"
 #include "interaction/MenuMochila.h"
-#include "platform/GameObject.h"
-#include "platform/Outline.h"
-#include "platform/Physics.h"
-#include "platform/World.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Outline.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
 
 using namespace platform;
 using namespace desvelo;

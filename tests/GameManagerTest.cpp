@@ -5,12 +5,12 @@
 #include <optional>
 #include <set>
 
-#include "platform/Audio.h"
-#include "platform/GameObject.h"
-#include "platform/Preferences.h"
-#include "platform/Random.h"
-#include "platform/Ui.h"
-#include "platform/World.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/Preferences.h"
+#include "platform/core/Random.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+#include "platform/ui/Ui.h"
 #include "player/JugadorMovimiento.h"
 #include "player/MouseLook.h"
 #include "progress/ClavesPreferencias.h"

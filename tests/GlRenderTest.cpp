@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Input.h"
-#include "platform/RenderBackend.h"
-#include "platform/Window.h"
+#include "platform/input/Input.h"
+#include "platform/input/Window.h"
+#include "platform/render/RenderBackend.h"
 
 using namespace platform;
 
@@ -566,7 +566,7 @@ TEST_F(GlRender, InterfaceDrawsOnTopFromTheBottomLeft) {
     frame.post.pixelation.active = true;  // the interface still draws at full resolution
     frame.post.pixelation.verticalResolution = 30;
     frame.items.push_back(Item(quad, red));
-    UiDrawList& ui = frame.ui;
+    DrawList2D& ui = frame.overlay;
     auto addQuad = [&ui](Vec2 min, Vec2 max, Color color, const Texture* texture) {
         const auto base = static_cast<std::uint32_t>(ui.vertices.size());
         ui.vertices.push_back({min, {0, 0}, color});

@@ -13,12 +13,12 @@
 #include "localisation/ManejadorIdiomas.h"
 #include "localisation/TextoMensaje.h"
 #include "monster/PatrullaMonstruo.h"
-#include "platform/Audio.h"
-#include "platform/GameObject.h"
-#include "platform/Physics.h"
-#include "platform/Random.h"
-#include "platform/Ui.h"
-#include "platform/World.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/Random.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+#include "platform/ui/Ui.h"
 
 using namespace platform;
 using namespace desvelo;

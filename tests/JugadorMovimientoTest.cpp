@@ -3,13 +3,13 @@
 
 #include <cmath>
 
-#include "platform/Audio.h"
-#include "platform/Camera.h"
-#include "platform/GameObject.h"
-#include "platform/Input.h"
-#include "platform/Physics.h"
-#include "platform/Ui.h"
-#include "platform/World.h"
+#include "platform/audio/Audio.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+#include "platform/ui/Ui.h"
 #include "player/JugadorMovimiento.h"
 
 using namespace platform;

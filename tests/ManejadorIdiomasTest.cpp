@@ -10,12 +10,12 @@
 #include "localisation/ManejadorIdiomas.h"
 #include "localisation/PuenteIdioma.h"
 #include "localisation/TextoLocalizable.h"
-#include "platform/FieldJson.h"
-#include "platform/GameObject.h"
-#include "platform/Preferences.h"
-#include "platform/SceneLoader.h"
-#include "platform/UiText.h"
-#include "platform/World.h"
+#include "platform/core/Preferences.h"
+#include "platform/scene/FieldJson.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/scene/World.h"
+#include "platform/ui/UiText.h"
 
 using namespace platform;
 using namespace desvelo;

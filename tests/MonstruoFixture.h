@@ -6,10 +6,10 @@
 #include <string>
 
 #include "monster/PatrullaMonstruo.h"
-#include "platform/BoxCollider.h"
-#include "platform/GameObject.h"
-#include "platform/NavMesh.h"
-#include "platform/World.h"
+#include "platform/navigation/NavMesh.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
 
 namespace monstruofixture {
 

@@ -1,10 +1,10 @@
 // Touch look: the right half of the screen turns the body and tilts the camera.
 #include <gtest/gtest.h>
 
-#include "platform/GameObject.h"
-#include "platform/Input.h"
-#include "platform/Ui.h"
-#include "platform/World.h"
+#include "platform/input/Input.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+#include "platform/ui/Ui.h"
 #include "player/MouseLook.h"
 
 using namespace platform;

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/GameObject.h"
-#include "platform/NavMesh.h"
-#include "platform/NavMeshAgent.h"
-#include "platform/NavMeshLink.h"
-#include "platform/NavMeshObstacle.h"
-#include "platform/Physics.h"
-#include "platform/World.h"
+#include "platform/navigation/NavMesh.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/navigation/NavMeshLink.h"
+#include "platform/navigation/NavMeshObstacle.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
 
 using namespace platform;
 

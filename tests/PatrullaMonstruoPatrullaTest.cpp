@@ -6,14 +6,14 @@
 #include <set>
 
 #include "monster/PatrullaMonstruo.h"
-#include "platform/Animator.h"
-#include "platform/AnimatorController.h"
-#include "platform/BoxCollider.h"
-#include "platform/GameObject.h"
-#include "platform/NavMesh.h"
-#include "platform/NavMeshAgent.h"
-#include "platform/Random.h"
-#include "platform/World.h"
+#include "platform/animation/Animator.h"
+#include "platform/animation/AnimatorController.h"
+#include "platform/core/Random.h"
+#include "platform/navigation/NavMesh.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
 
 using namespace platform;
 using namespace desvelo;

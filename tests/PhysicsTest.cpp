@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/GameObject.h"
-#include "platform/Physics.h"
-#include "platform/SceneLoader.h"
-#include "platform/World.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/scene/World.h"
 
 using namespace platform;
 using ::testing::ElementsAre;

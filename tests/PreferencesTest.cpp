@@ -1,4 +1,4 @@
-#include "platform/Preferences.h"
+#include "platform/core/Preferences.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -27,7 +27,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace {
 

@@ -13,22 +13,22 @@
 #include <string>
 #include <vector>
 
-#include "platform/Camera.h"
-#include "platform/Font.h"
-#include "platform/GameObject.h"
-#include "platform/Light.h"
-#include "platform/Mesh.h"
-#include "platform/MeshBuilder.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Outline.h"
-#include "platform/PostProcessVolume.h"
-#include "platform/RenderFrame.h"
-#include "platform/RenderSystem.h"
-#include "platform/SceneLoader.h"
-#include "platform/TextMesh.h"
-#include "platform/Texture.h"
-#include "platform/Transform.h"
-#include "platform/World.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Font.h"
+#include "platform/render/Light.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshBuilder.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Outline.h"
+#include "platform/render/PostProcessVolume.h"
+#include "platform/render/RenderFrame.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/TextMesh.h"
+#include "platform/render/Texture.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/scene/Transform.h"
+#include "platform/scene/World.h"
 
 using namespace platform;
 using ::testing::HasSubstr;
@@ -509,7 +509,7 @@ crtAberration = 2
     EXPECT_EQ(t.text, "1234");
     EXPECT_EQ(t.color, Color::Red());
     EXPECT_FLOAT_EQ(t.characterSize, 0.2f);
-    EXPECT_EQ(t.anchor, UiTextAlignment::UpperLeft);
+    EXPECT_EQ(t.anchor, TextAlignment::UpperLeft);
     EXPECT_FALSE(t.unlit);
 
     const auto& v = *mesa->GetComponent<PostProcessVolume>();
@@ -571,7 +571,7 @@ TEST(RenderSceneFields, UnknownMeshOrTextureNamesAreErrorsNamingThem) {
 
 TEST(RenderSceneFrame, QuadsShareABatchUntilTheirTextureChanges) {
     const TextureRef ring = Textures::Find("Ring");
-    UiDrawList list;
+    DrawList2D list;
     list.AddQuad({0, 0}, {10, 20}, {0, 0}, {1, 1}, Color::Red(), nullptr);
     list.AddQuad({5, 5}, {6, 6}, {0, 0}, {1, 1}, Color::Red(), Textures::Find("White").get());
     list.AddQuad({5, 5}, {6, 6}, {0, 0}, {1, 1}, Color::Red(), ring.get());
@@ -982,7 +982,7 @@ TEST_F(RenderSceneWorld, WorldTextsAreLaidOutInMetresAroundTheirAnchor) {
     code.color = Color::Red();
     auto& corner = Object("Esquina", {0, 0, 5}).AddComponent<TextMesh>();
     corner.text = "AB";
-    corner.anchor = UiTextAlignment::UpperLeft;
+    corner.anchor = TextAlignment::UpperLeft;
     corner.unlit = false;
     Object("Vacio", {0, 0, 5}).AddComponent<TextMesh>();  // no text: nothing to draw
 
@@ -996,7 +996,7 @@ TEST_F(RenderSceneWorld, WorldTextsAreLaidOutInMetresAroundTheirAnchor) {
     ASSERT_FALSE(centred.glyphs.batches.empty());
     EXPECT_EQ(centred.glyphs.batches[0].texture, Font::Default().Atlas().get());
     Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
-    for (const UiVertex& v : centred.glyphs.vertices) {
+    for (const Vertex2D& v : centred.glyphs.vertices) {
         lo = {std::fmin(lo.x, v.position.x), std::fmin(lo.y, v.position.y)};
         hi = {std::fmax(hi.x, v.position.x), std::fmax(hi.y, v.position.y)};
         EXPECT_EQ(v.color, Color::Red());
@@ -1008,7 +1008,7 @@ TEST_F(RenderSceneWorld, WorldTextsAreLaidOutInMetresAroundTheirAnchor) {
 
     const TextItem& hanging = frame.texts[1];
     EXPECT_FALSE(hanging.unlit);
-    for (const UiVertex& v : hanging.glyphs.vertices) {
+    for (const Vertex2D& v : hanging.glyphs.vertices) {
         EXPECT_GE(v.position.x, -0.01f) << "hangs right of its origin";
         EXPECT_LE(v.position.y, 0.01f) << "and below it";
     }

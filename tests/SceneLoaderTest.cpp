@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/GameObject.h"
-#include "platform/Layers.h"
-#include "platform/SceneLoader.h"
-#include "platform/World.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Layers.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/scene/World.h"
 
 using namespace platform;
 using ::testing::HasSubstr;

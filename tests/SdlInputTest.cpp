@@ -1,8 +1,8 @@
 // Desktop controls: keys drive the axes, the mouse is a finger, a gamepad walks and looks.
 #include <gtest/gtest.h>
 
-#include "platform/Input.h"
 #include "platform/backends/sdl/SdlInput.h"
+#include "platform/input/Input.h"
 
 using namespace platform;
 

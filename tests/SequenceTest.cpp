@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/GameObject.h"
-#include "platform/World.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
 
 using namespace platform;
 using ::testing::ElementsAre;

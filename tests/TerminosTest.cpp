@@ -11,14 +11,14 @@
 
 #include "localisation/ManejadorIdiomas.h"
 #include "localisation/TextoLocalizable.h"
-#include "platform/AudioClips.h"
-#include "platform/GameObject.h"
-#include "platform/Mesh.h"
-#include "platform/Preferences.h"
-#include "platform/SceneLoader.h"
-#include "platform/Text.h"
-#include "platform/Texture.h"
-#include "platform/World.h"
+#include "platform/audio/AudioClips.h"
+#include "platform/core/Preferences.h"
+#include "platform/core/Text.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Texture.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/scene/World.h"
 
 using namespace platform;
 using namespace desvelo;

@@ -8,10 +8,10 @@
 
 #include "localisation/ManejadorIdiomas.h"
 #include "localisation/TextoMensaje.h"
-#include "platform/GameObject.h"
-#include "platform/Preferences.h"
-#include "platform/UiText.h"
-#include "platform/World.h"
+#include "platform/core/Preferences.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+#include "platform/ui/UiText.h"
 
 using namespace platform;
 using namespace desvelo;

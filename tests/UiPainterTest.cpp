@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/Font.h"
-#include "platform/GameObject.h"
-#include "platform/Input.h"
-#include "platform/Ui.h"
-#include "platform/UiPainter.h"
-#include "platform/World.h"
+#include "platform/input/Input.h"
+#include "platform/render/Font.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/UiPainter.h"
 
 using namespace platform;
 using ::testing::ElementsAre;
@@ -40,7 +40,7 @@ Bounds BoundsOf(const std::vector<GlyphQuad>& quads) {
     return b;
 }
 
-std::vector<GlyphQuad> LayOut(std::string_view text, float size, Rect box, UiTextAlignment alignment,
+std::vector<GlyphQuad> LayOut(std::string_view text, float size, Rect box, TextAlignment alignment,
                               bool wrap = false) {
     std::vector<GlyphQuad> out;
     Font::Default().Layout(text, size, box, alignment, wrap, out);
@@ -75,7 +75,7 @@ TEST(UiPainterFont, AtlasIsRegisteredWhiteCoverageClampedAndBilinear) {
 
     // "T": its bar covers the top of its box from side to side, its stem only the middle of the bottom.
     // Reading it back through the quad's coordinates catches an atlas stored upside down.
-    const std::vector<GlyphQuad> t = LayOut("T", 64, {0, 0, 200, 64}, UiTextAlignment::UpperLeft);
+    const std::vector<GlyphQuad> t = LayOut("T", 64, {0, 0, 200, 64}, TextAlignment::UpperLeft);
     ASSERT_EQ(t.size(), 1u);
     const auto alphaAt = [&](float u, float v) {
         const int x = std::clamp(static_cast<int>(u * atlas->width), 0, atlas->width - 1);
@@ -107,22 +107,22 @@ TEST(UiPainterFont, GlyphsLandInTheLineBoxForEveryAlignment) {
     const float left = box.x, centre = box.x + (box.width - width) / 2, right = box.x + box.width - width;
     const float top = box.y + box.height, middle = box.y + (box.height + size) / 2, bottom = box.y + size;
     struct Row {
-        UiTextAlignment alignment;
+        TextAlignment alignment;
         float lineLeft, lineTop;
     };
     const Row rows[] = {
-        {UiTextAlignment::UpperLeft, left, top},         {UiTextAlignment::UpperCenter, centre, top},
-        {UiTextAlignment::UpperRight, right, top},       {UiTextAlignment::MiddleLeft, left, middle},
-        {UiTextAlignment::MiddleCenter, centre, middle}, {UiTextAlignment::MiddleRight, right, middle},
-        {UiTextAlignment::LowerLeft, left, bottom},      {UiTextAlignment::LowerCenter, centre, bottom},
-        {UiTextAlignment::LowerRight, right, bottom},
+        {TextAlignment::UpperLeft, left, top},         {TextAlignment::UpperCenter, centre, top},
+        {TextAlignment::UpperRight, right, top},       {TextAlignment::MiddleLeft, left, middle},
+        {TextAlignment::MiddleCenter, centre, middle}, {TextAlignment::MiddleRight, right, middle},
+        {TextAlignment::LowerLeft, left, bottom},      {TextAlignment::LowerCenter, centre, bottom},
+        {TextAlignment::LowerRight, right, bottom},
     };
-    const std::vector<GlyphQuad> reference = LayOut(text, size, box, UiTextAlignment::UpperLeft);
+    const std::vector<GlyphQuad> reference = LayOut(text, size, box, TextAlignment::UpperLeft);
     ASSERT_EQ(reference.size(), 6u);
     for (std::size_t i = 1; i < reference.size(); ++i)
         EXPECT_GT(reference[i].min.x, reference[i - 1].min.x) << "left to right";
     for (const Row& row : rows) {
-        SCOPED_TRACE(EnumNames<UiTextAlignment>::info.NameOf(static_cast<int>(row.alignment)));
+        SCOPED_TRACE(EnumNames<TextAlignment>::info.NameOf(static_cast<int>(row.alignment)));
         const std::vector<GlyphQuad> quads = LayOut(text, size, box, row.alignment);
         // Ink may stick out of the advance by a hair (side bearings, the oversampling filter).
         const Bounds b = BoundsOf(quads);
@@ -143,7 +143,7 @@ TEST(UiPainterFont, NewlinesAndWrappingStackLinesOneLineHeightApart) {
     const Font& font = Font::Default();
 
     // Two lines: the second is the first moved down by exactly one line height.
-    const std::vector<GlyphQuad> twice = LayOut("Uno\nUno", size, wide, UiTextAlignment::UpperLeft);
+    const std::vector<GlyphQuad> twice = LayOut("Uno\nUno", size, wide, TextAlignment::UpperLeft);
     ASSERT_EQ(twice.size(), 6u);
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_NEAR(twice[i + 3].min.x, twice[i].min.x, kTolerance);
@@ -153,16 +153,16 @@ TEST(UiPainterFont, NewlinesAndWrappingStackLinesOneLineHeightApart) {
     EXPECT_NEAR(font.Measure("Uno\nDos", size).x,
                 std::max(font.Measure("Uno", size).x, font.Measure("Dos", size).x), kTolerance);
     // "\r\n" breaks like "\n".
-    ExpectSameQuads(LayOut("Uno\r\nUno", size, wide, UiTextAlignment::UpperLeft), twice);
+    ExpectSameQuads(LayOut("Uno\r\nUno", size, wide, TextAlignment::UpperLeft), twice);
 
     // A box too narrow for both words sends the second down, aligned on its own; the space where the
     // line broke counts for neither line.
     const float both = font.Measure("hola mundo", size).x;
     const float first = font.Measure("hola", size).x;
     const Rect narrow{50, 20, (first + both) / 2, 200};
-    for (UiTextAlignment alignment :
-         {UiTextAlignment::UpperLeft, UiTextAlignment::MiddleCenter, UiTextAlignment::LowerRight}) {
-        SCOPED_TRACE(EnumNames<UiTextAlignment>::info.NameOf(static_cast<int>(alignment)));
+    for (TextAlignment alignment :
+         {TextAlignment::UpperLeft, TextAlignment::MiddleCenter, TextAlignment::LowerRight}) {
+        SCOPED_TRACE(EnumNames<TextAlignment>::info.NameOf(static_cast<int>(alignment)));
         ExpectSameQuads(LayOut("hola mundo", size, narrow, alignment, true),
                         LayOut("hola\nmundo", size, narrow, alignment));
         // Not wrapping, it stays on one line and spills.
@@ -172,11 +172,11 @@ TEST(UiPainterFont, NewlinesAndWrappingStackLinesOneLineHeightApart) {
     }
     // A box exactly as wide as the text keeps it on one line; a word wider than the box stays whole.
     const Rect exact{0, 0, both, 100};
-    ExpectSameQuads(LayOut("hola mundo", size, exact, UiTextAlignment::UpperLeft, true),
-                    LayOut("hola mundo", size, exact, UiTextAlignment::UpperLeft));
+    ExpectSameQuads(LayOut("hola mundo", size, exact, TextAlignment::UpperLeft, true),
+                    LayOut("hola mundo", size, exact, TextAlignment::UpperLeft));
     const Rect tiny{0, 0, 5, 100};
-    ExpectSameQuads(LayOut("hola mundo", size, tiny, UiTextAlignment::UpperLeft, true),
-                    LayOut("hola\nmundo", size, tiny, UiTextAlignment::UpperLeft));
+    ExpectSameQuads(LayOut("hola mundo", size, tiny, TextAlignment::UpperLeft, true),
+                    LayOut("hola\nmundo", size, tiny, TextAlignment::UpperLeft));
 }
 
 TEST(UiPainterFont, MalformedOrMissingCharactersDrawAsQuestionMarks) {
@@ -209,14 +209,14 @@ TEST(UiPainterFont, MalformedOrMissingCharactersDrawAsQuestionMarks) {
     const Rect box{0, 0, 1000, 100};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        ExpectSameQuads(LayOut(row.text, 20, box, UiTextAlignment::MiddleCenter, true),
-                        LayOut(row.drawnAs, 20, box, UiTextAlignment::MiddleCenter, true));
+        ExpectSameQuads(LayOut(row.text, 20, box, TextAlignment::MiddleCenter, true),
+                        LayOut(row.drawnAs, 20, box, TextAlignment::MiddleCenter, true));
     }
     // Latin-1 and the marks Spanish uses beyond it have glyphs of their own.
-    const std::vector<GlyphQuad> question = LayOut("?", 20, box, UiTextAlignment::UpperLeft);
+    const std::vector<GlyphQuad> question = LayOut("?", 20, box, TextAlignment::UpperLeft);
     for (const char* own : {"ñ", "Ñ", "¿", "ü", "…", "—", "“", "€"}) {
         SCOPED_TRACE(own);
-        const std::vector<GlyphQuad> quads = LayOut(own, 20, box, UiTextAlignment::UpperLeft);
+        const std::vector<GlyphQuad> quads = LayOut(own, 20, box, TextAlignment::UpperLeft);
         ASSERT_EQ(quads.size(), 1u);
         EXPECT_NE(quads[0].uvMin, question[0].uvMin);
     }
@@ -232,16 +232,16 @@ struct Painted {
     const Texture* texture = nullptr;
 };
 
-std::vector<Painted> QuadsOf(const UiDrawList& list) {
+std::vector<Painted> QuadsOf(const DrawList2D& list) {
     std::vector<Painted> out;
-    for (const UiBatch& batch : list.batches) {
+    for (const Batch2D& batch : list.batches) {
         EXPECT_NE(batch.texture, nullptr);
         EXPECT_EQ(batch.indexCount % 6, 0u);
         for (std::uint32_t q = 0; q < batch.indexCount; q += 6) {
             Bounds position, uv;
             Painted p;
             for (std::uint32_t i = 0; i < 6; ++i) {
-                const UiVertex& v = list.vertices.at(list.indices.at(batch.firstIndex + q + i));
+                const Vertex2D& v = list.vertices.at(list.indices.at(batch.firstIndex + q + i));
                 position.Add(v.position);
                 uv.Add(v.uv);
                 p.color = v.color;
@@ -310,7 +310,7 @@ class UiPainterTest : public ::testing::Test {
     }
 
     World world;
-    UiDrawList list;
+    DrawList2D list;
     std::vector<std::string> names_;
 };
 
@@ -438,7 +438,7 @@ TEST_F(UiPainterTest, TextDrawsThroughTheFontInItsColourAtTheCanvasScale) {
     text.text = "Encuentra la llave del sótano";  // too long for one line of the box
     text.fontSize = 60;
     text.color = {1, 0.9f, 0.7f, 0.8f};
-    text.alignment = UiTextAlignment::MiddleCenter;
+    text.alignment = TextAlignment::MiddleCenter;
 
     struct Row {
         int width, height;

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/GameObject.h"
-#include "platform/Input.h"
-#include "platform/Reflection.h"
-#include "platform/Ui.h"
-#include "platform/World.h"
+#include "platform/input/Input.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/World.h"
+#include "platform/ui/Ui.h"
 
 using namespace platform;
 using ::testing::ElementsAre;
@@ -361,19 +361,19 @@ TEST_F(UiButtonTest, RemoveAllListenersSilencesCodeListeners) {
 
 TEST_F(UiButtonTest, PointerIsOverUiWhileOverAnImageOrHoldingAnElement) {
     Frame({At(1, {20, 20}, TouchPhase::Began), At(2, {1000, 1000}, TouchPhase::Began)});
-    EXPECT_TRUE(Input::IsPointerOverUi(1));
-    EXPECT_FALSE(Input::IsPointerOverUi(2));
-    EXPECT_FALSE(Input::IsPointerOverUi(3)) << "no such finger";
+    EXPECT_TRUE(IsPointerOverUi(1));
+    EXPECT_FALSE(IsPointerOverUi(2));
+    EXPECT_FALSE(IsPointerOverUi(3)) << "no such finger";
     EXPECT_EQ(world.System<UiSystem>().HeldBy(1), buttonA);
     Frame({At(1, {1000, 900}, TouchPhase::Moved), At(2, {320, 20}, TouchPhase::Moved)});
-    EXPECT_TRUE(Input::IsPointerOverUi(1)) << "the finger still holds the button it went down on";
-    EXPECT_TRUE(Input::IsPointerOverUi(2)) << "over B now, though B is not its element";
+    EXPECT_TRUE(IsPointerOverUi(1)) << "the finger still holds the button it went down on";
+    EXPECT_TRUE(IsPointerOverUi(2)) << "over B now, though B is not its element";
     EXPECT_EQ(world.System<UiSystem>().HeldBy(2), nullptr);
     Frame({At(1, {1000, 900}, TouchPhase::Ended), At(2, {1000, 900}, TouchPhase::Moved)});
-    EXPECT_TRUE(Input::IsPointerOverUi(1)) << "the frame it lets go";
-    EXPECT_FALSE(Input::IsPointerOverUi(2));
+    EXPECT_TRUE(IsPointerOverUi(1)) << "the frame it lets go";
+    EXPECT_FALSE(IsPointerOverUi(2));
     Frame({At(1, {1000, 900}, TouchPhase::Began)});
-    EXPECT_FALSE(Input::IsPointerOverUi(1));
+    EXPECT_FALSE(IsPointerOverUi(1));
 }
 
 TEST_F(UiTest, OnlyAnInteractableButtonCanBePressed) {

@@ -3,10 +3,10 @@
 
 #include <initializer_list>
 
-#include "platform/GameObject.h"
-#include "platform/Input.h"
-#include "platform/Ui.h"
-#include "platform/World.h"
+#include "platform/input/Input.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+#include "platform/ui/Ui.h"
 
 using namespace platform;
 
@@ -186,7 +186,7 @@ TEST_F(VirtualJoystickTest, ForcedReleaseForgetsAFingerStillDown) {
     ExpectInput(0, 0, {0, 0});
     Frame({At(1, kCentre + Vec2(-30, 40), TouchPhase::Moved)});
     ExpectInput(0, 0, {0, 0});
-    EXPECT_TRUE(Input::IsPointerOverUi(1)) << "the finger still belongs to the interface";
+    EXPECT_TRUE(IsPointerOverUi(1)) << "the finger still belongs to the interface";
     Frame({At(1, kCentre, TouchPhase::Ended)});
     Frame({At(2, kCentre + Vec2(0, 25), TouchPhase::Began)});
     ExpectInput(0, 0.5f, {0, 50});  // a new finger drives it again

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "platform/AudioClip.h"
-#include "platform/Texture.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/render/Texture.h"
 
 using ::testing::HasSubstr;
 namespace fs = std::filesystem;

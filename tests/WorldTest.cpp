@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/SceneLoader.h"
-#include "platform/World.h"
+#include "platform/core/Log.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/scene/World.h"
 
 using namespace platform;
 using ::testing::ElementsAre;

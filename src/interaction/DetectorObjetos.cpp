@@ -2,8 +2,8 @@
 
 #include "interaction/Interactuable.h"
 #include "interaction/MenuMochila.h"
-#include "platform/GameObject.h"
-#include "platform/Physics.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/GameObject.h"
 
 namespace desvelo {
 

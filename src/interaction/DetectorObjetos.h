@@ -5,9 +5,9 @@
 #include <span>
 
 #include "interaction/TiposInteractivos.h"
-#include "platform/Component.h"
-#include "platform/Layers.h"
-#include "platform/Outline.h"
+#include "platform/render/Outline.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Layers.h"
 
 namespace desvelo {
 

@@ -6,11 +6,11 @@
 #include "interaction/MenuMochila.h"
 #include "localisation/TextoMensaje.h"
 #include "monster/PatrullaMonstruo.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Physics.h"
-#include "platform/Random.h"
-#include "platform/World.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
 
 namespace desvelo {
 

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/Audio.h"
-#include "platform/Component.h"
-#include "platform/Layers.h"
-#include "platform/Outline.h"
-#include "platform/Rigidbody.h"
-#include "platform/Sequence.h"
+#include "platform/audio/Audio.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Outline.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Layers.h"
+#include "platform/scene/Sequence.h"
 
 namespace desvelo {
 

@@ -5,9 +5,9 @@
 
 #include "interaction/Interactuable.h"
 #include "interaction/SlotInventario.h"
-#include "platform/GameObject.h"
-#include "platform/Random.h"
-#include "platform/World.h"
+#include "platform/core/Random.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
 #include "run/GameManager.h"
 
 namespace desvelo {

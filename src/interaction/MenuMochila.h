@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Audio.h"
-#include "platform/Component.h"
-#include "platform/Ui.h"
+#include "platform/audio/Audio.h"
+#include "platform/scene/Component.h"
+#include "platform/ui/Ui.h"
 
 namespace desvelo {
 

@@ -3,7 +3,7 @@
 #include "interaction/Interactuable.h"
 #include "interaction/MenuMochila.h"
 #include "localisation/ManejadorIdiomas.h"
-#include "platform/GameObject.h"
+#include "platform/scene/GameObject.h"
 
 namespace desvelo {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Ui.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Component.h"
+#include "platform/ui/Ui.h"
 
 namespace desvelo {
 

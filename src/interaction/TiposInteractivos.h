@@ -3,8 +3,8 @@
 #include <array>
 
 #include "interaction/Interactuable.h"
-#include "platform/Component.h"
-#include "platform/GameObject.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
 
 namespace desvelo {
 

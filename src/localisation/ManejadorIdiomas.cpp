@@ -1,9 +1,9 @@
 #include "localisation/ManejadorIdiomas.h"
 
 #include "localisation/TextoLocalizable.h"
-#include "platform/GameObject.h"
-#include "platform/Preferences.h"
-#include "platform/World.h"
+#include "platform/core/Preferences.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
 
 namespace desvelo {
 

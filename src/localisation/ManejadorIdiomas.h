@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "localisation/TerminoTraduccion.h"
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 #include "progress/ClavesPreferencias.h"
 
 namespace desvelo {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Reflection.h"
+#include "platform/scene/Reflection.h"
 
 namespace desvelo {
 

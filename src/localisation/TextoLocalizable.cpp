@@ -1,7 +1,7 @@
 #include "localisation/TextoLocalizable.h"
 
 #include "localisation/ManejadorIdiomas.h"
-#include "platform/GameObject.h"
+#include "platform/scene/GameObject.h"
 
 namespace desvelo {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/UiText.h"
+#include "platform/scene/Component.h"
+#include "platform/ui/UiText.h"
 
 namespace desvelo {
 

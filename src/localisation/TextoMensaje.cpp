@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "localisation/ManejadorIdiomas.h"
-#include "platform/World.h"
+#include "platform/scene/World.h"
 
 namespace desvelo {
 

@@ -2,10 +2,10 @@
 
 #include <limits>
 
-#include "platform/Camera.h"
-#include "platform/GameObject.h"
-#include "platform/Random.h"
-#include "platform/World.h"
+#include "platform/core/Random.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
 #include "run/GameManager.h"
 
 namespace desvelo {

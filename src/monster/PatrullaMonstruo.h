@@ -2,13 +2,13 @@
 
 #include <vector>
 
-#include "platform/Animator.h"
-#include "platform/Audio.h"
-#include "platform/Component.h"
-#include "platform/Layers.h"
-#include "platform/NavMeshAgent.h"
-#include "platform/Sequence.h"
-#include "platform/Ui.h"
+#include "platform/animation/Animator.h"
+#include "platform/audio/Audio.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Layers.h"
+#include "platform/scene/Sequence.h"
+#include "platform/ui/Ui.h"
 
 namespace desvelo {
 

@@ -1,8 +1,8 @@
 // The monster's music and breathing.
 #include "monster/PatrullaMonstruo.h"
 
-#include "platform/Random.h"
-#include "platform/World.h"
+#include "platform/core/Random.h"
+#include "platform/scene/World.h"
 
 namespace desvelo {
 

@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "monster/PatrullaMonstruo.h"
-#include "platform/Physics.h"
-#include "platform/World.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/World.h"
 #include "run/GameManager.h"
 
 namespace desvelo {

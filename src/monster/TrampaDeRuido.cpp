@@ -1,10 +1,10 @@
 #include "monster/TrampaDeRuido.h"
 
 #include "monster/PatrullaMonstruo.h"
-#include "platform/Collider.h"
-#include "platform/GameObject.h"
-#include "platform/Random.h"
-#include "platform/World.h"
+#include "platform/core/Random.h"
+#include "platform/physics/Collider.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
 #include "run/GameManager.h"
 
 namespace desvelo {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/Audio.h"
-#include "platform/Component.h"
+#include "platform/audio/Audio.h"
+#include "platform/scene/Component.h"
 
 namespace desvelo {
 

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "platform/GameObject.h"
-#include "platform/Input.h"
-#include "platform/Physics.h"
-#include "platform/Random.h"
-#include "platform/World.h"
+#include "platform/core/Random.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
 
 namespace desvelo {
 

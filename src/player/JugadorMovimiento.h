@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "platform/Audio.h"
-#include "platform/Camera.h"
-#include "platform/CharacterController.h"
-#include "platform/Component.h"
-#include "platform/Layers.h"
-#include "platform/Ui.h"
+#include "platform/audio/Audio.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Layers.h"
+#include "platform/ui/Ui.h"
 
 namespace desvelo {
 

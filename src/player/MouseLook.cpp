@@ -1,9 +1,10 @@
 #include "player/MouseLook.h"
 
-#include "platform/Cursor.h"
-#include "platform/GameObject.h"
-#include "platform/Input.h"
-#include "platform/World.h"
+#include "platform/input/Cursor.h"
+#include "platform/input/Input.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+#include "platform/ui/UiSystem.h"
 
 namespace desvelo {
 
@@ -41,7 +42,7 @@ void MouseLook::Update() {
     float dx = 0, dy = 0;
     const float mitad = static_cast<float>(static_cast<int>(Input::ScreenWidth()) / 2);
     for (const Touch& toque : Input::Touches()) {
-        if (toque.position.x > mitad && !Input::IsPointerOverUi(toque.fingerId) &&
+        if (toque.position.x > mitad && !IsPointerOverUi(toque.fingerId) &&
             toque.phase == TouchPhase::Moved) {
             dx = toque.deltaPosition.x * sensibilidad * kGradosPorPixel;
             dy = toque.deltaPosition.y * sensibilidad * kGradosPorPixel;

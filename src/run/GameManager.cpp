@@ -1,10 +1,10 @@
 #include "run/GameManager.h"
 
-#include "platform/GameObject.h"
-#include "platform/Preferences.h"
-#include "platform/Random.h"
-#include "platform/Text.h"
-#include "platform/World.h"
+#include "platform/core/Preferences.h"
+#include "platform/core/Random.h"
+#include "platform/core/Text.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
 #include "player/JugadorMovimiento.h"
 #include "progress/ClavesPreferencias.h"
 

@@ -1,10 +1,10 @@
 #include "Image.h"
 
-#include <stb/stb_image_write.h>
-#include <stb/stb_perlin.h>
-
 #include <algorithm>
 #include <cmath>
+
+#include "platform/core/Noise.h"
+#include "platform/render/Texture.h"
 
 namespace assets {
 
@@ -22,11 +22,6 @@ Rgba Shade(Rgba c, float k) {
 }
 
 namespace {
-void Append(void* context, void* data, int size) {
-    auto* out = static_cast<std::vector<std::uint8_t>*>(context);
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    out->insert(out->end(), bytes, bytes + size);
-}
 std::uint8_t Byte(float v) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
@@ -43,9 +38,7 @@ std::vector<std::uint8_t> EncodePng(const Image& image) {
         rgba.push_back(clear ? 0 : Byte(p.b));
         rgba.push_back(Byte(p.a));
     }
-    std::vector<std::uint8_t> png;
-    stbi_write_png_to_func(Append, &png, image.width, image.height, 4, rgba.data(), image.width * 4);
-    return png;
+    return platform::EncodePng(image.width, image.height, rgba.data());
 }
 
 float TileNoise(float u, float v, int period, int seed) {
@@ -53,8 +46,9 @@ float TileNoise(float u, float v, int period, int seed) {
 }
 
 float TileNoise(float u, float v, int periodU, int periodV, int seed) {
-    return stb_perlin_noise3_seed(u * static_cast<float>(periodU), v * static_cast<float>(periodV),
-                                  0.37f * static_cast<float>(seed & 7), periodU, periodV, 0, seed) *
+    return platform::PerlinNoise({u * static_cast<float>(periodU), v * static_cast<float>(periodV),
+                                  0.37f * static_cast<float>(seed & 7)},
+                                 periodU, periodV, 0, seed) *
            1.4f;
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "Catalog.h"
-#include "platform/MeshBuilder.h"
+#include "platform/render/MeshBuilder.h"
 
 namespace assets {
 

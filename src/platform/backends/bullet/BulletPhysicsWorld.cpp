@@ -15,13 +15,13 @@
 #include <memory>
 #include <vector>
 
-#include "platform/CharacterController.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/MeshCollider.h"
-#include "platform/Physics.h"
-#include "platform/PhysicsWorld.h"
-#include "platform/Rigidbody.h"
+#include "platform/core/Log.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/scene/GameObject.h"
 
 namespace platform {
 

@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Font.h"
-#include "platform/Log.h"
 #include "platform/backends/gl/GlShaders.h"
+#include "platform/core/Log.h"
+#include "platform/render/Font.h"
 
 namespace platform {
 
@@ -32,7 +32,7 @@ struct GpuVertex {
     float hullNormal[3];  // averaged over corners that share a position, so the outline hull stays closed
 };
 
-static_assert(sizeof(UiVertex) == 8 * sizeof(float), "interface vertices upload as they are");
+static_assert(sizeof(Vertex2D) == 8 * sizeof(float), "interface vertices upload as they are");
 
 // Uploads are cached by object address; a freed object's address can come back with other contents,
 // so a few cheap facts and a sampled hash tell a stale entry from a live one.
@@ -328,13 +328,13 @@ void SetMeshLayout() {
 }
 
 void SetUiLayout() {
-    const auto stride = static_cast<GLsizei>(sizeof(UiVertex));
+    const auto stride = static_cast<GLsizei>(sizeof(Vertex2D));
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(UiVertex, position)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(Vertex2D, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(UiVertex, uv)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(Vertex2D, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(UiVertex, color)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(Vertex2D, color)));
 }
 
 struct QuantisedPosition {
@@ -1003,7 +1003,7 @@ void GlRenderBackend::DrawTexts(const RenderFrame& frame) {
     textIndices_.clear();
     for (const TextItem& text : frame.texts) {
         const auto base = static_cast<std::uint32_t>(textVertices_.size());
-        for (const UiVertex& v : text.glyphs.vertices) {
+        for (const Vertex2D& v : text.glyphs.vertices) {
             // The text faces -Z of its plane: towards whoever reads it.
             textVertices_.push_back({{v.position.x, v.position.y, 0},
                                      {0, 0, -1},
@@ -1027,7 +1027,7 @@ void GlRenderBackend::DrawTexts(const RenderFrame& frame) {
     glPolygonOffset(-1, -2);
     std::size_t baseIndex = 0;
     for (const TextItem& text : frame.texts) {
-        const UiDrawList& g = text.glyphs;
+        const DrawList2D& g = text.glyphs;
         float normalMatrix[9];
         bool mirrored = false;
         SceneProgram* p = nullptr;
@@ -1035,7 +1035,7 @@ void GlRenderBackend::DrawTexts(const RenderFrame& frame) {
             int lightCount = 0;
             if (!text.unlit) {
                 Vec2 lo = g.vertices.empty() ? Vec2{} : g.vertices[0].position, hi = lo;
-                for (const UiVertex& v : g.vertices) {
+                for (const Vertex2D& v : g.vertices) {
                     lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y)};
                     hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y)};
                 }
@@ -1051,7 +1051,7 @@ void GlRenderBackend::DrawTexts(const RenderFrame& frame) {
             glUniform4f(p->color, 1, 1, 1, 1);
             glUniform3f(p->emission, 0, 0, 0);
             glUniform4f(p->uvTransform, 1, 1, 0, 0);
-            for (const UiBatch& batch : g.batches) {
+            for (const Batch2D& batch : g.batches) {
                 if (batch.indexCount == 0 ||
                     static_cast<std::size_t>(batch.firstIndex) + batch.indexCount > g.indices.size())
                     continue;
@@ -1108,7 +1108,7 @@ void GlRenderBackend::PostPass(const RenderFrame& frame, const Target& source, c
 }
 
 void GlRenderBackend::DrawUi(const RenderFrame& frame) {
-    const UiDrawList& ui = frame.ui;
+    const DrawList2D& ui = frame.overlay;
     if (ui.indices.empty() || ui.batches.empty()) return;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, frame.width, frame.height);
@@ -1117,12 +1117,12 @@ void GlRenderBackend::DrawUi(const RenderFrame& frame) {
     SetCull(GL_NONE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    uiBuffers_.Upload(ui.vertices.data(), ui.vertices.size() * sizeof(UiVertex), ui.indices.data(),
+    uiBuffers_.Upload(ui.vertices.data(), ui.vertices.size() * sizeof(Vertex2D), ui.indices.data(),
                       ui.indices.size() * sizeof(std::uint32_t));
     glUseProgram(ui_.id);
     currentProgram_ = ui_.id;
     glUniform2f(ui_.screenSize, static_cast<float>(frame.width), static_cast<float>(frame.height));
-    for (const UiBatch& batch : ui.batches) {
+    for (const Batch2D& batch : ui.batches) {
         if (batch.indexCount == 0 ||
             static_cast<std::size_t>(batch.firstIndex) + batch.indexCount > ui.indices.size())
             continue;

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/RenderBackend.h"
+#include "platform/render/RenderBackend.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "platform/AudioBackend.h"
+#include "platform/audio/AudioBackend.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/RenderBackend.h"
+#include "platform/render/RenderBackend.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "platform/AudioBackend.h"
+#include "platform/audio/AudioBackend.h"
 #include "platform/backends/null/NullAudioBackend.h"
 
 namespace platform {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/Input.h"
+#include "platform/input/Input.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace platform {
 

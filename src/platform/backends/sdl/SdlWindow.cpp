@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/Window.h"
 #include "platform/backends/gl/GlRenderBackend.h"
 #include "platform/backends/sdl/SdlInput.h"
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/input/Window.h"
 
 namespace platform {
 

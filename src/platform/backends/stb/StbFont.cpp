@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/Font.h"
+#include "platform/render/Font.h"
 
 namespace platform {
 
@@ -234,7 +234,7 @@ void Font::BreakLines(std::string_view text, bool wrap, float maxWidth, Emit&& e
     }
 }
 
-void Font::Layout(std::string_view utf8, float size, Rect box, UiTextAlignment alignment, bool wrap,
+void Font::Layout(std::string_view utf8, float size, Rect box, TextAlignment alignment, bool wrap,
                   std::vector<GlyphQuad>& out) const {
     out.clear();
     if (utf8.empty() || !(size > 0) || glyphs_.empty()) return;
@@ -244,14 +244,14 @@ void Font::Layout(std::string_view utf8, float size, Rect box, UiTextAlignment a
 
     int column = 0;  // 0 left, 1 centre, 2 right
     switch (alignment) {
-        case UiTextAlignment::UpperCenter:
-        case UiTextAlignment::MiddleCenter:
-        case UiTextAlignment::LowerCenter:
+        case TextAlignment::UpperCenter:
+        case TextAlignment::MiddleCenter:
+        case TextAlignment::LowerCenter:
             column = 1;
             break;
-        case UiTextAlignment::UpperRight:
-        case UiTextAlignment::MiddleRight:
-        case UiTextAlignment::LowerRight:
+        case TextAlignment::UpperRight:
+        case TextAlignment::MiddleRight:
+        case TextAlignment::LowerRight:
             column = 2;
             break;
         default:
@@ -285,14 +285,14 @@ void Font::Layout(std::string_view utf8, float size, Rect box, UiTextAlignment a
     const float blockHeight = static_cast<float>(lines) * size;
     float top = box.y + box.height;
     switch (alignment) {
-        case UiTextAlignment::MiddleLeft:
-        case UiTextAlignment::MiddleCenter:
-        case UiTextAlignment::MiddleRight:
+        case TextAlignment::MiddleLeft:
+        case TextAlignment::MiddleCenter:
+        case TextAlignment::MiddleRight:
             top = box.y + (box.height + blockHeight) * 0.5f;
             break;
-        case UiTextAlignment::LowerLeft:
-        case UiTextAlignment::LowerCenter:
-        case UiTextAlignment::LowerRight:
+        case TextAlignment::LowerLeft:
+        case TextAlignment::LowerCenter:
+        case TextAlignment::LowerRight:
             top = box.y + blockHeight;
             break;
         default:

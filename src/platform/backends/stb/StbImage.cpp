@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Texture.h"
+#include "platform/render/Texture.h"
 
 namespace platform {
 
@@ -63,6 +63,14 @@ bool ReadPng(const std::filesystem::path& file, Texture& out, std::string& error
     return true;
 }
 
+std::vector<std::uint8_t> EncodePng(int width, int height, const std::uint8_t* rgbaTopDown) {
+    std::vector<std::uint8_t> encoded;
+    if (width <= 0 || height <= 0 || !rgbaTopDown) return encoded;
+    if (!stbi_write_png_to_func(&AppendBytes, &encoded, width, height, 4, rgbaTopDown, width * 4))
+        encoded.clear();
+    return encoded;
+}
+
 bool WritePng(const std::filesystem::path& file, int width, int height, const std::uint8_t* rgbaBottomUp,
               std::string& error) {
     if (width <= 0 || height <= 0 || !rgbaBottomUp) {
@@ -71,8 +79,8 @@ bool WritePng(const std::filesystem::path& file, int width, int height, const st
     }
     std::vector<std::uint8_t> topDown(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     FlipRows(rgbaBottomUp, topDown.data(), width, height);
-    std::vector<std::uint8_t> encoded;
-    if (!stbi_write_png_to_func(&AppendBytes, &encoded, width, height, 4, topDown.data(), width * 4)) {
+    const std::vector<std::uint8_t> encoded = EncodePng(width, height, topDown.data());
+    if (encoded.empty()) {
         error = "cannot encode '" + file.string() + "'";
         return false;
     }

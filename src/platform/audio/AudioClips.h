@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/scene/Reflection.h"
+
+namespace platform {
+
+// The process-wide registry of clips by name; scene fields name their clips.
+class AudioClips {
+  public:
+    // Replaces any clip of the same name.
+    static void Register(AudioClip clip);
+    static AudioClipRef Find(std::string_view name);
+    static void Clear();
+    // Registers every .wav in `directory` under its file name without the extension. Files that
+    // cannot be read are logged and skipped; returns how many were registered.
+    static int LoadDirectory(const std::filesystem::path& directory);
+    // Names not registered yet are then looked for in `folder` when first asked for.
+    static void SetFolder(const std::filesystem::path& folder);
+};
+
+template <>
+struct FieldTraits<AudioClipRef> {
+    static FieldType Make();
+    static const FieldType type;
+};
+
+}  // namespace platform

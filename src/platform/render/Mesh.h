@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/scene/Reflection.h"
+
+namespace platform {
+
+struct MeshVertex {
+    Vec3 position;
+    Vec3 normal;
+    Vec2 uv;
+    Color color = Color::White();  // multiplied with the material's colour
+};
+
+// Triangles in the object's own space. Flat-shaded low-poly shapes duplicate their corners so each
+// face keeps its own normal.
+struct Mesh {
+    std::string name;
+    std::vector<MeshVertex> vertices;
+    std::vector<std::uint32_t> indices;  // three per triangle, counter-clockwise seen from outside
+    Vec3 boundsMin, boundsMax;
+
+    void RecalculateBounds();
+};
+using MeshRef = std::shared_ptr<const Mesh>;
+
+// The process-wide registry of meshes by name, with the built-in shapes always present:
+// "Cube" (1 m, centred), "Sphere" (1 m across), "Capsule" (2 m tall, 1 m across, Y up),
+// "Cylinder" (2 m tall, 1 m across), "Plane" (10 × 10 m facing +Y), "Quad" (1 × 1 m facing -Z).
+class Meshes {
+  public:
+    static void Register(Mesh mesh);  // replaces any mesh of the same name
+    static MeshRef Find(std::string_view name);
+    // Registers every .obj in `directory` under its file name without the extension (positions,
+    // normals, texture coordinates, vertex colours as "v x y z r g b", triangles and polygons).
+    // Files that cannot be read are logged and skipped; returns how many were registered.
+    static int LoadDirectory(const std::filesystem::path& directory);
+    // Names not registered yet are then looked for in `folder` when first asked for.
+    static void SetFolder(const std::filesystem::path& folder);
+    static void Clear();  // keeps the built-in shapes
+};
+
+// Wavefront OBJ, as the asset tool writes it: "v x y z r g b" (vertex colours), "vt", "vn" and one
+// triangle per "f". False, with the reason in `error`, when the file cannot be written.
+bool WriteObj(const Mesh& mesh, const std::filesystem::path& file, std::string* error = nullptr);
+// Reads positions (with optional "r g b"), texture coordinates, normals and faces of any number of
+// corners, fanned into triangles; negative indices count back from the latest. Corners without a
+// normal take their face's. Other statements are ignored. False on bad data, with "file:line: why".
+bool ReadObj(const std::filesystem::path& file, Mesh& out, std::string& error);
+
+template <>
+struct FieldTraits<MeshRef> {
+    static FieldType Make();
+    static const FieldType type;
+};
+
+}  // namespace platform

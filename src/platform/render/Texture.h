@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/scene/Reflection.h"
+
+namespace platform {
+
+// An RGBA8 picture, rows bottom-up (row 0 is the bottom of the picture, as texture coordinates go).
+struct Texture {
+    enum class Filter { Point, Bilinear };
+    std::string name;
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;  // width * height * 4
+    Filter filter = Filter::Point;   // the retro look: texels stay square
+    bool repeat = true;              // wraps outside 0..1 (floors, walls); off clamps (interface)
+};
+using TextureRef = std::shared_ptr<const Texture>;
+
+// The process-wide registry of textures by name. Built in: "White" (1 × 1), "Circle" (a disc with a
+// soft edge) and "Ring" (its outline), for interface pictures that need no file.
+class Textures {
+  public:
+    static void Register(Texture texture);  // replaces any texture of the same name
+    static TextureRef Find(std::string_view name);
+    // Registers every .png in `directory` under its file name without the extension; a name starting
+    // with "ui_" is clamped and bilinear, every other one repeats with point filtering. Files that cannot
+    // be read are logged and skipped; returns how many were registered.
+    static int LoadDirectory(const std::filesystem::path& directory);
+    // Names not registered yet are then looked for in `folder` when first asked for.
+    static void SetFolder(const std::filesystem::path& folder);
+    static void Clear();  // keeps the built-in pictures
+};
+
+// PNG files, through stb. Rows are bottom-up in memory, top-down in the file.
+bool ReadPng(const std::filesystem::path& file, Texture& out, std::string& error);
+bool WritePng(const std::filesystem::path& file, int width, int height, const std::uint8_t* rgbaBottomUp,
+              std::string& error);
+// PNG bytes of RGBA8 pixels whose rows run top-down; empty when there is nothing to encode.
+std::vector<std::uint8_t> EncodePng(int width, int height, const std::uint8_t* rgbaTopDown);
+
+template <>
+struct FieldTraits<TextureRef> {
+    static FieldType Make();
+    static const FieldType type;
+};
+
+}  // namespace platform

@@ -1,0 +1,465 @@
+#include "platform/scene/FieldJson.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+
+namespace platform {
+
+using nlohmann::json;
+
+json FloatJson(float value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    *result.ptr = '\0';
+    return std::strtod(buffer, nullptr);
+}
+
+namespace {
+
+bool ReadFloats(const json& value, float* out, std::size_t minCount, std::size_t maxCount, std::size_t& count,
+                std::string& error) {
+    if (!value.is_array() || value.size() < minCount || value.size() > maxCount) {
+        error = minCount == maxCount ? "expected a list of " + std::to_string(minCount) + " numbers"
+                                     : "expected a list of " + std::to_string(minCount) + " to " +
+                                           std::to_string(maxCount) + " numbers";
+        return false;
+    }
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (!value[i].is_number()) {
+            error = "expected numbers, got " + value[i].dump();
+            return false;
+        }
+        out[i] = value[i].get<float>();
+    }
+    count = value.size();
+    return true;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+bool AssignFromJson(FieldRef ref, const json& value, const RefResolver& resolve, std::string& error) {
+    const FieldType& type = *ref.type;
+    switch (type.kind) {
+        case FieldKind::Bool:
+            if (!value.is_boolean()) {
+                error = "expected true or false, got " + value.dump();
+                return false;
+            }
+            *static_cast<bool*>(ref.value) = value.get<bool>();
+            return true;
+        case FieldKind::Int: {
+            if (!value.is_number_integer() || value.get<std::int64_t>() < std::numeric_limits<int>::min() ||
+                value.get<std::int64_t>() > std::numeric_limits<int>::max()) {
+                error = "expected a whole number, got " + value.dump();
+                return false;
+            }
+            *static_cast<int*>(ref.value) = static_cast<int>(value.get<std::int64_t>());
+            return true;
+        }
+        case FieldKind::Float:
+            if (!value.is_number()) {
+                error = "expected a number, got " + value.dump();
+                return false;
+            }
+            *static_cast<float*>(ref.value) = value.get<float>();
+            return true;
+        case FieldKind::String:
+            if (value.is_string())
+                *static_cast<std::string*>(ref.value) = value.get<std::string>();
+            else if (value.is_number() || value.is_boolean())
+                *static_cast<std::string*>(ref.value) = value.dump();
+            else {
+                error = "expected a text, got " + value.dump();
+                return false;
+            }
+            return true;
+        case FieldKind::Vec2: {
+            float v[2];
+            std::size_t n;
+            if (!ReadFloats(value, v, 2, 2, n, error)) return false;
+            *static_cast<Vec2*>(ref.value) = Vec2(v[0], v[1]);
+            return true;
+        }
+        case FieldKind::Vec3: {
+            float v[3];
+            std::size_t n;
+            if (!ReadFloats(value, v, 3, 3, n, error)) return false;
+            *static_cast<Vec3*>(ref.value) = Vec3(v[0], v[1], v[2]);
+            return true;
+        }
+        case FieldKind::Quat: {
+            float v[3];
+            std::size_t n;
+            if (!ReadFloats(value, v, 3, 3, n, error)) {
+                error = "expected Euler angles in degrees [pitch, yaw, roll]";
+                return false;
+            }
+            *static_cast<Quat*>(ref.value) = Quat::Euler(v[0], v[1], v[2]);
+            return true;
+        }
+        case FieldKind::Color: {
+            if (value.is_string()) {
+                std::string s = value.get<std::string>();
+                if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
+                    float c[4] = {0, 0, 0, 1};
+                    bool ok = true;
+                    for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
+                        int hi = HexDigit(s[i + 1]), lo = HexDigit(s[i + 2]);
+                        if (hi < 0 || lo < 0) ok = false;
+                        c[i / 2] = static_cast<float>(hi * 16 + lo) / 255.f;
+                    }
+                    if (ok) {
+                        *static_cast<Color*>(ref.value) = Color(c[0], c[1], c[2], c[3]);
+                        return true;
+                    }
+                }
+                error = "expected a colour as #RRGGBB, #RRGGBBAA or [r, g, b, a], got " + value.dump();
+                return false;
+            }
+            float c[4] = {0, 0, 0, 1};
+            std::size_t n;
+            if (!ReadFloats(value, c, 3, 4, n, error)) return false;
+            *static_cast<Color*>(ref.value) = Color(c[0], c[1], c[2], c[3]);
+            return true;
+        }
+        case FieldKind::Enum: {
+            int v = 0;
+            if (value.is_string() && type.enumInfo->ValueOf(value.get<std::string>(), v)) {
+                type.setEnum(ref.value, v);
+                return true;
+            }
+            if (value.is_number_integer() && type.enumInfo->NameOf(value.get<int>())) {
+                type.setEnum(ref.value, value.get<int>());
+                return true;
+            }
+            error = "expected one of";
+            for (const auto& [name, n] : type.enumInfo->values)
+                error += " " + name;
+            error += ", got " + value.dump();
+            return false;
+        }
+        case FieldKind::ObjectRef:
+        case FieldKind::ComponentRef: {
+            if (value.is_null()) {
+                type.setRef(ref.value, nullptr);
+                return true;
+            }
+            if (!value.is_string()) {
+                error = "expected an object path, got " + value.dump();
+                return false;
+            }
+            Object* target = resolve(value.get<std::string>(), type, error);
+            if (!target) return false;
+            if (!type.setRef(ref.value, target)) {
+                error = "'" + value.get<std::string>() + "' is not of the right type";
+                return false;
+            }
+            return true;
+        }
+        case FieldKind::List: {
+            if (!value.is_array()) {
+                error = "expected a list [...], got " + value.dump();
+                return false;
+            }
+            type.resize(ref.value, value.size());
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                std::string inner;
+                if (!AssignFromJson({type.element, type.at(ref.value, i)}, value[i], resolve, inner)) {
+                    error = "item " + std::to_string(i) + ": " + inner;
+                    return false;
+                }
+            }
+            return true;
+        }
+        case FieldKind::Binding: {
+            auto& binding = *static_cast<OperationBinding*>(ref.value);
+            if (value.is_null()) {
+                binding = {};
+                return true;
+            }
+            std::string text = value.is_string() ? value.get<std::string>() : "";
+            std::optional<std::string> argument;
+            if (std::size_t open = text.find('('); open != std::string::npos) {
+                if (text.back() != ')') {
+                    error =
+                        "an argument closes with ')': \"Path:Component.Operation(1)\", got " + value.dump();
+                    return false;
+                }
+                std::string inner = text.substr(open + 1, text.size() - open - 2);
+                if (inner.size() >= 2 && inner.front() == '\'' && inner.back() == '\'')
+                    inner = inner.substr(1, inner.size() - 2);
+                argument = std::move(inner);
+                text.erase(open);
+            }
+            std::size_t colon = text.find(':'), dot = text.rfind('.');
+            if (colon == std::string::npos || dot == std::string::npos || dot < colon) {
+                error = "expected \"Path:Component.Operation\", got " + value.dump();
+                return false;
+            }
+            static const FieldType anyComponent = FieldTypeOf<Ref<Component>>();
+            auto* target = dynamic_cast<Component*>(resolve(text.substr(0, dot), anyComponent, error));
+            if (!target) return false;
+            OperationRef op;
+            std::string name = text.substr(dot + 1);
+            if (!FindOperation(*target, name, op)) {
+                error = std::string(target->TypeName()) + " has no operation '" + name + "'";
+                return false;
+            }
+            if (argument && op.arg == ArgKind::None) {
+                error = std::string(target->TypeName()) + "." + name + " takes no argument";
+                return false;
+            }
+            binding.target = target;
+            binding.operation = name;
+            binding.argument = std::move(argument);
+            return true;
+        }
+        case FieldKind::Named:
+            if (value.is_null()) return type.fromName(ref.value, "", error);
+            if (value.is_array()) {  // a list of names, as layer masks take them
+                std::string joined;
+                for (const json& item : value) {
+                    if (!item.is_string() && !item.is_number_integer()) {
+                        error = "expected names, got " + item.dump();
+                        return false;
+                    }
+                    joined += (joined.empty() ? "" : ",") +
+                              (item.is_string() ? item.get<std::string>() : item.dump());
+                }
+                return type.fromName(ref.value, joined, error);
+            }
+            if (!value.is_string()) {
+                error = "expected a name, got " + value.dump();
+                return false;
+            }
+            return type.fromName(ref.value, value.get<std::string>(), error);
+    }
+    error = "unsupported field type";
+    return false;
+}
+
+json ToJson(FieldRef ref) {
+    const FieldType& type = *ref.type;
+    switch (type.kind) {
+        case FieldKind::Bool:
+            return *static_cast<const bool*>(ref.value);
+        case FieldKind::Int:
+            return *static_cast<const int*>(ref.value);
+        case FieldKind::Float:
+            return FloatJson(*static_cast<const float*>(ref.value));
+        case FieldKind::String:
+            return *static_cast<const std::string*>(ref.value);
+        case FieldKind::Vec2: {
+            auto v = *static_cast<const Vec2*>(ref.value);
+            return json::array({FloatJson(v.x), FloatJson(v.y)});
+        }
+        case FieldKind::Vec3: {
+            auto v = *static_cast<const Vec3*>(ref.value);
+            return json::array({FloatJson(v.x), FloatJson(v.y), FloatJson(v.z)});
+        }
+        case FieldKind::Quat: {
+            Vec3 e = static_cast<const Quat*>(ref.value)->EulerAngles();
+            return json::array({FloatJson(e.x), FloatJson(e.y), FloatJson(e.z)});
+        }
+        case FieldKind::Color: {
+            auto c = *static_cast<const Color*>(ref.value);
+            return json::array({FloatJson(c.r), FloatJson(c.g), FloatJson(c.b), FloatJson(c.a)});
+        }
+        case FieldKind::Enum: {
+            int v = type.getEnum(ref.value);
+            if (const char* name = type.enumInfo->NameOf(v)) return name;
+            return v;
+        }
+        case FieldKind::ObjectRef:
+        case FieldKind::ComponentRef: {
+            Object* target = type.getRef(ref.value);
+            if (!target) return nullptr;
+            if (auto* g = dynamic_cast<GameObject*>(target)) return g->Path();
+            if (auto* c = dynamic_cast<Component*>(target)) return c->gameObject().Path();
+            return nullptr;
+        }
+        case FieldKind::List: {
+            json list = json::array();
+            std::size_t n = type.size(ref.value);
+            for (std::size_t i = 0; i < n; ++i)
+                list.push_back(ToJson({type.element, type.at(ref.value, i)}));
+            return list;
+        }
+        case FieldKind::Named:
+            return type.toName(ref.value);
+        case FieldKind::Binding: {
+            const auto& binding = *static_cast<const OperationBinding*>(ref.value);
+            Component* target = binding.target.Get();
+            if (!target) return nullptr;
+            return target->gameObject().Path() + ":" + std::string(target->TypeName()) + "." +
+                   binding.operation + (binding.argument ? "(" + *binding.argument + ")" : "");
+        }
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- relaxed values
+
+namespace {
+
+struct RelaxedParser {
+    std::string_view text;
+    std::size_t pos = 0;
+    std::string error;
+
+    void SkipSpace() {
+        while (pos < text.size() &&
+               (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n' || text[pos] == '\r'))
+            ++pos;
+    }
+
+    static json Scalar(std::string_view token) {
+        if (token == "true") return true;
+        if (token == "false") return false;
+        if (token == "null") return nullptr;
+        std::int64_t i;
+        auto [iend, iec] = std::from_chars(token.data(), token.data() + token.size(), i);
+        if (iec == std::errc() && iend == token.data() + token.size()) return i;
+        double d;
+        auto [dend, dec] = std::from_chars(token.data(), token.data() + token.size(), d);
+        if (dec == std::errc() && dend == token.data() + token.size()) return d;
+        return std::string(token);
+    }
+
+    bool Value(json& out, bool inList) {
+        SkipSpace();
+        if (pos >= text.size()) {
+            error = "missing value";
+            return false;
+        }
+        char c = text[pos];
+        if (c == '[') {
+            ++pos;
+            out = json::array();
+            SkipSpace();
+            if (pos < text.size() && text[pos] == ']') {
+                ++pos;
+                return true;
+            }
+            while (true) {
+                json item;
+                if (!Value(item, true)) return false;
+                out.push_back(std::move(item));
+                SkipSpace();
+                if (pos < text.size() && text[pos] == ',') {
+                    ++pos;
+                    continue;
+                }
+                if (pos < text.size() && text[pos] == ']') {
+                    ++pos;
+                    return true;
+                }
+                error = "a list must close with ']'";
+                return false;
+            }
+        }
+        if (c == '"') {
+            std::size_t end = pos + 1;
+            while (end < text.size() && text[end] != '"')
+                end += text[end] == '\\' ? 2 : 1;
+            if (end >= text.size()) {
+                error = "unclosed quotes";
+                return false;
+            }
+            json parsed = json::parse(text.substr(pos, end - pos + 1), nullptr, false);
+            if (parsed.is_discarded()) {
+                error = "bad escape in quoted text";
+                return false;
+            }
+            out = std::move(parsed);
+            pos = end + 1;
+            return true;
+        }
+        std::size_t start = pos;
+        if (inList)
+            while (pos < text.size() && text[pos] != ',' && text[pos] != ']' && text[pos] != '[')
+                ++pos;
+        else
+            pos = text.size();
+        std::string_view token = text.substr(start, pos - start);
+        while (!token.empty() && (token.back() == ' ' || token.back() == '\t'))
+            token.remove_suffix(1);
+        if (token.empty()) {
+            error = "missing value";
+            return false;
+        }
+        out = Scalar(token);
+        return true;
+    }
+};
+
+}  // namespace
+
+bool ParseRelaxedValue(std::string_view text, json& out, std::string& error) {
+    RelaxedParser parser;
+    parser.text = text;
+    if (!parser.Value(out, false)) {
+        error = parser.error;
+        return false;
+    }
+    parser.SkipSpace();
+    if (parser.pos < text.size()) {
+        error = "unexpected text after the value: '" + std::string(text.substr(parser.pos)) + "'";
+        return false;
+    }
+    return true;
+}
+
+Object* ResolveInWorld(World& world, std::string_view text, const FieldType& type, std::string& error) {
+    std::string_view path = text, typeName;
+    int index = 0;
+    if (std::size_t colon = text.find(':'); colon != std::string_view::npos) {
+        path = text.substr(0, colon);
+        typeName = text.substr(colon + 1);
+        if (std::size_t hash = typeName.find('#'); hash != std::string_view::npos) {
+            std::string_view number = typeName.substr(hash + 1);
+            auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), index);
+            if (ec != std::errc() || end != number.data() + number.size() || index < 0) {
+                error = "bad component index in '" + std::string(text) + "'";
+                return nullptr;
+            }
+            typeName = typeName.substr(0, hash);
+        }
+    }
+    GameObject* object = world.Find(path);
+    if (!object) {
+        error = "no object '" + std::string(path) + "'";
+        return nullptr;
+    }
+    if (type.kind == FieldKind::ObjectRef) {
+        if (!typeName.empty()) {
+            error = "an object reference takes a path without ':Type'";
+            return nullptr;
+        }
+        return object;
+    }
+    Component* found = type.findComponent(*object, typeName, index);
+    if (!found) {
+        error = "object '" + std::string(path) + "' has no " +
+                (typeName.empty() ? std::string("component of the right type")
+                                  : "'" + std::string(text.substr(path.size() + 1)) + "'");
+        return nullptr;
+    }
+    return found;
+}
+
+}  // namespace platform

@@ -1,0 +1,229 @@
+#include "platform/scene/Reflection.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+#include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
+
+namespace platform {
+
+const char* EnumInfo::NameOf(int value) const {
+    for (const auto& [name, v] : values)
+        if (v == value) return name.c_str();
+    return nullptr;
+}
+
+bool EnumInfo::ValueOf(std::string_view name, int& value) const {
+    for (const auto& [n, v] : values)
+        if (n == name) {
+            value = v;
+            return true;
+        }
+    return false;
+}
+
+Component* FindComponentMatching(GameObject& object, int index, bool (*matches)(const Component*)) {
+    for (const auto& c : object.Components()) {
+        if (!c->Alive() || !matches(c.get())) continue;
+        if (index-- == 0) return c.get();
+    }
+    return nullptr;
+}
+
+Component* FindComponentByTypeName(GameObject& object, std::string_view typeName, int index) {
+    for (const auto& c : object.Components()) {
+        if (!c->Alive() || c->TypeName() != typeName) continue;
+        if (index-- == 0) return c.get();
+    }
+    return nullptr;
+}
+
+namespace {
+
+// Walks a component's list and hands each field to a callback.
+class FieldWalker final : public Reflector {
+  public:
+    explicit FieldWalker(const std::function<bool(std::string_view, FieldRef, FieldRole)>& use) : use_(use) {}
+
+  protected:
+    bool Visit(std::string_view name, FieldRef ref, FieldRole role) override { return use_(name, ref, role); }
+
+  private:
+    const std::function<bool(std::string_view, FieldRef, FieldRole)>& use_;
+};
+
+class OperationFinder final : public Reflector {
+  public:
+    explicit OperationFinder(std::string_view wanted) : wanted_(wanted) {}
+    bool found = false;
+    OperationRef result;
+    std::vector<std::string> names;
+
+  protected:
+    bool Visit(std::string_view, FieldRef, FieldRole) override { return false; }
+    void VisitOperation(std::string_view name, const OperationRef& op) override {
+        names.emplace_back(name);
+        if (!found && name == wanted_) {
+            found = true;
+            result = op;
+        }
+    }
+    bool WantsOperations() const override { return true; }
+
+  private:
+    std::string_view wanted_;
+};
+
+}  // namespace
+
+void ForEachField(Component& component,
+                  const std::function<bool(std::string_view, FieldRef, FieldRole)>& use) {
+    FieldWalker walker(use);
+    walker.target = &component;
+    component.Reflect(walker);
+}
+
+bool WithField(Component& component, std::string_view name,
+               const std::function<bool(FieldRef, FieldRole)>& use) {
+    bool found = false;
+    ForEachField(component, [&](std::string_view n, FieldRef ref, FieldRole role) {
+        if (found || n != name) return false;
+        found = true;
+        return use(ref, role);
+    });
+    return found;
+}
+
+bool FindOperation(Component& component, std::string_view name, OperationRef& out) {
+    OperationFinder finder(name);
+    finder.target = &component;
+    component.Reflect(finder);
+    if (finder.found) out = finder.result;
+    return finder.found;
+}
+
+std::vector<std::string> OperationNames(Component& component) {
+    OperationFinder finder({});
+    finder.target = &component;
+    component.Reflect(finder);
+    return finder.names;
+}
+
+void CopyFieldValue(FieldRef destination, FieldRef source, const std::function<Object*(Object*)>& remap) {
+    const FieldType& type = *destination.type;
+    switch (type.kind) {
+        case FieldKind::ObjectRef:
+        case FieldKind::ComponentRef:
+            if (!type.setRef(destination.value, remap(type.getRef(source.value))))
+                type.setRef(destination.value, type.getRef(source.value));
+            return;
+        case FieldKind::Binding: {
+            auto& to = *static_cast<OperationBinding*>(destination.value);
+            const auto& from = *static_cast<const OperationBinding*>(source.value);
+            to.operation = from.operation;
+            to.argument = from.argument;
+            to.target = dynamic_cast<Component*>(from.target ? remap(from.target.Get()) : nullptr);
+            return;
+        }
+        case FieldKind::List: {
+            std::size_t n = type.size(source.value);
+            type.resize(destination.value, n);
+            for (std::size_t i = 0; i < n; ++i)
+                CopyFieldValue({type.element, type.at(destination.value, i)},
+                               {type.element, type.at(const_cast<void*>(source.value), i)}, remap);
+            return;
+        }
+        default:
+            type.copy(destination.value, source.value);
+    }
+}
+
+namespace {
+bool InvokeFixed(const OperationBinding& b);
+
+bool InvokeBinding(const OperationBinding& b, int i, float f, bool flag, const std::string& text) {
+    if (b.argument) return InvokeFixed(b);
+    Component* c = b.target.Get();
+    OperationRef op;
+    if (!c || !FindOperation(*c, b.operation, op)) return false;
+    op.invoke(i, f, flag, text);
+    return true;
+}
+
+bool InvokeFixed(const OperationBinding& b) {
+    Component* c = b.target.Get();
+    OperationRef op;
+    if (!c || !FindOperation(*c, b.operation, op)) return false;
+    const std::string& text = *b.argument;
+    float f = 0;
+    try {
+        f = std::stof(text);
+    } catch (const std::exception&) {
+    }
+    op.invoke(static_cast<int>(f), f, text == "true", text);
+    return true;
+}
+}  // namespace
+
+bool OperationBinding::Invoke() const {
+    return InvokeBinding(*this, 0, 0, false, {});
+}
+bool OperationBinding::Invoke(float value) const {
+    return InvokeBinding(*this, static_cast<int>(value), value, value != 0, std::to_string(value));
+}
+bool OperationBinding::Invoke(bool value) const {
+    return InvokeBinding(*this, value ? 1 : 0, value ? 1.f : 0.f, value, value ? "true" : "false");
+}
+bool OperationBinding::Invoke(const std::string& value) const {
+    float f = 0;
+    try {
+        f = std::stof(value);
+    } catch (const std::exception&) {
+    }
+    return InvokeBinding(*this, static_cast<int>(f), f, value == "true", value);
+}
+
+// ---------------------------------------------------------------- registry
+
+namespace {
+struct Registry {
+    std::map<std::string, ComponentType, std::less<>> byName;
+    std::unordered_map<std::type_index, const ComponentType*> byType;
+};
+Registry& TheRegistry() {
+    static Registry registry;
+    return registry;
+}
+}  // namespace
+
+void ComponentRegistry::Register(std::string name, std::type_index type,
+                                 std::unique_ptr<Component> (*create)(), bool hasUpdate,
+                                 bool hasFixedUpdate) {
+    Registry& r = TheRegistry();
+    auto [it, inserted] =
+        r.byName.try_emplace(name, ComponentType{name, type, create, hasUpdate, hasFixedUpdate});
+    if (inserted) r.byType[type] = &it->second;
+}
+
+const ComponentType* ComponentRegistry::Find(std::string_view name) {
+    Registry& r = TheRegistry();
+    auto it = r.byName.find(name);
+    return it == r.byName.end() ? nullptr : &it->second;
+}
+
+const ComponentType* ComponentRegistry::Find(std::type_index type) {
+    Registry& r = TheRegistry();
+    auto it = r.byType.find(type);
+    return it == r.byType.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> ComponentRegistry::Names() {
+    std::vector<std::string> names;
+    for (const auto& [name, type] : TheRegistry().byName)
+        names.push_back(name);
+    return names;
+}
+
+}  // namespace platform

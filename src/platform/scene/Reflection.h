@@ -1,0 +1,376 @@
+#pragma once
+
+// One list per component of what the scene may set, what the game keeps at run time and what can be
+// called by name. The scene loader, the state dump, the input script, button bindings and delayed
+// calls all walk that same list through a Reflector.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/scene/Object.h"
+
+namespace platform {
+
+class Component;
+class GameObject;
+
+enum class FieldKind {
+    Bool,
+    Int,
+    Float,
+    String,
+    Vec2,
+    Vec3,
+    Quat,
+    Color,
+    Enum,
+    ObjectRef,
+    ComponentRef,
+    List,
+    Named,
+    Binding
+};
+
+struct EnumInfo {
+    std::vector<std::pair<std::string, int>> values;  // name, value
+    const char* NameOf(int value) const;
+    bool ValueOf(std::string_view name, int& value) const;
+};
+
+// What the reflection walkers need to know about one C++ field type, without templates.
+struct FieldType {
+    FieldKind kind;
+    const char* name;
+    void (*copy)(void* dst, const void* src) = nullptr;
+    // ObjectRef / ComponentRef: read and write the target; find the component on an object
+    // (`typeName` narrows a generic reference, `index` picks among several of that type).
+    Object* (*getRef)(const void*) = nullptr;
+    bool (*setRef)(void*, Object*) = nullptr;  // false when the object is of the wrong type
+    Component* (*findComponent)(GameObject&, std::string_view typeName, int index) = nullptr;
+    // List
+    const FieldType* element = nullptr;
+    std::size_t (*size)(const void*) = nullptr;
+    void (*resize)(void*, std::size_t) = nullptr;
+    void* (*at)(void*, std::size_t) = nullptr;
+    // Enum
+    const EnumInfo* enumInfo = nullptr;
+    int (*getEnum)(const void*) = nullptr;
+    void (*setEnum)(void*, int) = nullptr;
+    // Named: a value known by a name (an asset, say)
+    std::string (*toName)(const void*) = nullptr;
+    bool (*fromName)(void*, std::string_view, std::string& error) = nullptr;
+};
+
+template <class T>
+struct FieldTraits;  // specialised below for every supported field type
+
+template <class T>
+const FieldType& FieldTypeOf() {
+    return FieldTraits<T>::type;
+}
+
+// Enumerations are reflected by name once their names are listed with this trait.
+template <class E>
+struct EnumNames;  // static const EnumInfo info;
+
+namespace detail {
+template <class T>
+void CopyValue(void* dst, const void* src) {
+    *static_cast<T*>(dst) = *static_cast<const T*>(src);
+}
+template <class T>
+constexpr FieldType Scalar(FieldKind kind, const char* name) {
+    FieldType t{kind, name};
+    t.copy = &CopyValue<T>;
+    return t;
+}
+}  // namespace detail
+
+template <>
+struct FieldTraits<bool> {
+    static inline const FieldType type = detail::Scalar<bool>(FieldKind::Bool, "bool");
+};
+template <>
+struct FieldTraits<int> {
+    static inline const FieldType type = detail::Scalar<int>(FieldKind::Int, "int");
+};
+template <>
+struct FieldTraits<float> {
+    static inline const FieldType type = detail::Scalar<float>(FieldKind::Float, "float");
+};
+template <>
+struct FieldTraits<std::string> {
+    static inline const FieldType type = detail::Scalar<std::string>(FieldKind::String, "text");
+};
+template <>
+struct FieldTraits<Vec2> {
+    static inline const FieldType type = detail::Scalar<Vec2>(FieldKind::Vec2, "2-vector");
+};
+template <>
+struct FieldTraits<Vec3> {
+    static inline const FieldType type = detail::Scalar<Vec3>(FieldKind::Vec3, "3-vector");
+};
+template <>
+struct FieldTraits<Quat> {
+    static inline const FieldType type = detail::Scalar<Quat>(FieldKind::Quat, "rotation");
+};
+template <>
+struct FieldTraits<Color> {
+    static inline const FieldType type = detail::Scalar<Color>(FieldKind::Color, "colour");
+};
+
+template <class E>
+requires std::is_enum_v<E>
+struct FieldTraits<E> {
+    static FieldType Make() {
+        FieldType t = detail::Scalar<E>(FieldKind::Enum, "enumeration");
+        t.enumInfo = &EnumNames<E>::info;
+        t.getEnum = [](const void* v) { return static_cast<int>(*static_cast<const E*>(v)); };
+        t.setEnum = [](void* v, int value) { *static_cast<E*>(v) = static_cast<E>(value); };
+        return t;
+    }
+    static inline const FieldType type = Make();
+};
+
+Component* FindComponentByTypeName(GameObject& object, std::string_view typeName, int index);
+// The index-th component of the object (in order) for which `matches` holds.
+Component* FindComponentMatching(GameObject& object, int index, bool (*matches)(const Component*));
+
+template <class T>
+struct FieldTraits<Ref<T>> {
+    static FieldType Make() {
+        constexpr bool isObject = std::is_same_v<T, GameObject>;
+        FieldType t = detail::Scalar<Ref<T>>(isObject ? FieldKind::ObjectRef : FieldKind::ComponentRef,
+                                             isObject ? "object reference" : "component reference");
+        t.getRef = [](const void* v) -> Object* { return static_cast<const Ref<T>*>(v)->Get(); };
+        t.setRef = [](void* v, Object* target) {
+            if (!target) {
+                *static_cast<Ref<T>*>(v) = Ref<T>();
+                return true;
+            }
+            auto* typed = dynamic_cast<T*>(target);
+            if (!typed) return false;
+            *static_cast<Ref<T>*>(v) = Ref<T>(typed);
+            return true;
+        };
+        if constexpr (!isObject) {
+            t.findComponent = [](GameObject& object, std::string_view typeName, int index) -> Component* {
+                if (!typeName.empty()) {
+                    Component* found = FindComponentByTypeName(object, typeName, index);
+                    return dynamic_cast<T*>(found) ? found : nullptr;
+                }
+                if constexpr (std::is_same_v<T, Component>)
+                    return nullptr;  // a generic reference names its type
+                return FindComponentMatching(
+                    object, index, [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
+            };
+        }
+        return t;
+    }
+    static inline const FieldType type = Make();
+};
+
+template <class T>
+struct FieldTraits<std::vector<T>> {
+    static FieldType Make() {
+        FieldType t = detail::Scalar<std::vector<T>>(FieldKind::List, "list");
+        t.element = &FieldTypeOf<T>();
+        t.size = [](const void* v) { return static_cast<const std::vector<T>*>(v)->size(); };
+        t.resize = [](void* v, std::size_t n) { static_cast<std::vector<T>*>(v)->resize(n); };
+        t.at = [](void* v, std::size_t i) -> void* { return &(*static_cast<std::vector<T>*>(v))[i]; };
+        return t;
+    }
+    static inline const FieldType type = Make();
+};
+
+// A reflected value: where it lives and what it is.
+struct FieldRef {
+    const FieldType* type;
+    void* value;
+};
+
+enum class FieldRole {
+    Setting,   // set by the scene, copied by cloning, dumped
+    State,     // run-time state: dumped, settable by the input script, never loaded or cloned
+    Property,  // computed: read and written through accessors (the transform's world pose)
+};
+
+// The argument of an operation called by name.
+enum class ArgKind { None, Int, Float, Bool, Text };
+
+struct OperationRef {
+    ArgKind arg;
+    std::function<void(int, float, bool, const std::string&)> invoke;
+};
+
+class Reflector {
+  public:
+    virtual ~Reflector() = default;
+
+    template <class T>
+    void field(std::string_view name, T& value) {
+        Visit(name, FieldRef{&FieldTypeOf<T>(), &value}, FieldRole::Setting);
+    }
+    template <class T>
+    void state(std::string_view name, T& value) {
+        Visit(name, FieldRef{&FieldTypeOf<T>(), &value}, FieldRole::State);
+    }
+    // A computed value; `set` runs only when the walker wrote a new value.
+    template <class T, class Get, class Set>
+    void property(std::string_view name, Get&& get, Set&& set) {
+        T temp = get();
+        if (Visit(name, FieldRef{&FieldTypeOf<T>(), &temp}, FieldRole::Property)) set(temp);
+    }
+
+    template <class C>
+    void operation(std::string_view name, void (C::*fn)()) {
+        if (!WantsOperations()) return;
+        C* self = Self<C>();
+        VisitOperation(name, OperationRef{ArgKind::None, [self, fn](int, float, bool, const std::string&) {
+                                              (self->*fn)();
+                                          }});
+    }
+    template <class C>
+    void operation(std::string_view name, void (C::*fn)(int)) {
+        if (!WantsOperations()) return;
+        C* self = Self<C>();
+        VisitOperation(name, OperationRef{ArgKind::Int, [self, fn](int i, float, bool, const std::string&) {
+                                              (self->*fn)(i);
+                                          }});
+    }
+    template <class C>
+    void operation(std::string_view name, void (C::*fn)(float)) {
+        if (!WantsOperations()) return;
+        C* self = Self<C>();
+        VisitOperation(name, OperationRef{ArgKind::Float, [self, fn](int, float f, bool, const std::string&) {
+                                              (self->*fn)(f);
+                                          }});
+    }
+    template <class C>
+    void operation(std::string_view name, void (C::*fn)(bool)) {
+        if (!WantsOperations()) return;
+        C* self = Self<C>();
+        VisitOperation(name, OperationRef{ArgKind::Bool, [self, fn](int, float, bool b, const std::string&) {
+                                              (self->*fn)(b);
+                                          }});
+    }
+    template <class C>
+    void operation(std::string_view name, void (C::*fn)(const std::string&)) {
+        if (!WantsOperations()) return;
+        C* self = Self<C>();
+        VisitOperation(name, OperationRef{ArgKind::Text, [self, fn](int, float, bool, const std::string& s) {
+                                              (self->*fn)(s);
+                                          }});
+    }
+
+    // The component being walked; set by the walker before calling Reflect.
+    Component* target = nullptr;
+
+  protected:
+    // Returns true when the walker wrote into the value.
+    virtual bool Visit(std::string_view name, FieldRef ref, FieldRole role) = 0;
+    virtual void VisitOperation(std::string_view, const OperationRef&) {}
+    // Walkers that never call operations skip building them.
+    virtual bool WantsOperations() const { return false; }
+
+  private:
+    template <class C>
+    C* Self() {
+        return static_cast<C*>(target);
+    }
+};
+
+// An operation bound in scene data as "Path:Type.Operation": what a button, toggle or slider calls.
+// "Path:Type.Operation(2)" fixes the argument: a row of language buttons binds one operation, each
+// with its own index, and that argument is passed whatever the widget would send.
+struct OperationBinding {
+    Ref<Component> target;
+    std::string operation;
+    std::optional<std::string> argument{};
+    explicit operator bool() const { return static_cast<bool>(target); }
+    // Calls the operation; its argument, when it takes one, is `value` converted to its kind.
+    // False when the target is gone.
+    bool Invoke() const;
+    bool Invoke(float value) const;
+    bool Invoke(bool value) const;
+    bool Invoke(const std::string& value) const;
+};
+
+template <>
+struct FieldTraits<OperationBinding> {
+    static inline const FieldType type =
+        detail::Scalar<OperationBinding>(FieldKind::Binding, "operation binding");
+};
+
+// Runs `use` on the field called `name` while the component is being walked (so computed properties
+// work too); `use` returns true when it wrote. False when there is no such field.
+bool WithField(Component& component, std::string_view name,
+               const std::function<bool(FieldRef, FieldRole)>& use);
+// Every field in declaration order, for the dump and for copying.
+void ForEachField(Component& component,
+                  const std::function<bool(std::string_view, FieldRef, FieldRole)>& use);
+bool FindOperation(Component& component, std::string_view name, OperationRef& out);
+// Copies one value into another of the same type; references go through `remap` (cloning).
+void CopyFieldValue(FieldRef destination, FieldRef source, const std::function<Object*(Object*)>& remap);
+std::vector<std::string> OperationNames(Component& component);
+
+// The factory of component types by name, filled by DESVELO_COMPONENT in each component's source file.
+struct ComponentType {
+    std::string name;
+    std::type_index type;
+    std::unique_ptr<Component> (*create)();
+    // Whether the type has frame or physics-rate calls: the loop visits only those that do.
+    bool hasUpdate = true;
+    bool hasFixedUpdate = true;
+};
+
+class ComponentRegistry {
+  public:
+    static void Register(std::string name, std::type_index type, std::unique_ptr<Component> (*create)(),
+                         bool hasUpdate = true, bool hasFixedUpdate = true);
+    static const ComponentType* Find(std::string_view name);
+    static const ComponentType* Find(std::type_index type);
+    static std::vector<std::string> Names();
+};
+
+namespace detail {
+struct ComponentRegistrar {
+    ComponentRegistrar(const char* name, std::type_index type, std::unique_ptr<Component> (*create)(),
+                       bool hasUpdate, bool hasFixedUpdate) {
+        ComponentRegistry::Register(name, type, create, hasUpdate, hasFixedUpdate);
+    }
+};
+// A type that does not override Update names the base's member, whose type says so.
+template <class T>
+constexpr bool OverridesUpdate() {
+    return !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+}
+template <class T>
+constexpr bool OverridesFixedUpdate() {
+    return !std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
+}
+template <class T>
+std::unique_ptr<Component> Create() {
+    return std::make_unique<T>();
+}
+template <class T>
+ComponentRegistrar Registrar(const char* name) {
+    return ComponentRegistrar(name, typeid(T), &Create<T>, OverridesUpdate<T>(), OverridesFixedUpdate<T>());
+}
+}  // namespace detail
+
+}  // namespace platform
+
+// Registers a component type for the scene loader; put it once in the component's source file.
+#define DESVELO_COMPONENT(Type)                                                    \
+    static const ::platform::detail::ComponentRegistrar desvelo_registrar_##Type = \
+        ::platform::detail::Registrar<Type>(#Type)

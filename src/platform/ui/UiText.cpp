@@ -1,0 +1,14 @@
+#include "platform/ui/UiText.h"
+
+namespace platform {
+
+void UiText::Reflect(Reflector& r) {
+    r.field("text", text);
+    r.field("color", color);
+    r.field("fontSize", fontSize);
+    r.field("alignment", alignment);
+}
+
+DESVELO_COMPONENT(UiText);
+
+}  // namespace platform
