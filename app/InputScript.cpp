@@ -1,9 +1,9 @@
 #include "InputScript.h"
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
+#include "platform/core/Files.h"
 #include "platform/input/Input.h"
 #include "platform/scene/FieldJson.h"
 #include "platform/scene/World.h"
@@ -56,11 +56,10 @@ bool ParsePhase(const std::string& name, TouchPhase& out) {
 }  // namespace
 
 InputScript InputScript::Load(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw InputScriptError("input " + file + ": cannot be read");
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return Parse(buffer.str(), file);
+    std::string text, problem;
+    if (!platform::ReadWholeFile(file, text, &problem))
+        throw InputScriptError("input " + file + ": cannot be read (" + problem + ")");
+    return Parse(text, file);
 }
 
 InputScript InputScript::Parse(const std::string& text, const std::string& fileName) {

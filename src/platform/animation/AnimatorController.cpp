@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <map>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Files.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
 
@@ -336,12 +336,10 @@ AnimatorControllerRef AnimatorControllers::Load(std::string_view name) {
     const std::filesystem::path file = world->SceneDirectory() / "animations" / (std::string(name) + ".json");
     const std::string key = file.string();
     if (auto it = registry.byFile.find(key); it != registry.byFile.end()) return it->second;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw SceneDataError(key + ": no animator controller '" + std::string(name) + "' (cannot be read)");
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    AnimatorControllerRef controller = AnimatorController::Parse(buffer.str(), std::string(name), key);
+    std::string text, problem;
+    if (!ReadWholeFile(file, text, &problem))
+        throw SceneDataError(key + ": no animator controller '" + std::string(name) + "' (cannot be read: " + problem + ")");
+    AnimatorControllerRef controller = AnimatorController::Parse(text, std::string(name), key);
     registry.byFile.emplace(key, controller);
     return controller;
 }

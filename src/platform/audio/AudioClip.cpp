@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "platform/core/Files.h"
 
 namespace platform {
 
@@ -43,12 +43,11 @@ std::optional<AudioClip> AudioClip::LoadWav(const std::filesystem::path& file, s
         error = "'" + file.string() + "': " + why;
         return std::nullopt;
     };
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return fail("cannot be opened");
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                           std::istreambuf_iterator<char>());
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
-        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+    std::string bytes, problem;
+    if (!ReadWholeFile(file, bytes, &problem)) return fail("cannot be read (" + problem + ")");
+    const auto* fileBytes = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() < 12 || std::memcmp(fileBytes, "RIFF", 4) != 0 ||
+        std::memcmp(fileBytes + 8, "WAVE", 4) != 0)
         return fail("not a RIFF/WAVE file");
 
     std::uint16_t format = 0, channels = 0, bits = 0;
@@ -58,11 +57,11 @@ std::optional<AudioClip> AudioClip::LoadWav(const std::filesystem::path& file, s
     std::size_t dataSize = 0;
     std::size_t at = 12;
     while (at + 8 <= bytes.size()) {
-        const unsigned char* chunk = bytes.data() + at;
+        const unsigned char* chunk = fileBytes + at;
         const std::size_t size = U32(chunk + 4);
         const std::size_t bodyAt = at + 8;
         if (size > bytes.size() - bodyAt) return fail("chunk runs past the end of the file");
-        const unsigned char* body = bytes.data() + bodyAt;
+        const unsigned char* body = fileBytes + bodyAt;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (size < 16) return fail("format chunk too short");
             format = U16(body);

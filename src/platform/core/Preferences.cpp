@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Files.h"
 #include "platform/core/Log.h"
 
 namespace platform {
@@ -31,9 +32,6 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
 constexpr int kFormatVersion = 1;
-// A real store is a few hundred bytes; anything this big is not ours, and reading it could exhaust a
-// phone's memory.
-constexpr std::size_t kMaxFileBytes = 64u << 20;
 constexpr std::string_view kTemporaryInfix = ".tmp-";
 constexpr std::string_view kTemporaryPattern = "XXXXXX";
 constexpr int kMaxKeptAside = 1000;
@@ -215,46 +213,6 @@ std::map<std::string, std::variant<int, float>, std::less<>> Parse(const std::st
     return values;
 }
 
-enum class ReadResult { Read, Missing, Unreadable };
-
-ReadResult ReadWholeFile(const fs::path& path, std::string& text, std::string& problem) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return ReadResult::Missing;
-        problem = "cannot open it: " + ErrnoText(errno);
-        return ReadResult::Unreadable;
-    }
-    ReadResult result = ReadResult::Read;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        problem = "cannot stat it: " + ErrnoText(errno);
-        result = ReadResult::Unreadable;
-    } else if (!S_ISREG(info.st_mode)) {
-        problem = "it is not a regular file";
-        result = ReadResult::Unreadable;
-    } else {
-        char buffer[16 * 1024];
-        while (true) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                problem = "cannot read it: " + ErrnoText(errno);
-                result = ReadResult::Unreadable;
-                break;
-            }
-            if (n == 0) break;
-            if (text.size() + static_cast<std::size_t>(n) > kMaxFileBytes) {
-                problem = "it is larger than " + std::to_string(kMaxFileBytes) + " bytes";
-                result = ReadResult::Unreadable;
-                break;
-            }
-            text.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fd);
-    return result;
-}
-
 fs::path FolderOf(const fs::path& file) {
     fs::path folder = file.parent_path();
     return folder.empty() ? fs::path(".") : folder;
@@ -308,12 +266,12 @@ void Preferences::Load() {
         RemoveStaleTemporaries(filePath_);
         std::string text;
         switch (ReadWholeFile(filePath_, text, problem)) {
-            case ReadResult::Missing:
+            case ReadStatus::Missing:
                 return;
-            case ReadResult::Read:
+            case ReadStatus::Read:
                 values_ = Parse(text);
                 return;
-            case ReadResult::Unreadable:
+            case ReadStatus::Unreadable:
                 break;
         }
     } catch (const Json::exception& e) {

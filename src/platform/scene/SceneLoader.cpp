@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/core/Files.h"
 #include "platform/scene/FieldJson.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Layers.h"
@@ -147,15 +148,6 @@ static SceneDocument ParseSections(std::string_view text, std::string fileName) 
 }
 
 namespace {
-
-bool ReadText(const std::filesystem::path& file, std::string& text) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return true;
-}
 
 std::string Where(const SceneDocument& doc, const SceneSection& section, int line) {
     return (section.file.empty() ? doc.file : section.file) + ":" + std::to_string(line) + ": ";
@@ -309,13 +301,14 @@ SceneDocument SceneDocument::Parse(std::string_view text, std::string fileName,
 }
 
 SceneDocument SceneDocument::ParseFile(const std::filesystem::path& file) {
-    std::string text;
-    if (!ReadText(file, text)) throw SceneDataError(file.string() + ": cannot be read");
+    std::string text, problem;
+    if (!ReadWholeFile(file, text, &problem))
+        throw SceneDataError(file.string() + ": cannot be read (" + problem + ")");
     const std::filesystem::path folder = file.parent_path();
     SceneIncludeReader include = [folder](std::string_view name, std::string& out, std::string& fileName) {
         std::filesystem::path other = folder / (std::string(name) + ".scene");
         fileName = other.string();
-        return ReadText(other, out);
+        return ReadWholeFile(other, out);
     };
     return Parse(text, file.string(), include);
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
+#include "platform/core/Files.h"
 #include "platform/core/Log.h"
 #include "platform/scene/SceneLoader.h"
 
@@ -649,13 +649,8 @@ std::shared_ptr<SceneDocument> World::ReadScene(std::string_view name) const {
             return true;
         }
         std::filesystem::path file = sceneDirectory_ / (std::string(other) + ".scene");
-        std::ifstream in(file, std::ios::binary);
-        if (!in) return false;
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        text = buffer.str();
         fileName = file.string();
-        return true;
+        return ReadWholeFile(file, text);
     };
     if (auto it = sceneTexts_.find(name); it != sceneTexts_.end())
         return std::make_shared<SceneDocument>(
@@ -664,11 +659,10 @@ std::shared_ptr<SceneDocument> World::ReadScene(std::string_view name) const {
     std::filesystem::path file = sceneDirectory_ / (std::string(name) + ".scene");
     if (!std::filesystem::exists(file))
         throw SceneDataError("unknown scene '" + std::string(name) + "' (no file " + file.string() + ")");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw SceneDataError(file.string() + ": cannot be read");
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return std::make_shared<SceneDocument>(SceneDocument::Parse(buffer.str(), file.string(), include));
+    std::string text, problem;
+    if (!ReadWholeFile(file, text, &problem))
+        throw SceneDataError(file.string() + ": cannot be read (" + problem + ")");
+    return std::make_shared<SceneDocument>(SceneDocument::Parse(text, file.string(), include));
 }
 
 void World::LoadScene(std::string_view name) {

@@ -4,11 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 
+#include "platform/core/Files.h"
 #include "platform/render/Font.h"
 
 namespace platform {
@@ -58,19 +57,19 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\t';
 }
 
-std::vector<unsigned char> ReadFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(std::string("cannot read the interface font ") + path);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+std::vector<unsigned char> ReadFontFile(const char* path) {
+    std::string bytes, problem;
+    if (!ReadWholeFile(path, bytes, &problem))
+        throw std::runtime_error(std::string("cannot read the interface font ") + path + " (" + problem + ")");
     if (bytes.empty()) throw std::runtime_error(std::string("the interface font is empty: ") + path);
-    return bytes;
+    return {bytes.begin(), bytes.end()};
 }
 
 }  // namespace
 
 struct FontLoader {
     static Font Load(const char* path) {
-        const std::vector<unsigned char> data = ReadFile(path);
+        const std::vector<unsigned char> data = ReadFontFile(path);
         stbtt_fontinfo info;
         if (!stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0)))
             throw std::runtime_error(std::string("not a usable TrueType font: ") + path);
