@@ -5,6 +5,8 @@
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
 
+using namespace platform;
+
 namespace desvelo {
 
 void DetectorObjetos::Reflect(Reflector& r) {

@@ -12,6 +12,8 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 
+using namespace platform;
+
 namespace desvelo {
 
 namespace {

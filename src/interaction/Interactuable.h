@@ -12,32 +12,30 @@
 
 namespace desvelo {
 
-using namespace platform;
-
 class PatrullaMonstruo;
 
 // A loose object the hand button acts on: an item that goes into the backpack and the hand, or a thing
 // used where it lies. It falls with physics when dropped, makes a noise the monster hears when it hits
 // something, and a key object that falls out of the map comes back to where it started.
-class Interactuable final : public Component {
+class Interactuable final : public platform::Component {
   public:
     std::string idDelObjeto = "Item_Generico";
     bool necesitaItemEspecial = false;
     std::string idItemNecesario = "Llave_Maestra";
     std::string claveMensajeError = "MSG_NECESITA_LLAVE";
     bool seGuardaEnMochila = true;
-    std::vector<OperationBinding> accionEspecial;
+    std::vector<platform::OperationBinding> accionEspecial;
     std::string nombreItem = "CLAVE_DEL_ITEM";
     std::string iconoItem;  // a picture name; empty = no icon
-    AudioClipRef sonidoRecoger;
+    platform::AudioClipRef sonidoRecoger;
     float volumenRecoger = 1;
     float pitchRecoger = 1;
-    AudioClipRef sonidoCaida;
+    platform::AudioClipRef sonidoCaida;
     float volumenCaidaMaximo = 1;
     float umbralFuerzaCaida = 1.5f;
-    LayerMask capasObstaculos{~(1u << 2)};  // all but "Ignore Raycast"
-    Vec3 posicionEnMano;
-    Vec3 rotacionEnMano;
+    platform::LayerMask capasObstaculos{~(1u << 2)};  // all but "Ignore Raycast"
+    platform::Vec3 posicionEnMano;
+    platform::Vec3 rotacionEnMano;
     bool mostrarMensajeAlRecoger = false;
     std::string claveMensajeRecoger = "CLAVE_MENSAJE";
     bool esObjetoClave = false;
@@ -46,31 +44,31 @@ class Interactuable final : public Component {
     // The hand button.
     void Interactuar();
     // Hangs the object under the hand anchor in its hand pose.
-    void EquiparEnMano(Transform& posicionMano);
+    void EquiparEnMano(platform::Transform& posicionMano);
     // Lets the object fall just in front of `posicionLanzamiento` (the player's camera).
-    void AlSoltar(Transform& posicionLanzamiento);
+    void AlSoltar(platform::Transform& posicionLanzamiento);
 
     bool YaSeEscucho() const { return yaSeEscucho; }
     bool FisicaActiva() const { return fisicaActiva; }
     bool LanzadoPorJugador() const { return lanzadoPorJugador; }
-    Vec3 PosicionSeguraInicial() const { return posicionSeguraInicial; }
+    platform::Vec3 PosicionSeguraInicial() const { return posicionSeguraInicial; }
 
-    void Reflect(Reflector& r) override;
+    void Reflect(platform::Reflector& r) override;
     void Start() override;
     void Update() override;
-    void OnCollisionEnter(const Collision& choque) override;
+    void OnCollisionEnter(const platform::Collision& choque) override;
 
   private:
     void ReproducirSonido();
     void RescatarObjetoCaido();
-    Sequence EnfriarFisicas();
+    platform::Sequence EnfriarFisicas();
 
-    Vec3 posicionSeguraInicial;
+    platform::Vec3 posicionSeguraInicial;
     bool mensajeYaMostrado = false;
-    Ref<Rigidbody> rb;
-    Ref<Outline> borde;
-    Ref<AudioSource> fuenteFisica;
-    Ref<PatrullaMonstruo> monstruo;
+    platform::Ref<platform::Rigidbody> rb;
+    platform::Ref<platform::Outline> borde;
+    platform::Ref<platform::AudioSource> fuenteFisica;
+    platform::Ref<PatrullaMonstruo> monstruo;
     bool yaSeEscucho = false;
     float timerGraciaFisica = 1;
     bool fisicaActiva = false;

@@ -10,6 +10,8 @@
 #include "platform/scene/World.h"
 #include "run/GameManager.h"
 
+using namespace platform;
+
 namespace desvelo {
 
 void MenuMochila::Reflect(Reflector& r) {

@@ -9,28 +9,26 @@
 
 namespace desvelo {
 
-using namespace platform;
-
 class Interactuable;
 
 // The player's backpack: the picked-up items in the order they came, a fixed number of places, at most
 // one of them in the hand. It owns the panel of slot rows, the button that opens it and the drop button.
-class MenuMochila final : public Component {
+class MenuMochila final : public platform::Component {
   public:
-    static inline Ref<MenuMochila> Instancia;
+    static inline platform::Ref<MenuMochila> Instancia;
 
-    Ref<GameObject> panelInventario;
-    Ref<GameObject> botonMochila;
-    Ref<Transform> contenedorSlots;
-    Ref<GameObject> prefabSlot;  // a template row carrying a SlotInventario
-    Ref<UiButton> botonSoltarGlobal;
-    Ref<Transform> camaraJugador;
-    Ref<Transform> posicionMano;
-    Ref<AudioSource> sourceUI;
-    AudioClipRef sonidoAbrirMochila;
+    platform::Ref<platform::GameObject> panelInventario;
+    platform::Ref<platform::GameObject> botonMochila;
+    platform::Ref<platform::Transform> contenedorSlots;
+    platform::Ref<platform::GameObject> prefabSlot;  // a template row carrying a SlotInventario
+    platform::Ref<platform::UiButton> botonSoltarGlobal;
+    platform::Ref<platform::Transform> camaraJugador;
+    platform::Ref<platform::Transform> posicionMano;
+    platform::Ref<platform::AudioSource> sourceUI;
+    platform::AudioClipRef sonidoAbrirMochila;
     float volumenAbrir = 1;
     float pitchAbrir = 1;
-    AudioClipRef sonidoCerrarMochila;
+    platform::AudioClipRef sonidoCerrarMochila;
     float volumenCerrar = 1;
     float pitchCerrar = 1;
     int capacidad = 10;  // the difficulty's number of places replaces it at start
@@ -48,21 +46,21 @@ class MenuMochila final : public Component {
     void ConsumirItemSeleccionado();
     void DesequiparItemActual();
 
-    const std::vector<Ref<Interactuable>>& Inventario() const { return inventario; }
+    const std::vector<platform::Ref<Interactuable>>& Inventario() const { return inventario; }
     Interactuable* ItemSeleccionado() const { return itemSeleccionado.Get(); }
 
-    void Reflect(Reflector& r) override;
+    void Reflect(platform::Reflector& r) override;
     void Awake() override;
     void Start() override;
 
   private:
     void ActualizarPantalla();
-    void PlayMochilaSound(const AudioClipRef& clip, float volumen, float pitchBase);
+    void PlayMochilaSound(const platform::AudioClipRef& clip, float volumen, float pitchBase);
     void MostrarBotonSoltar(bool mostrar);
     void QuitarDeLaLista(const Interactuable* item);
 
-    std::vector<Ref<Interactuable>> inventario;
-    Ref<Interactuable> itemSeleccionado;
+    std::vector<platform::Ref<Interactuable>> inventario;
+    platform::Ref<Interactuable> itemSeleccionado;
 };
 
 }  // namespace desvelo

@@ -5,6 +5,8 @@
 #include "localisation/ManejadorIdiomas.h"
 #include "platform/scene/GameObject.h"
 
+using namespace platform;
+
 namespace desvelo {
 
 void SlotInventario::Reflect(Reflector& r) {

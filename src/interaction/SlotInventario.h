@@ -6,20 +6,18 @@
 
 namespace desvelo {
 
-using namespace platform;
-
 class Interactuable;
 
 // One row of the backpack panel: the item's name and icon, a background that marks the item in the
 // hand, and a button that puts the item in the hand.
-class SlotInventario final : public Component {
+class SlotInventario final : public platform::Component {
   public:
-    Ref<UiText> textoNombre;
-    Ref<UiButton> botonDelSlot;
-    Ref<UiImage> imagenIcono;
-    Ref<UiImage> fondoMarco;
-    Color colorNormal = Color::White();
-    Color colorSeleccionado{0, 0, 1, 1};
+    platform::Ref<platform::UiText> textoNombre;
+    platform::Ref<platform::UiButton> botonDelSlot;
+    platform::Ref<platform::UiImage> imagenIcono;
+    platform::Ref<platform::UiImage> fondoMarco;
+    platform::Color colorNormal = platform::Color::White();
+    platform::Color colorSeleccionado{0, 0, 1, 1};
 
     void Configurar(Interactuable& item);
     void MarcarSeleccionado(bool esElElegido);
@@ -27,10 +25,10 @@ class SlotInventario final : public Component {
 
     Interactuable* MiItem() const { return miItem.Get(); }
 
-    void Reflect(Reflector& r) override;
+    void Reflect(platform::Reflector& r) override;
 
   private:
-    Ref<Interactuable> miItem;
+    platform::Ref<Interactuable> miItem;
 };
 
 }  // namespace desvelo

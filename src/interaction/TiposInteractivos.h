@@ -8,20 +8,20 @@
 
 namespace desvelo {
 
-using namespace platform;
-
 // One kind of thing the hand button acts on: a component class with its own Interactuar().
 struct TipoInteractivo {
     const char* campo;  // the detector's reference to it, as the dump shows it
     // Both empty while the class is still to come: the kind keeps its place and is never found.
-    Component* (*buscar)(const GameObject&) = nullptr;
-    void (*interactuar)(Component&) = nullptr;
+    platform::Component* (*buscar)(const platform::GameObject&) = nullptr;
+    void (*interactuar)(platform::Component&) = nullptr;
 };
 
 template <class T>
 constexpr TipoInteractivo Tipo(const char* campo) {
-    return {campo, [](const GameObject& objeto) -> Component* { return objeto.GetComponent<T>(); },
-            [](Component& componente) { static_cast<T&>(componente).Interactuar(); }};
+    return {
+        campo,
+        [](const platform::GameObject& objeto) -> platform::Component* { return objeto.GetComponent<T>(); },
+        [](platform::Component& componente) { static_cast<T&>(componente).Interactuar(); }};
 }
 
 constexpr TipoInteractivo PorVenir(const char* campo) {

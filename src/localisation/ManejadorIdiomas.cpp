@@ -5,6 +5,8 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 
+using namespace platform;
+
 namespace desvelo {
 
 namespace {

@@ -10,13 +10,11 @@
 
 namespace desvelo {
 
-using namespace platform;
-
 // Owns the term table and the current language, lives across scene loads, answers lookups and
 // rewrites every localisable label after a language change or a scene load.
-class ManejadorIdiomas final : public Component {
+class ManejadorIdiomas final : public platform::Component {
   public:
-    static inline Ref<ManejadorIdiomas> Instancia;
+    static inline platform::Ref<ManejadorIdiomas> Instancia;
     static constexpr std::string_view KEY_IDIOMA = ClavesPreferencias::KEY_IDIOMA;
     static constexpr std::string_view TEXTO_FALTANTE = "MISSING_KEY";
 
@@ -30,7 +28,7 @@ class ManejadorIdiomas final : public Component {
     void ActualizarTextosEnEscena();
     void AlCargarNuevaEscena(const std::string& escena);
 
-    void Reflect(Reflector& r) override;
+    void Reflect(platform::Reflector& r) override;
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;

@@ -2,6 +2,8 @@
 
 #include "localisation/ManejadorIdiomas.h"
 
+using namespace platform;
+
 namespace desvelo {
 
 void PuenteIdioma::Reflect(Reflector& r) {

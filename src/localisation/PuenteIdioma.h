@@ -4,14 +4,12 @@
 
 namespace desvelo {
 
-using namespace platform;
-
 // Sits on a language button and hands the button's language index to the language manager.
-class PuenteIdioma final : public Component {
+class PuenteIdioma final : public platform::Component {
   public:
     void BotonSeleccionarIdioma(int indice);
 
-    void Reflect(Reflector& r) override;
+    void Reflect(platform::Reflector& r) override;
 };
 
 }  // namespace desvelo

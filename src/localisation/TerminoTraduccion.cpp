@@ -1,5 +1,7 @@
 #include "localisation/TerminoTraduccion.h"
 
+using namespace platform;
+
 namespace platform {
 
 using desvelo::TerminoTraduccion;

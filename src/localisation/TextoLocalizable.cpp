@@ -3,6 +3,8 @@
 #include "localisation/ManejadorIdiomas.h"
 #include "platform/scene/GameObject.h"
 
+using namespace platform;
+
 namespace desvelo {
 
 void TextoLocalizable::Reflect(Reflector& r) {

@@ -7,22 +7,20 @@
 
 namespace desvelo {
 
-using namespace platform;
-
 // A static label: shows the text of its key in the current language, and catches up each time it is
 // shown again.
-class TextoLocalizable final : public Component {
+class TextoLocalizable final : public platform::Component {
   public:
     std::string claveTraduccion;
 
     void ActualizarTexto();
 
-    void Reflect(Reflector& r) override;
+    void Reflect(platform::Reflector& r) override;
     void Awake() override;
     void OnEnable() override;
 
   private:
-    Ref<UiText> componenteTexto;
+    platform::Ref<platform::UiText> componenteTexto;
 };
 
 }  // namespace desvelo

@@ -5,6 +5,8 @@
 #include "localisation/ManejadorIdiomas.h"
 #include "platform/scene/World.h"
 
+using namespace platform;
+
 namespace desvelo {
 
 void TextoMensaje::Reflect(Reflector& r) {

@@ -7,13 +7,11 @@
 
 namespace desvelo {
 
-using namespace platform;
-
 // The message line of the game scene: shows the text of a key, holds it and fades it away. A new
 // message replaces the one on screen at once; there is no queue.
-class TextoMensaje final : public Component {
+class TextoMensaje final : public platform::Component {
   public:
-    static inline Ref<TextoMensaje> Instancia;
+    static inline platform::Ref<TextoMensaje> Instancia;
 
     static constexpr float kDuracionAparicion = 0.3f;
     static constexpr float kDuracionVisible = 2.5f;
@@ -22,17 +20,17 @@ class TextoMensaje final : public Component {
     void MostrarMensajeLocalizado(const std::string& clave);
 
     // The running show-and-fade cycle, if any (kept after it ends).
-    SequenceHandle CorrutinaActual() const { return corrutinaActual; }
+    platform::SequenceHandle CorrutinaActual() const { return corrutinaActual; }
 
-    void Reflect(Reflector& r) override;
+    void Reflect(platform::Reflector& r) override;
     void Awake() override;
 
   private:
-    Sequence CicloMensaje(std::string texto);
+    platform::Sequence CicloMensaje(std::string texto);
     void PonerAlfa(float alfa);
 
-    Ref<UiText> componenteTexto;
-    SequenceHandle corrutinaActual;
+    platform::Ref<platform::UiText> componenteTexto;
+    platform::SequenceHandle corrutinaActual;
 };
 
 }  // namespace desvelo

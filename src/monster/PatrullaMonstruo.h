@@ -12,26 +12,24 @@
 
 namespace desvelo {
 
-using namespace platform;
-
 // The monster's mind: senses, a four-state machine (patrol, pause at a waypoint, chase, search), the
 // animation parameter, the music and the breathing. Its operations are grouped in files by concern.
-class PatrullaMonstruo final : public Component {
+class PatrullaMonstruo final : public platform::Component {
   public:
     enum class EstadoIA { Caminando = 0, Pausado = 1, Persiguiendo = 2, Buscando = 3 };
 
     bool ignorarJugador = false;
-    std::vector<Ref<Transform>> puntosDePatrulla;
+    std::vector<platform::Ref<platform::Transform>> puntosDePatrulla;
     float tiempoDePausaEnPunto = 3;
-    Ref<UiImage> pantallaNegra;
+    platform::Ref<platform::UiImage> pantallaNegra;
     float tiempoFadeNegro = 1.5f;
-    Ref<GameObject> efectoEsquinasOscuras;
+    platform::Ref<platform::GameObject> efectoEsquinasOscuras;
     EstadoIA estadoActual = EstadoIA::Caminando;
-    Ref<Transform> objetivo;
+    platform::Ref<platform::Transform> objetivo;
     float rangoDeVision = 15;
     float rangoDeteccionCercana = 4;
     float anguloDeVision = 110;
-    LayerMask capaObstaculos;
+    platform::LayerMask capaObstaculos;
     float intervaloVision = 0.1f;
     float tiempoDeBusquedaEnLugar = 4;
     float tiempoInspeccion = 2.5f;
@@ -41,40 +39,40 @@ class PatrullaMonstruo final : public Component {
     float intervaloProximidad = 0.2f;
     float rangoEscuchaBase = 6;
     float distanciaParaMatar = 1.5f;
-    Ref<AudioSource> fuenteMusica;
-    Ref<AudioSource> fuenteMusicaAmbiental;
-    AudioClipRef musicaAmbientalLimpia;
-    AudioClipRef musicaPersecucionFrita;
+    platform::Ref<platform::AudioSource> fuenteMusica;
+    platform::Ref<platform::AudioSource> fuenteMusicaAmbiental;
+    platform::AudioClipRef musicaAmbientalLimpia;
+    platform::AudioClipRef musicaPersecucionFrita;
     float duracionFade = 1.2f;
-    Ref<AudioSource> fuentePrincipal;
-    Ref<AudioSource> fuenteAmbiental;
-    AudioClipRef sonidoAgresion;
-    AudioClipRef sonidoImpactoScreamer;
-    AudioClipRef sonidoDeteccion;
-    std::vector<AudioClipRef> sonidosAmbientales;
+    platform::Ref<platform::AudioSource> fuentePrincipal;
+    platform::Ref<platform::AudioSource> fuenteAmbiental;
+    platform::AudioClipRef sonidoAgresion;
+    platform::AudioClipRef sonidoImpactoScreamer;
+    platform::AudioClipRef sonidoDeteccion;
+    std::vector<platform::AudioClipRef> sonidosAmbientales;
     float tiempoMinRuido = 10;
     float tiempoMaxRuido = 25;
     float retrasoMordisco = 0.35f;
-    Ref<Transform> camaraJugador;
+    platform::Ref<platform::Transform> camaraJugador;
     float alturaBaseOjos = 1.7f;
-    Vec3 offsetCaraManualmente;
-    Ref<GameObject> interfazUI;
-    std::vector<Ref<Component>> scriptsDelJugador;
+    platform::Vec3 offsetCaraManualmente;
+    platform::Ref<platform::GameObject> interfazUI;
+    std::vector<platform::Ref<platform::Component>> scriptsDelJugador;
 
     // Run-time state other parts read or write directly.
     bool viendoAlJugador = false;
     bool jugadorEscondido = false;
 
-    void RecibirSonido(Vec3 origen, float intensidad);
-    void RecibirSonidoPasos(Vec3 origen, float intensidad);
+    void RecibirSonido(platform::Vec3 origen, float intensidad);
+    void RecibirSonidoPasos(platform::Vec3 origen, float intensidad);
     bool TeEstaViendo() const;
     void PerderAlJugador();
-    void AgregarWaypoints(const std::vector<Ref<Transform>>& nuevos);
+    void AgregarWaypoints(const std::vector<platform::Ref<platform::Transform>>& nuevos);
     void SetMuteMusica(bool mutear);
 
     EstadoIA EstadoActual() const { return estadoActual; }
 
-    void Reflect(Reflector& r) override;
+    void Reflect(platform::Reflector& r) override;
     void Start() override;
     void Update() override;
 
@@ -82,7 +80,7 @@ class PatrullaMonstruo final : public Component {
     void LogicaPatrullaje();
     void LogicaPausaEnPunto();
     void MoverASiguientePunto(bool esAlAzar);
-    Transform* ObtenerWaypointMasCercanoA(Vec3 posicion) const;
+    platform::Transform* ObtenerWaypointMasCercanoA(platform::Vec3 posicion) const;
     void ActualizarAnimacion();
     void FijarVelocidadAnimacion(float valor);
     void CheckNavMeshLink();
@@ -91,8 +89,8 @@ class PatrullaMonstruo final : public Component {
     // Senses.
     void ActualizarVision();
     void CheckProximidadTrasera();
-    bool OyeElSonido(Vec3 origen, float intensidad);
-    void EntrarEnBusquedaPorSonido(Vec3 origen);
+    bool OyeElSonido(platform::Vec3 origen, float intensidad);
+    void EntrarEnBusquedaPorSonido(platform::Vec3 origen);
     float DistanciaAlJugador() const;
     float AnguloHaciaElJugador() const;
 
@@ -104,33 +102,33 @@ class PatrullaMonstruo final : public Component {
     void TirarDadoDeScreamer();
 
     void IniciarMusica();
-    void CambiarMusica(const AudioClipRef& nuevoClip);
-    Sequence FadeMusica(AudioClipRef nuevoClip);
+    void CambiarMusica(const platform::AudioClipRef& nuevoClip);
+    platform::Sequence FadeMusica(platform::AudioClipRef nuevoClip);
     void LogicaAudioAmbiental();
 
-    Ref<NavMeshAgent> agente;
-    Ref<Animator> anim;
+    platform::Ref<platform::NavMeshAgent> agente;
+    platform::Ref<platform::Animator> anim;
     int puntoActual = 0;
     float temporizadorPausa = 0;
     float timerVision = 0;
     static constexpr float tiempoGraciaVision = 1.5f;
     float temporizadorGracia = 0;
     bool yendoACasilleroParaMatar = false;
-    Ref<Transform> casilleroTrampa;
+    platform::Ref<platform::Transform> casilleroTrampa;
     float temporizadorBusqueda = 0;
-    Vec3 ultimaPosicionVista;
+    platform::Vec3 ultimaPosicionVista;
     bool faseInspeccionActiva = false;
     float temporizadorInspeccion = 0;
     static constexpr float tiempoActualizarDestino = 0.15f;
     float timerDestino = 0;
     static constexpr float distanciaMinRecalculo = 0.5f;
-    Vec3 ultimoDestinoEstablecido;
+    platform::Vec3 ultimoDestinoEstablecido;
     float timerProximidad = 0;
     bool cruzandoNavMeshLink = false;
     bool esTrampaDeCama = false;
     bool caminandoAEscondite = false;
     float volumenObjetivoMusica = 1;
-    SequenceHandle coroutineFade;
+    platform::SequenceHandle coroutineFade;
     bool yaGritoAlerta = false;
     float timerRuido = 0;
     bool ejecutandoScreamer = false;
@@ -140,6 +138,6 @@ class PatrullaMonstruo final : public Component {
 
 template <>
 struct platform::EnumNames<desvelo::PatrullaMonstruo::EstadoIA> {
-    static inline const EnumInfo info{
+    static inline const platform::EnumInfo info{
         {{"Caminando", 0}, {"Pausado", 1}, {"Persiguiendo", 2}, {"Buscando", 3}}};
 };

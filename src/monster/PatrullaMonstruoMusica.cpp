@@ -4,6 +4,8 @@
 #include "platform/core/Random.h"
 #include "platform/scene/World.h"
 
+using namespace platform;
+
 namespace desvelo {
 
 void PatrullaMonstruo::IniciarMusica() {

@@ -6,6 +6,8 @@
 #include "platform/scene/World.h"
 #include "run/GameManager.h"
 
+using namespace platform;
+
 namespace desvelo {
 
 namespace {

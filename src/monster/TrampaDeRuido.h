@@ -7,25 +7,23 @@
 
 namespace desvelo {
 
-using namespace platform;
-
 // A floor area that crunches under the player (broken glass) and tells the monster where.
-class TrampaDeRuido final : public Component {
+class TrampaDeRuido final : public platform::Component {
   public:
-    Ref<AudioSource> audioSource;
-    std::vector<AudioClipRef> sonidosCristales;
+    platform::Ref<platform::AudioSource> audioSource;
+    std::vector<platform::AudioClipRef> sonidosCristales;
     float cooldownRuido = 0.5f;
     float intensidadDelRuido = 1.5f;
 
-    void Reflect(Reflector& r) override;
-    void OnTriggerEnter(Collider& otro) override;
-    void OnTriggerStay(Collider& otro) override;
+    void Reflect(platform::Reflector& r) override;
+    void OnTriggerEnter(platform::Collider& otro) override;
+    void OnTriggerStay(platform::Collider& otro) override;
 
   private:
     void HacerRuido();
 
     float tiempoUltimoRuido = 0;
-    Vec3 posicionAnteriorJugador;
+    platform::Vec3 posicionAnteriorJugador;
 };
 
 }  // namespace desvelo

@@ -11,37 +11,35 @@
 
 namespace desvelo {
 
-using namespace platform;
-
 // Walks the player's character capsule along the body's own axes, with gravity, crouching and a
 // head bob. Turning is the look controller's job.
-class JugadorMovimiento final : public Component {
+class JugadorMovimiento final : public platform::Component {
   public:
-    Ref<CharacterController> controller;
+    platform::Ref<platform::CharacterController> controller;
     float velocidadCaminar = 5.0f;
     float velocidadAgachado = 2.5f;
     float suavizadoMovimiento = 10.0f;
-    Ref<AudioSource> sourceJugador3D;
-    AudioClipRef sonidoAgacharse;
+    platform::Ref<platform::AudioSource> sourceJugador3D;
+    platform::AudioClipRef sonidoAgacharse;
     float volumenAgacharse = 1.0f;
     float pitchAgacharse = 1.0f;
-    AudioClipRef sonidoLevantarse;
+    platform::AudioClipRef sonidoLevantarse;
     float volumenLevantarse = 1.0f;
     float pitchLevantarse = 1.0f;
     float gravedad = -19.62f;
-    Ref<Transform> checkSuelo;
+    platform::Ref<platform::Transform> checkSuelo;
     float distanciaSuelo = 0.4f;
-    LayerMask mascaraSuelo;
-    Ref<Camera> camaraJugador;
+    platform::LayerMask mascaraSuelo;
+    platform::Ref<platform::Camera> camaraJugador;
     float alturaNormal = 2.0f;
     float alturaAgachado = 1.2f;
     float suavizadoAltura = 8.0f;
-    Ref<UiImage> iconoBotonCrouch;
+    platform::Ref<platform::UiImage> iconoBotonCrouch;
     std::string imagenParaAgacharse;
     std::string imagenParaLevantarse;
     float frecuenciaBob = 5.0f;
     float amplitudBob = 0.05f;
-    Ref<VirtualJoystick> joystick;
+    platform::Ref<platform::VirtualJoystick> joystick;
     bool enEscalera = false;
 
     void ToggleCrouch();
@@ -49,27 +47,27 @@ class JugadorMovimiento final : public Component {
 
     bool EstaAgachado() const { return estaAgachado; }
     bool TocaSuelo() const { return tocaSuelo; }
-    Vec3 VelocidadCaida() const { return velocidadCaida; }
-    Vec3 InputSuave() const { return inputSuave; }
+    platform::Vec3 VelocidadCaida() const { return velocidadCaida; }
+    platform::Vec3 InputSuave() const { return inputSuave; }
 
-    void Reflect(Reflector& r) override;
+    void Reflect(platform::Reflector& r) override;
     void Start() override;
     void Update() override;
 
   private:
-    void PlayMovimientoSound(const AudioClipRef& clip, float volumen, float pitchBase);
+    void PlayMovimientoSound(const platform::AudioClipRef& clip, float volumen, float pitchBase);
     void MostrarIconoCrouch();
     void BalanceoDeCabeza(float dt);
     void FijarAlturaCamara(float y);
 
     float velocidadActual = 0;
-    Vec3 velocidadCaida;
+    platform::Vec3 velocidadCaida;
     bool tocaSuelo = false;
     bool estaAgachado = false;
     float contadorBob = 0;
     float posOriginalCamaraY = 0;
-    Vec3 inputSuave;
-    Vec3 movimientoDeseado;
+    platform::Vec3 inputSuave;
+    platform::Vec3 movimientoDeseado;
 };
 
 }  // namespace desvelo

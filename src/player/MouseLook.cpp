@@ -6,6 +6,8 @@
 #include "platform/scene/World.h"
 #include "platform/ui/UiSystem.h"
 
+using namespace platform;
+
 namespace desvelo {
 
 namespace {

@@ -8,6 +8,8 @@
 #include "player/JugadorMovimiento.h"
 #include "progress/ClavesPreferencias.h"
 
+using namespace platform;
+
 namespace desvelo {
 
 namespace {

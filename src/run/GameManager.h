@@ -9,13 +9,11 @@
 
 namespace desvelo {
 
-using namespace platform;
-
 // The run manager of the game scene: difficulty values, day counter, play timer, the safe code, the
 // electricity flag, and the sequences that start a run, change the day and end it.
-class GameManager final : public Component {
+class GameManager final : public platform::Component {
   public:
-    static inline Ref<GameManager> Instancia;
+    static inline platform::Ref<GameManager> Instancia;
 
     bool hayElectricidad = false;
     bool cerraduraElectronicaDesactivada = false;  // set by the card reader; nothing reads it yet
@@ -26,28 +24,28 @@ class GameManager final : public Component {
     int diaActual = 1;
     int diasMaximos = 5;
 
-    Ref<UiText> textoTiempoFinalUI;
-    Ref<GameObject> jugador;
-    Ref<Transform> puntoReaparicionJugador;
-    Ref<GameObject> monstruo;
-    Ref<Transform> puntoReaparicionMonstruo;
-    Ref<GameObject> joystickMapeadoUI;
-    Ref<GameObject> manoDelJugador;
-    Ref<GameObject> pantallaNegraUI;
-    Ref<UiText> textoDiaUI;
-    Ref<GameObject> pantallaVictoriaUI;
-    Ref<GameObject> pantallaGameOverUI;
-    Ref<GameObject> elementosGameOverReal;
-    Ref<AudioSource> musicaFondo;
-    Ref<AudioSource> sourceEfectos;
-    std::vector<AudioClipRef> sonidosPasosPasto;
-    AudioClipRef sonidoImpacto;
-    AudioClipRef sonidoGameOver;
-    AudioClipRef sonidoIntroMisterio;
+    platform::Ref<platform::UiText> textoTiempoFinalUI;
+    platform::Ref<platform::GameObject> jugador;
+    platform::Ref<platform::Transform> puntoReaparicionJugador;
+    platform::Ref<platform::GameObject> monstruo;
+    platform::Ref<platform::Transform> puntoReaparicionMonstruo;
+    platform::Ref<platform::GameObject> joystickMapeadoUI;
+    platform::Ref<platform::GameObject> manoDelJugador;
+    platform::Ref<platform::GameObject> pantallaNegraUI;
+    platform::Ref<platform::UiText> textoDiaUI;
+    platform::Ref<platform::GameObject> pantallaVictoriaUI;
+    platform::Ref<platform::GameObject> pantallaGameOverUI;
+    platform::Ref<platform::GameObject> elementosGameOverReal;
+    platform::Ref<platform::AudioSource> musicaFondo;
+    platform::Ref<platform::AudioSource> sourceEfectos;
+    std::vector<platform::AudioClipRef> sonidosPasosPasto;
+    platform::AudioClipRef sonidoImpacto;
+    platform::AudioClipRef sonidoGameOver;
+    platform::AudioClipRef sonidoIntroMisterio;
     int cantidadPasosEscape = 16;
     float ritmoPasosEscape = 0.32f;
-    Ref<Component> scriptDeCamara;
-    Ref<Transform> camaraJugadorTrans;
+    platform::Ref<platform::Component> scriptDeCamara;
+    platform::Ref<platform::Transform> camaraJugadorTrans;
     float tiempoMirandoTecho = 3.0f;
     float tiempoTambaleo = 2.0f;
     float duracionLevantarse = 2.5f;
@@ -62,7 +60,7 @@ class GameManager final : public Component {
     bool CronometroActivo() const { return cronometroActivo; }
     bool CambioDeDiaEnCurso() const { return manejadorCambioDeDia.IsRunning(); }
 
-    void Reflect(Reflector& r) override;
+    void Reflect(platform::Reflector& r) override;
     void Awake() override;
     void Start() override;
     void Update() override;
@@ -77,15 +75,15 @@ class GameManager final : public Component {
     void MostrarTituloDelDia();
     float ReproducirIntroMisterio();
 
-    Sequence SecuenciaInicioJuego();
-    Sequence SecuenciaCambioDeDia();
-    Sequence SecuenciaVictoria();
-    Sequence SecuenciaGameOver();
-    Sequence CargarMenuAsincrono();
+    platform::Sequence SecuenciaInicioJuego();
+    platform::Sequence SecuenciaCambioDeDia();
+    platform::Sequence SecuenciaVictoria();
+    platform::Sequence SecuenciaGameOver();
+    platform::Sequence CargarMenuAsincrono();
 
     float tiempoJugado = 0;
     bool cronometroActivo = false;
-    SequenceHandle manejadorCambioDeDia;
+    platform::SequenceHandle manejadorCambioDeDia;
 };
 
 }  // namespace desvelo
