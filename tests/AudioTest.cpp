@@ -28,10 +28,9 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
 namespace {
+using testsupport::kFrameTime;
 using testsupport::LogCapture;
 using testsupport::TempDir;
-
-constexpr double kDt = 1.0 / 60.0;
 
 // ---------------------------------------------------------------- WAV bytes written by hand
 
@@ -98,7 +97,7 @@ AudioClip Tone(std::string name, float seconds, float hz = 440, int rate = 44100
 
 // ---------------------------------------------------------------- the silent backend
 
-class AudioNullTest : public ::testing::Test {
+class AudioNullTest : public testsupport::WorldFixture {
   protected:
     void SetUp() override {
         Audio::UseBackend(Audio::Backend::Null);
@@ -115,21 +114,10 @@ class AudioNullTest : public ::testing::Test {
         s.playOnAwake = playOnAwake;
         return s;
     }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i)
-            world.Step(kDt);
+    // Frames until the source stops playing (gives up after `limitSeconds`).
+    int FramesPlaying(const AudioSource& s, double limitSeconds = 20) {
+        return StepUntil([&] { return !s.IsPlaying(); }, limitSeconds);
     }
-    // Frames until the source stops playing (gives up after `limit`).
-    int FramesPlaying(const AudioSource& s, int limit = 1000) {
-        int frames = 0;
-        while (s.IsPlaying() && frames < limit) {
-            Step();
-            ++frames;
-        }
-        return frames;
-    }
-
-    World world;
 };
 
 TEST_F(AudioNullTest, PlayingLastsTheClipLengthOverThePitch) {
@@ -161,7 +149,7 @@ TEST_F(AudioNullTest, ALoopingClipKeepsPlayingAndWrapsItsTime) {
     EXPECT_TRUE(s.IsPlaying());
     EXPECT_GE(s.Time(), 0.f);
     EXPECT_LT(s.Time(), 0.5f);
-    EXPECT_NEAR(s.Time(), std::fmod(100 * kDt, 0.5), 1e-3);
+    EXPECT_NEAR(s.Time(), std::fmod(100 * kFrameTime, 0.5), 1e-3);
 
     s.loop = false;  // the current round still finishes
     EXPECT_LE(FramesPlaying(s), 30);
@@ -238,7 +226,7 @@ TEST_F(AudioNullTest, StopEndsTheClipAndItsOneShots) {
     EXPECT_FALSE(s.IsPlaying());
     s.Play();  // and it plays again from the start
     EXPECT_TRUE(s.IsPlaying());
-    EXPECT_NEAR(FramesPlaying(s, 90), 90, 0) << "still looping";
+    EXPECT_NEAR(FramesPlaying(s, 1.5), 90, 0) << "still looping";
 }
 
 TEST_F(AudioNullTest, PlayOnAwakeStartsTheClipWhenTheSourceGoesLive) {
@@ -450,8 +438,7 @@ TEST(AudioNoDevice, TheGameRunsSilentAndSaysSoOnce) {
                 world.Awaken();
                 ok = ok && world.FindSystem<AudioSystem>()->ActiveBackend() == Audio::Backend::Null;
                 ok = ok && s.IsPlaying();
-                for (int i = 0; i < 31; ++i)
-                    world.Step(kDt);
+                testsupport::StepFrames(world, 31);
                 ok = ok && !s.IsPlaying();
             }
             std::exit(ok ? 0 : 1);
@@ -489,7 +476,7 @@ class AudioOpenAlTest : public ::testing::Test {
     // Runs `frames` frames at 60 a second of real time: the writer mixes at the wall clock.
     static void Render(World& world, int frames) {
         for (int i = 0; i < frames; ++i) {
-            world.Step(kDt);
+            world.Step(kFrameTime);
             std::this_thread::sleep_for(std::chrono::microseconds(16667));
         }
     }

@@ -2,6 +2,8 @@
 // reaches when an object carries several, and when the offer is withdrawn.
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <string>
 #include <vector>
 
@@ -18,7 +20,6 @@ using namespace desvelo;
 
 namespace {
 
-constexpr double kDt = 1.0 / 60.0;
 constexpr int kItems = 8;
 constexpr int kMuebles = 9;
 constexpr int kParedes = 10;
@@ -42,7 +43,7 @@ class DetectorFixtureCama final : public Component {
 };
 
 // The camera at eye height looking along +Z, the hand button hidden, a backpack with its panel closed.
-class DetectorObjetosTest : public ::testing::Test {
+class DetectorObjetosTest : public testsupport::WorldFixture {
   protected:
     void SetUp() override {
         GameObject& cam = world.CreateObject("Camara");
@@ -85,12 +86,7 @@ class DetectorObjetosTest : public ::testing::Test {
     void Mirar(float yaw) { camara->SetEulerAngles({0, yaw, 0}); }
     bool Ofrece() const { return boton->ActiveSelf(); }
     static bool Iluminado(GameObject& o) { return o.GetComponent<Outline>()->Enabled(); }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i)
-            world.Step(kDt);
-    }
 
-    World world;
     Transform* camara = nullptr;
     DetectorObjetos* detector = nullptr;
     GameObject* boton = nullptr;

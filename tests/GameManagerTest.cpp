@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <optional>
 #include <set>
 
@@ -21,9 +23,9 @@ using namespace desvelo;
 
 namespace {
 
-constexpr double kDt = 1.0 / 60.0;
+using testsupport::kFrameTime;
 
-class GameManagerTest : public ::testing::Test {
+class GameManagerTest : public testsupport::WorldFixture {
   protected:
     void SetUp() override {
         Preferences::Global().DeleteKey(ClavesPreferencias::KEY_DIFICULTAD);
@@ -60,13 +62,7 @@ class GameManagerTest : public ::testing::Test {
         gm.textoDiaUI = titulo.AddComponent<UiText>();
         return gm;
     }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i)
-            world.Step(kDt);
-    }
-    void StepSeconds(double seconds) { Step(static_cast<int>(seconds / kDt + 0.5)); }
 
-    World world;
     VirtualJoystick* joystickComponent = nullptr;
 };
 
@@ -166,7 +162,7 @@ TEST_F(GameManagerTest, PlayTimerRunsInPlayAndStopsWhilePaused) {
     EXPECT_TRUE(gm.CronometroActivo()) << "the start sequence hands control back";
     StepSeconds(1.0);
     float played = gm.TiempoJugado();
-    EXPECT_NEAR(played, 1.0 + kDt, 1e-4);
+    EXPECT_NEAR(played, 1.0 + kFrameTime, 1e-4);
     world.SetTimeScale(0);
     StepSeconds(5.0);
     EXPECT_FLOAT_EQ(gm.TiempoJugado(), played);

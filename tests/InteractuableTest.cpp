@@ -25,7 +25,6 @@ using namespace desvelo;
 
 namespace {
 
-constexpr double kDt = 1.0 / 60.0;
 constexpr int kParedes = 9;
 
 // Notes its name when a scene binding calls it.
@@ -41,7 +40,7 @@ DESVELO_COMPONENT(InteractuableFixtureAccion);
 
 // A camera at eye height looking along +Z with the hand anchor on it, the backpack with its interface
 // source and drop button, the message line with a small term table, and a monster far away.
-class InteractuableTest : public ::testing::Test {
+class InteractuableTest : public testsupport::WorldFixture {
   protected:
     void SetUp() override {
         Random::InitState(11);
@@ -117,12 +116,7 @@ class InteractuableTest : public ::testing::Test {
         item.OnCollisionEnter(choque);
         return monstruo->EstadoActual() != PatrullaMonstruo::EstadoIA::Caminando;
     }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i)
-            world.Step(kDt);
-    }
 
-    World world;
     UiText* mensaje = nullptr;
     Transform* camara = nullptr;
     Transform* mano = nullptr;
@@ -412,7 +406,7 @@ TEST(InteractuableUsoTest, AnObjectUsedOnTheSpotRunsItsActionsAndGoesAShortMomen
         auto& llave = w.CreateObject("Llave").AddComponent<Interactuable>();
         llave.idDelObjeto = "Llave_Maestra";
         auto& vela = w.CreateObject("Vela").AddComponent<Interactuable>();
-        w.Step(kDt);
+        testsupport::StepFrames(w);
         manejador.idiomaActual = 0;
         if (c.llaveEnMochila) {
             llave.Interactuar();
@@ -425,19 +419,16 @@ TEST(InteractuableUsoTest, AnObjectUsedOnTheSpotRunsItsActionsAndGoesAShortMomen
         if (!c.usado) {
             EXPECT_TRUE(registro.empty());
             EXPECT_EQ(texto.text, "Está cerrado con llave.");
-            for (int i = 0; i < 10; ++i)
-                w.Step(kDt);
+            testsupport::StepFrames(w, 10);
             EXPECT_TRUE(objeto) << "it stays";
             continue;
         }
         EXPECT_EQ(registro, (std::vector<std::string>{"Primera", "Segunda"}));
         EXPECT_EQ(texto.text, "");
         EXPECT_EQ(cuadro.transform().Parent(), nullptr);
-        w.Step(kDt);
-        w.Step(kDt);
+        testsupport::StepFrames(w, 2);
         EXPECT_TRUE(objeto) << "still there 0.033 s later";
-        w.Step(kDt);
-        w.Step(kDt);
+        testsupport::StepFrames(w, 2);
         EXPECT_FALSE(objeto) << "gone by 0.067 s";
         if (c.llaveEnMochila) {
             EXPECT_TRUE(bolsa->TieneItem("Llave_Maestra")) << "the key is not used up";

@@ -1,6 +1,8 @@
 // Walking the player's capsule: input rules, smoothing, gravity, crouching, the ladder and the bob.
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <cmath>
 
 #include "platform/audio/Audio.h"
@@ -17,11 +19,12 @@ using namespace desvelo;
 
 namespace {
 
-constexpr double kDt = 1.0 / 60.0;
+using testsupport::kFrameTime;
+
 constexpr int kSuelo = 8;
 constexpr int kJugador = 9;
 
-class JugadorMovimientoTest : public ::testing::Test {
+class JugadorMovimientoTest : public testsupport::WorldFixture {
   protected:
     void SetUp() override {
         Input::Reset();
@@ -51,14 +54,9 @@ class JugadorMovimientoTest : public ::testing::Test {
         Step();
     }
     void TearDown() override { Input::Reset(); }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i)
-            world.Step(kDt);
-    }
     Vec3 Position() const { return mov->transform().Position(); }
     float CameraLocalY() const { return mov->camaraJugador->transform().LocalPosition().y; }
 
-    World world;
     CharacterController* controller = nullptr;
     VirtualJoystick* joystick = nullptr;
     JugadorMovimiento* mov = nullptr;
@@ -76,7 +74,7 @@ TEST_F(JugadorMovimientoTest, TheJoystickWinsOnlyPastItsThreshold) {
         {{0.5f, 0}, 0, 1, {0.5f, 0, 0}},
         {{0, 0}, -1, 0.5f, {-1, 0, 0.5f}},
     };
-    const float m = static_cast<float>(kDt) * 10;
+    const float m = static_cast<float>(kFrameTime) * 10;
     for (const Case& c : cases) {
         mov->ReiniciarJugadorParaNuevoDia();
         joystick->SetInput(c.stick);
@@ -95,8 +93,8 @@ TEST_F(JugadorMovimientoTest, WalkingCoversWhatTheSmoothingAndSpeedPredict) {
     Step(120);
     double predicted = 0, smoothed = 0;
     for (int n = 0; n < 120; ++n) {
-        smoothed += (1 - smoothed) * kDt * 10;
-        predicted += smoothed * 5 * kDt;
+        smoothed += (1 - smoothed) * kFrameTime * 10;
+        predicted += smoothed * 5 * kFrameTime;
     }
     EXPECT_NEAR(Position().z - startZ, predicted, 0.02);
     EXPECT_NEAR(Position().x, 0, 1e-4);
@@ -106,7 +104,7 @@ TEST_F(JugadorMovimientoTest, WalkingCoversWhatTheSmoothingAndSpeedPredict) {
     Step();
     const float before = mov->InputSuave().z;
     Step();
-    EXPECT_NEAR(mov->InputSuave().z, before * (1 - 10 * kDt), 1e-5);
+    EXPECT_NEAR(mov->InputSuave().z, before * (1 - 10 * kFrameTime), 1e-5);
     Step(120);
     EXPECT_LT(mov->InputSuave().z, 1e-3);
 }
@@ -124,15 +122,14 @@ TEST_F(JugadorMovimientoTest, LandingSnapsTheFallSpeedInsteadOfAccumulating) {
     Physics::SyncTransforms();
     Step();
     EXPECT_FALSE(mov->TocaSuelo());
-    EXPECT_NEAR(mov->VelocidadCaida().y, -19.62 * 2 * kDt, 1e-4) << "falling accumulates";
-    int frames = 0;
-    while (!mov->TocaSuelo() && frames++ < 200)
-        Step();
+    EXPECT_NEAR(mov->VelocidadCaida().y, -19.62 * 2 * kFrameTime, 1e-4) << "falling accumulates";
+    StepUntil([&] { return mov->TocaSuelo(); }, 200 * kFrameTime);
     ASSERT_TRUE(mov->TocaSuelo());
     // The landing frame: snapped to -2, then this frame's gravity.
-    EXPECT_NEAR(mov->VelocidadCaida().y, -2 - 19.62 * kDt, 1e-4);
+    EXPECT_NEAR(mov->VelocidadCaida().y, -2 - 19.62 * kFrameTime, 1e-4);
     Step(30);
-    EXPECT_NEAR(mov->VelocidadCaida().y, -2 - 19.62 * kDt, 1e-4) << "standing keeps it pressed, no more";
+    EXPECT_NEAR(mov->VelocidadCaida().y, -2 - 19.62 * kFrameTime, 1e-4)
+        << "standing keeps it pressed, no more";
     EXPECT_NEAR(Position().y, 1.02f, 0.05f);
 }
 
@@ -142,7 +139,7 @@ TEST_F(JugadorMovimientoTest, CrouchingShortensTheCapsuleAndGravityLowersTheCame
     mov->ToggleCrouch();
     EXPECT_TRUE(mov->EstaAgachado());
     Step();
-    const float k = static_cast<float>(kDt) * 8;
+    const float k = static_cast<float>(kFrameTime) * 8;
     EXPECT_NEAR(controller->height, 2 + (1.2f - 2) * k, 1e-5);
     Step(180);
     EXPECT_NEAR(controller->height, 1.2f, 1e-3);
@@ -186,11 +183,7 @@ TEST_F(JugadorMovimientoTest, HeadBobsWhileWalkingAndSettlesWhenStill) {
     Input::SetAxis("Vertical", 1);
     Step(30);
     EXPECT_LE(std::fabs(CameraLocalY() - base), 0.05f + 1e-5);
-    float contador = 0;
-    ForEachField(*mov, [&](std::string_view name, FieldRef ref, FieldRole) {
-        if (name == "contadorBob") contador = *static_cast<float*>(ref.value);
-        return false;
-    });
+    const float contador = testsupport::FieldValue<float>(*mov, "contadorBob");
     EXPECT_GT(contador, 0);
     EXPECT_NEAR(CameraLocalY(), base + 0.05f * std::sin(contador), 1e-5);
     Input::SetAxis("Vertical", 0);

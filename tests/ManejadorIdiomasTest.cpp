@@ -86,7 +86,7 @@ claveTraduccion = ADIOS
 [BotonIngles:PuenteIdioma]
 )";
 
-class ManejadorIdiomasTest : public ::testing::Test {
+class ManejadorIdiomasTest : public testsupport::WorldFixture {
   protected:
     void SetUp() override {
         Preferences::OpenGlobal({});
@@ -102,8 +102,6 @@ class ManejadorIdiomasTest : public ::testing::Test {
         if (!object) return "<no object " + std::string(path) + ">";
         return object->GetComponent<UiText>()->text;
     }
-
-    World world;
 };
 
 TEST_F(ManejadorIdiomasTest, LookupTakesTheFirstTermWithATextForTheLanguage) {
@@ -171,7 +169,7 @@ TEST_F(ManejadorIdiomasTest, LanguageButtonRewritesEveryLabelShownOrHiddenAndSav
     const auto file = dir.path / "prefs.json";
     Preferences::OpenGlobal(file);
     world.LoadSceneNow("Menu");
-    world.Step(1.0 / 60);
+    Step();
     EXPECT_EQ(TextoDe("Visible"), "Hola");
     EXPECT_EQ(TextoDe("Escondido/Etiqueta"), "Adiós");
     world.Find("Escondido")->SetActive(false);
@@ -207,7 +205,7 @@ TEST_F(ManejadorIdiomasTest, LabelShownAgainCatchesUpWithALanguageSetWhileItWasA
 
 TEST_F(ManejadorIdiomasTest, ManagerOutlivesSceneLoadsAndALaterOneRemovesItself) {
     world.LoadSceneNow("Uno");
-    world.Step(1.0 / 60);
+    Step();
     ManejadorIdiomas* primero = ManejadorIdiomas::Instancia.Get();
     ASSERT_NE(primero, nullptr);
     Ref<GameObject> hermano(world.Find("Sistemas/Otro"));
@@ -222,7 +220,7 @@ TEST_F(ManejadorIdiomasTest, ManagerOutlivesSceneLoadsAndALaterOneRemovesItself)
     EXPECT_FALSE(hermano) << "the first scene's other systems did not come along with the manager";
     EXPECT_EQ(TextoDe("Etiqueta"), "Hello") << "the new scene's labels use the surviving table";
 
-    world.Step(1.0 / 60);
+    Step();
     world.LoadSceneNow("Uno");
     EXPECT_EQ(ManejadorIdiomas::Instancia.Get(), primero);
     EXPECT_EQ(TextoDe("Etiqueta"), "Hello");
@@ -300,11 +298,8 @@ tablaTraducciones = [[LBL_DIA, "Día {0}", "Day {0}"], [SOLO_CLAVE], [NUM, 3, "a
 )");
     world.LoadSceneNow("Dump");
     ManejadorIdiomas& manejador = *ManejadorIdiomas::Instancia;
-    nlohmann::json dumped;
-    ForEachField(manejador, [&](std::string_view name, FieldRef ref, FieldRole) {
-        if (name == "tablaTraducciones") dumped = ToJson(ref);
-        return false;
-    });
+    auto tabla = testsupport::FieldValue<std::vector<TerminoTraduccion>>(manejador, "tablaTraducciones");
+    const nlohmann::json dumped = ToJson({&FieldTypeOf<std::vector<TerminoTraduccion>>(), &tabla});
     EXPECT_EQ(dumped, nlohmann::json::parse(R"([["LBL_DIA", "Día {0}", "Day {0}"], ["SOLO_CLAVE"],
                                                  ["NUM", "3", "a, b"]])"));
 

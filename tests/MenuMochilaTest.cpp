@@ -3,6 +3,8 @@
 // scene wires its panel, rows and buttons.
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,8 +27,6 @@ using namespace platform;
 using namespace desvelo;
 
 namespace {
-
-constexpr double kDt = 1.0 / 60.0;
 
 const char* const kEscena = R"(
 [Idiomas]
@@ -107,7 +107,7 @@ idDelObjeto = Fusible
 nombreItem = ITEM_FUSIBLE
 )";
 
-class MenuMochilaTest : public ::testing::Test {
+class MenuMochilaTest : public testsupport::WorldFixture {
   protected:
     void SetUp() override {
         Random::InitState(5);
@@ -125,7 +125,7 @@ class MenuMochilaTest : public ::testing::Test {
             Preferences::Global().SetInt(ClavesPreferencias::KEY_DIFICULTAD, dificultad);
             world.CreateObject("GM").AddComponent<GameManager>();
         }
-        world.Step(kDt);
+        Step();
         ManejadorIdiomas::Instancia->idiomaActual = 0;
         mochila = world.Find("Sistemas")->GetComponent<MenuMochila>();
     }
@@ -154,7 +154,6 @@ class MenuMochilaTest : public ::testing::Test {
     }
     bool BotonSoltarVisible() { return Objeto("HUD/BotonSoltar").ActiveSelf(); }
 
-    World world;
     MenuMochila* mochila = nullptr;
 };
 
@@ -176,7 +175,7 @@ TEST_F(MenuMochilaTest, TheDifficultyFixesTheNumberOfPlaces) {
             Preferences::Global().SetInt(ClavesPreferencias::KEY_DIFICULTAD, c.dificultad);
             w.CreateObject("GM").AddComponent<GameManager>();
         }
-        w.Step(kDt);
+        testsupport::StepFrames(w);
         EXPECT_EQ(w.Find("Sistemas")->GetComponent<MenuMochila>()->capacidad, c.lugares);
     }
 }
@@ -270,7 +269,7 @@ TEST_F(MenuMochilaTest, PressingARowPutsItsItemInTheHand) {
     EXPECT_FALSE(fusible.gameObject().ActiveSelf());
     EXPECT_EQ(Fondo(Filas()[0]), kAzul);
     EXPECT_EQ(Fondo(Filas()[1]), kBlanco);
-    world.Step(kDt);
+    Step();
     EXPECT_EQ(Filas().size(), 2u) << "the old rows are gone, the new ones stay";
     EXPECT_EQ(Objeto("HUD/Panel/Contenido").transform().ChildCount(), 2);
 
@@ -329,7 +328,7 @@ TEST_F(MenuMochilaTest, ConsumingDestroysOnlyTheHeldItemEvenWhenAnotherHasTheSam
     EXPECT_FALSE(BotonSoltarVisible());
     EXPECT_TRUE(mochila->TieneItem("Fusible"));
     EXPECT_FALSE(mochila->ItemEstaEquipado("Fusible"));
-    world.Step(kDt);
+    Step();
     EXPECT_FALSE(consumido);
     ASSERT_EQ(Filas().size(), 1u);
     EXPECT_EQ(Filas()[0]->MiItem(), &fusible);
@@ -414,8 +413,7 @@ TEST_F(MenuMochilaTest, ASecondBackpackNeitherTakesThePlaceNorGoesAway) {
     Empezar();
     GameObject& otra = world.CreateObject("OtraMochila");
     otra.AddComponent<MenuMochila>();
-    world.Step(kDt);
-    world.Step(kDt);
+    Step(2);
     EXPECT_EQ(MenuMochila::Instancia.Get(), mochila);
     EXPECT_NE(world.Find("OtraMochila"), nullptr);
     Item("Llave").Interactuar();

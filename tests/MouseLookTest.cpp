@@ -1,6 +1,8 @@
 // Touch look: the right half of the screen turns the body and tilts the camera.
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include "platform/input/Input.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
@@ -12,8 +14,10 @@ using namespace desvelo;
 
 namespace {
 
-class MouseLookTest : public ::testing::Test {
+class MouseLookTest : public testsupport::WorldFixture {
   protected:
+    MouseLookTest() : WorldFixture(kSnap) {}
+
     void SetUp() override {
         Input::Reset();
         Input::SetScreenSize(1281, 720);  // half of 1281 is 640 in whole pixels
@@ -22,7 +26,7 @@ class MouseLookTest : public ::testing::Test {
         look = &camera.AddComponent<MouseLook>();
         look->cuerpoJugador = body.transform();
         look->suavizado = 0;  // with a 1/20 s frame the view snaps to its targets
-        world.Step(kSnap);
+        Step();
     }
     void TearDown() override { Input::Reset(); }
 
@@ -44,7 +48,6 @@ class MouseLookTest : public ::testing::Test {
     float CameraPitch() const { return Mathf::DeltaAngle(0, look->transform().LocalEulerAngles().x); }
 
     static constexpr double kSnap = 0.05;
-    World world;
     MouseLook* look = nullptr;
 };
 
@@ -112,7 +115,7 @@ TEST_F(MouseLookTest, SmoothingOfOneFreezesTheView) {
 
 TEST_F(MouseLookTest, DefaultSmoothingCoversEighteenTimesTheFrameTimeOfTheRemainingTurn) {
     look->suavizado = 0.1f;
-    Drag({Moved(900, 100, 0)}, 1.0 / 60.0);  // target 30°, t = 0.9 × 20 / 60 = 0.3
+    Drag({Moved(900, 100, 0)}, testsupport::kFrameTime);  // target 30°, t = 0.9 × 20 / 60 = 0.3
     EXPECT_NEAR(Yaw(), 9.f, 0.05);
 }
 
@@ -134,7 +137,7 @@ TEST_F(MouseLookTest, TouchesOverTheInterfaceDoNotTurnTheView) {
     rect.anchorMin = Vec2(0.75f, 0);
     rect.anchorMax = Vec2(1, 1);
     button.AddComponent<UiImage>();
-    world.Step(kSnap);
+    Step();
     Drag({Moved(1100, 10, 0)});  // over the button
     EXPECT_NEAR(Yaw(), 0.f, 1e-4);
     Drag({Moved(800, 10, 0)});  // right half, clear of it

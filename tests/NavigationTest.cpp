@@ -1,6 +1,8 @@
 // Navigation: the bake from static colliders, agents walking it, carving obstacles and off-mesh links.
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -20,13 +22,15 @@ using namespace platform;
 
 namespace {
 
-constexpr double kDt = 1.0 / 60.0;
+using testsupport::kFrameTime;
+
+constexpr double kWalkLimit = 20;  // seconds: every walk here ends well within
 
 float FlatDistance(Vec3 a, Vec3 b) {
     return std::hypot(a.x - b.x, a.z - b.z);
 }
 
-class NavigationTest : public ::testing::Test {
+class NavigationTest : public testsupport::WorldFixture {
   protected:
     BoxCollider& Box(Vec3 position, Vec3 size, const std::string& name = "Box") {
         GameObject& g = world.CreateObject(name);
@@ -50,20 +54,7 @@ class NavigationTest : public ::testing::Test {
     }
     void Start() {
         world.CreateObject("Nav").AddComponent<NavMeshSettings>();
-        world.Step(kDt);
-    }
-    // Steps until `done` holds or `maxFrames` pass; the frames taken.
-    int RunUntil(const std::function<bool()>& done, int maxFrames = 1200) {
-        int frames = 0;
-        while (!done() && frames < maxFrames) {
-            world.Step(kDt);
-            ++frames;
-        }
-        return frames;
-    }
-    void Run(int frames) {
-        for (int i = 0; i < frames; ++i)
-            world.Step(kDt);
+        Step();
     }
     static float MaxX(const NavMeshPath& path) {
         float m = -1e9f;
@@ -71,8 +62,6 @@ class NavigationTest : public ::testing::Test {
             m = std::max(m, c.x);
         return m;
     }
-
-    World world;
 };
 
 // A 20 x 20 room split by a wall across its middle, open only at its east end (x 6..10).
@@ -91,7 +80,7 @@ TEST_F(NavWallRoom, AgentWalksRoundTheWallAndArrives) {
     const Vec3 goal{0, 0, 5};
     ASSERT_TRUE(agent->SetDestination(goal));
     EXPECT_TRUE(agent->pathPending) << "pending in the frame it is set";
-    world.Step(kDt);
+    Step();
     EXPECT_FALSE(agent->pathPending);
     EXPECT_TRUE(agent->hasPath);
     EXPECT_TRUE(agent->isOnNavMesh);
@@ -101,15 +90,17 @@ TEST_F(NavWallRoom, AgentWalksRoundTheWallAndArrives) {
 
     float previous = agent->remainingDistance, maxX = -1e9f, topSpeed = 0;
     bool decreasing = true;
-    const int frames = RunUntil([&] {
-        const Vec3 p = agent->transform().Position();
-        maxX = std::max(maxX, p.x);
-        topSpeed = std::max(topSpeed, agent->velocity.Magnitude());
-        decreasing = decreasing && agent->remainingDistance <= previous + 1e-3f;
-        previous = agent->remainingDistance;
-        return !agent->hasPath;
-    });
-    EXPECT_LT(frames, 1200);
+    const int frames = StepUntil(
+        [&] {
+            const Vec3 p = agent->transform().Position();
+            maxX = std::max(maxX, p.x);
+            topSpeed = std::max(topSpeed, agent->velocity.Magnitude());
+            decreasing = decreasing && agent->remainingDistance <= previous + 1e-3f;
+            previous = agent->remainingDistance;
+            return !agent->hasPath;
+        },
+        kWalkLimit);
+    EXPECT_LT(frames, FramesIn(kWalkLimit));
     EXPECT_TRUE(decreasing);
     EXPECT_GT(maxX, 6.0f) << "went through the opening";
     EXPECT_NEAR(topSpeed, agent->speed, 0.05f) << "accelerates up to speed and no further";
@@ -122,10 +113,11 @@ TEST_F(NavWallRoom, AgentWalksRoundTheWallAndArrives) {
 TEST_F(NavWallRoom, AgentTurnsTowardsWhereItGoesAtItsAngularSpeed) {
     // Facing +z; the first leg heads east-north-east, well over 60 degrees away.
     ASSERT_TRUE(agent->SetDestination({0, 0, 5}));
-    Run(1);
+    Step(1);
     const float yawAfterOneMove = agent->transform().EulerAngles().y;
-    EXPECT_NEAR(yawAfterOneMove, agent->angularSpeed * kDt, 0.5f) << "limited to angularSpeed per frame";
-    Run(60);
+    EXPECT_NEAR(yawAfterOneMove, agent->angularSpeed * kFrameTime, 0.5f)
+        << "limited to angularSpeed per frame";
+    Step(60);
     const Vec3 v = agent->velocity;
     const float heading = std::atan2(v.x, v.z) * kRad2Deg;
     EXPECT_NEAR(Mathf::DeltaAngle(agent->transform().EulerAngles().y, heading), 0, 1.0f);
@@ -135,33 +127,33 @@ TEST_F(NavWallRoom, AgentTurnsTowardsWhereItGoesAtItsAngularSpeed) {
 
 TEST_F(NavWallRoom, StopBrakesAndKeepsThePathResumeCarriesOn) {
     ASSERT_TRUE(agent->SetDestination({0, 0, 5}));
-    Run(40);
+    Step(40);
     agent->Stop();
     EXPECT_TRUE(agent->isStopped);
     // Braking from 3.5 m/s at 8 m/s^2 takes under half a second.
-    Run(40);
+    Step(40);
     const Vec3 held = agent->transform().Position();
     const float remaining = agent->remainingDistance;
-    Run(30);
+    Step(30);
     EXPECT_EQ(agent->transform().Position(), held);
     EXPECT_EQ(agent->velocity, Vec3::Zero());
     EXPECT_TRUE(agent->hasPath);
     EXPECT_FLOAT_EQ(agent->remainingDistance, remaining);
 
     agent->Resume();
-    RunUntil([&] { return !agent->hasPath; });
+    StepUntil([&] { return !agent->hasPath; }, kWalkLimit);
     EXPECT_LT(FlatDistance(agent->transform().Position(), {0, 0, 5}), 0.05f);
 }
 
 TEST_F(NavWallRoom, ResetPathDropsThePathAndTheAgentComesToRest) {
     ASSERT_TRUE(agent->SetDestination({0, 0, 5}));
-    Run(40);
+    Step(40);
     agent->ResetPath();
     EXPECT_FALSE(agent->hasPath);
     EXPECT_FLOAT_EQ(agent->remainingDistance, 0);
-    Run(60);
+    Step(60);
     const Vec3 rest = agent->transform().Position();
-    Run(30);
+    Step(30);
     EXPECT_EQ(agent->transform().Position(), rest);
     EXPECT_FALSE(agent->hasPath);
     EXPECT_GT(FlatDistance(rest, {0, 0, 5}), 5.0f);
@@ -169,30 +161,30 @@ TEST_F(NavWallRoom, ResetPathDropsThePathAndTheAgentComesToRest) {
 
 TEST_F(NavWallRoom, WritingZeroVelocityStartsTheAgentFromRestAgain) {
     ASSERT_TRUE(agent->SetDestination({0, 0, 5}));
-    Run(60);
+    Step(60);
     ASSERT_NEAR(agent->velocity.Magnitude(), agent->speed, 0.05f);
     agent->velocity = Vec3::Zero();
-    world.Step(kDt);
-    EXPECT_NEAR(agent->velocity.Magnitude(), agent->acceleration * kDt, 0.02f);
+    Step();
+    EXPECT_NEAR(agent->velocity.Magnitude(), agent->acceleration * kFrameTime, 0.02f);
 }
 
 TEST_F(NavWallRoom, SettingTheDestinationFieldWorksAsSetDestination) {
     agent->destination = {8, 0, 5};
-    RunUntil([&] { return agent->hasPath; }, 5);
+    StepUntil([&] { return agent->hasPath; }, 5 * kFrameTime);
     EXPECT_TRUE(agent->hasPath);
-    RunUntil([&] { return !agent->hasPath; });
+    StepUntil([&] { return !agent->hasPath; }, kWalkLimit);
     EXPECT_LT(FlatDistance(agent->transform().Position(), {8, 0, 5}), 0.05f);
 }
 
 TEST_F(NavWallRoom, WarpMovesOntoTheMeshAndDropsThePath) {
     ASSERT_TRUE(agent->SetDestination({0, 0, 5}));
-    Run(10);
+    Step(10);
     EXPECT_TRUE(agent->Warp({3, 0.5f, 3}));
     EXPECT_FALSE(agent->hasPath);
     EXPECT_NEAR(agent->transform().Position().x, 3, 1e-3f);
     EXPECT_NEAR(agent->transform().Position().z, 3, 1e-3f);
     EXPECT_NEAR(agent->transform().Position().y, 0, 0.1f) << "put down on the floor";
-    Run(30);
+    Step(30);
     EXPECT_NEAR(agent->transform().Position().x, 3, 1e-3f) << "no path: stays";
 
     EXPECT_FALSE(agent->Warp({100, 0, 100}));
@@ -201,40 +193,40 @@ TEST_F(NavWallRoom, WarpMovesOntoTheMeshAndDropsThePath) {
 
 TEST_F(NavWallRoom, NothingMovesAtTimeScaleZero) {
     ASSERT_TRUE(agent->SetDestination({0, 0, 5}));
-    Run(20);
+    Step(20);
     world.SetTimeScale(0);
     const Vec3 frozen = agent->transform().Position();
     const Quat facing = agent->transform().Rotation();
-    Run(60);
+    Step(60);
     EXPECT_EQ(agent->transform().Position(), frozen);
     EXPECT_EQ(agent->transform().Rotation(), facing);
     EXPECT_TRUE(agent->hasPath);
     world.SetTimeScale(1);
-    Run(5);
+    Step(5);
     EXPECT_NE(agent->transform().Position(), frozen);
 }
 
 TEST_F(NavWallRoom, ADisabledAgentStandsStillAndKeepsNoPath) {
     ASSERT_TRUE(agent->SetDestination({0, 0, 5}));
-    Run(20);
+    Step(20);
     agent->SetEnabled(false);
     EXPECT_FALSE(agent->hasPath);
     EXPECT_FALSE(agent->SetDestination({0, 0, 5}));
     const Vec3 held = agent->transform().Position();
-    Run(30);
+    Step(30);
     EXPECT_EQ(agent->transform().Position(), held);
 
     agent->SetEnabled(true);
     ASSERT_TRUE(agent->SetDestination({0, 0, 5}));
-    RunUntil([&] { return !agent->hasPath && !agent->pathPending; });
+    StepUntil([&] { return !agent->hasPath && !agent->pathPending; }, kWalkLimit);
     EXPECT_LT(FlatDistance(agent->transform().Position(), {0, 0, 5}), 0.05f);
 }
 
 TEST_F(NavWallRoom, MovingTheTransformByHandPlacesTheAgentThere) {
-    Run(2);
+    Step(2);
     agent->transform().SetPosition({-5, 0, 5});
     ASSERT_TRUE(agent->SetDestination({-5, 0, 8}));
-    Run(2);
+    Step(2);
     EXPECT_LT(agent->remainingDistance, 3.1f) << "planned from where it was put";
 }
 
@@ -247,7 +239,7 @@ TEST_P(NavStoppingDistance, StopsThatFarShortOfTheDestination) {
     Start();
     const Vec3 goal{0, 0, 6};
     ASSERT_TRUE(agent.SetDestination(goal));
-    Run(300);
+    Step(300);
     EXPECT_NEAR(FlatDistance(agent.transform().Position(), goal), GetParam(), 0.05f);
     EXPECT_NEAR(agent.remainingDistance, GetParam(), 0.05f);
     EXPECT_LE(agent.remainingDistance, agent.stoppingDistance + 1e-3f) << "what game code tests for arrival";
@@ -263,10 +255,12 @@ TEST_F(NavigationTest, WithoutAutoBrakingTheAgentArrivesAtFullSpeedAndStops) {
     Start();
     ASSERT_TRUE(agent.SetDestination({0, 0, 6}));
     float lastSpeed = 0;
-    RunUntil([&] {
-        if (agent.hasPath) lastSpeed = agent.velocity.Magnitude();
-        return !agent.hasPath && !agent.pathPending;
-    });
+    StepUntil(
+        [&] {
+            if (agent.hasPath) lastSpeed = agent.velocity.Magnitude();
+            return !agent.hasPath && !agent.pathPending;
+        },
+        kWalkLimit);
     EXPECT_NEAR(lastSpeed, agent.speed, 0.05f);
     EXPECT_LT(FlatDistance(agent.transform().Position(), {0, 0, 6}), 0.05f);
 }
@@ -300,13 +294,13 @@ TEST_F(NavDoorways, ACarvingObstacleSendsPathsRoundAndDisablingItReopens) {
     EXPECT_LT(MaxX(open), 1.0f) << "through the near doorway";
 
     obstacle->SetEnabled(true);
-    world.Step(kDt);
+    Step();
     NavMeshPath closed = Path();
     EXPECT_EQ(closed.status, NavMeshPathStatus::PathComplete);
     EXPECT_GT(MaxX(closed), 6.5f) << "through the far doorway";
 
     obstacle->SetEnabled(false);
-    world.Step(kDt);
+    Step();
     EXPECT_LT(MaxX(Path()), 1.0f);
 }
 
@@ -315,7 +309,7 @@ TEST_F(NavDoorways, WithEveryDoorwayClosedThePathIsPartial) {
     far.transform().SetPosition({8, 1, 0});
     far.AddComponent<NavMeshObstacle>().size = {2, 2, 0.2f};
     obstacle->SetEnabled(true);
-    world.Step(kDt);
+    Step();
     const NavMeshPath path = Path();
     EXPECT_EQ(path.status, NavMeshPathStatus::PathPartial);
     ASSERT_FALSE(path.corners.empty());
@@ -324,25 +318,27 @@ TEST_F(NavDoorways, WithEveryDoorwayClosedThePathIsPartial) {
 
 TEST_F(NavDoorways, AnAgentOnItsWayReplansWhenTheDoorCloses) {
     NavMeshAgent& agent = Agent({0, 0, -4});
-    world.Step(kDt);
+    Step();
     ASSERT_TRUE(agent.SetDestination({0, 0, 4}));
-    Run(5);
+    Step(5);
     obstacle->SetEnabled(true);
     float maxX = -1e9f;
-    RunUntil([&] {
-        maxX = std::max(maxX, agent.transform().Position().x);
-        return !agent.hasPath && !agent.pathPending;
-    });
+    StepUntil(
+        [&] {
+            maxX = std::max(maxX, agent.transform().Position().x);
+            return !agent.hasPath && !agent.pathPending;
+        },
+        kWalkLimit);
     EXPECT_GT(maxX, 6.5f);
     EXPECT_LT(FlatDistance(agent.transform().Position(), {0, 0, 4}), 0.05f);
 }
 
 TEST_F(NavDoorways, AMovedObstacleCarvesWhereItIsNow) {
     obstacle->SetEnabled(true);
-    world.Step(kDt);
+    Step();
     ASSERT_GT(MaxX(Path()), 6.5f);
     obstacle->transform().SetPosition({8, 1, 0});  // slides over to the far doorway
-    world.Step(kDt);
+    Step();
     EXPECT_LT(MaxX(Path()), 1.0f);
 }
 
@@ -353,7 +349,7 @@ TEST_F(NavigationTest, ARotatedObstacleCarvesAlongItsOwnAxes) {
     bar.transform().SetRotation(Quat::Euler(0, 45, 0));
     bar.AddComponent<NavMeshObstacle>().size = {10, 2, 0.2f};
     Start();
-    world.Step(kDt);
+    Step();
     // The bar's long side runs along its local x, which yaw 45 turns towards (1, 0, -1).
     const Vec3 along = Quat::Euler(0, 45, 0) * Vec3::Right();
     NavMeshHit hit;
@@ -388,7 +384,7 @@ class NavPlatforms : public NavigationTest {
 TEST_F(NavPlatforms, WithoutALinkTheFarPlatformIsOutOfReach) {
     Build(false);
     ASSERT_TRUE(agent->SetDestination({4, -1, 0}));
-    world.Step(kDt);
+    Step();
     EXPECT_EQ(agent->pathStatus, NavMeshPathStatus::PathPartial);
 }
 
@@ -396,27 +392,29 @@ TEST_F(NavPlatforms, TheAgentCrossesTheLinkInAStraightLineAndReportsItOnlyMeanwh
     Build(true);
     const Vec3 goal{4, -1, 0};
     ASSERT_TRUE(agent->SetDestination(goal));
-    world.Step(kDt);
+    Step();
     ASSERT_EQ(agent->pathStatus, NavMeshPathStatus::PathComplete);
 
     int before = 0, after = 0;
     std::vector<Vec3> crossing;
     const Vec3 a = link->WorldStart(), b = link->WorldEnd();
-    RunUntil([&] {
-        const Vec3 p = agent->transform().Position();
-        if (agent->isOnOffMeshLink) {
-            EXPECT_EQ(after, 0) << "one crossing";
-            crossing.push_back(p);
-            EXPECT_NEAR(agent->velocity.Magnitude(), agent->speed, 1e-3f);
-        } else if (crossing.empty()) {
-            ++before;
-            EXPECT_LT(p.x, a.x + 0.01f);
-        } else {
-            ++after;
-            EXPECT_GT(p.x, b.x - 0.01f);
-        }
-        return !agent->hasPath && !agent->pathPending;
-    });
+    StepUntil(
+        [&] {
+            const Vec3 p = agent->transform().Position();
+            if (agent->isOnOffMeshLink) {
+                EXPECT_EQ(after, 0) << "one crossing";
+                crossing.push_back(p);
+                EXPECT_NEAR(agent->velocity.Magnitude(), agent->speed, 1e-3f);
+            } else if (crossing.empty()) {
+                ++before;
+                EXPECT_LT(p.x, a.x + 0.01f);
+            } else {
+                ++after;
+                EXPECT_GT(p.x, b.x - 0.01f);
+            }
+            return !agent->hasPath && !agent->pathPending;
+        },
+        kWalkLimit);
     EXPECT_GT(before, 0);
     EXPECT_GT(after, 0);
     ASSERT_GT(crossing.size(), 10u);
@@ -428,7 +426,7 @@ TEST_F(NavPlatforms, TheAgentCrossesTheLinkInAStraightLineAndReportsItOnlyMeanwh
         const float t = Vec3::Dot(p - first, last - first) / (last - first).SqrMagnitude();
         EXPECT_LT(Vec3::Distance(p, Vec3::LerpUnclamped(first, last, t)), 0.01f) << "straight, drop included";
     }
-    const float frames = Vec3::Distance(first, last) / (agent->speed * static_cast<float>(kDt));
+    const float frames = Vec3::Distance(first, last) / (agent->speed * static_cast<float>(kFrameTime));
     EXPECT_NEAR(static_cast<float>(crossing.size()), frames + 1, 1.5f) << "at the agent's speed";
     EXPECT_LT(FlatDistance(agent->transform().Position(), goal), 0.05f);
     EXPECT_NEAR(agent->transform().Position().y, -1, 0.1f);
@@ -438,9 +436,9 @@ TEST_F(NavPlatforms, WithoutAutoTraverseTheAgentWaitsOnTheLinkUntilCompleted) {
     Build(true);
     agent->autoTraverseOffMeshLink = false;
     ASSERT_TRUE(agent->SetDestination({4, -1, 0}));
-    RunUntil([&] { return agent->isOnOffMeshLink; });
+    StepUntil([&] { return agent->isOnOffMeshLink; }, kWalkLimit);
     ASSERT_TRUE(agent->isOnOffMeshLink);
-    Run(30);
+    Step(30);
     EXPECT_TRUE(agent->isOnOffMeshLink);
     EXPECT_NEAR(agent->transform().Position().x, link->WorldStart().x, 0.25f);
     EXPECT_EQ(agent->velocity, Vec3::Zero());
@@ -448,19 +446,19 @@ TEST_F(NavPlatforms, WithoutAutoTraverseTheAgentWaitsOnTheLinkUntilCompleted) {
     EXPECT_FALSE(agent->isOnOffMeshLink);
     EXPECT_NEAR(agent->transform().Position().x, link->WorldEnd().x, 0.25f);
     EXPECT_NEAR(agent->transform().Position().y, -1, 0.1f);
-    RunUntil([&] { return !agent->hasPath; });
+    StepUntil([&] { return !agent->hasPath; }, kWalkLimit);
     EXPECT_LT(FlatDistance(agent->transform().Position(), {4, -1, 0}), 0.05f);
 }
 
 TEST_F(NavPlatforms, ALinkEnabledAfterTheBakeJoinsThePlatforms) {
     Build(true);
     link->SetEnabled(false);
-    world.Step(kDt);
+    Step();
     NavMeshPath path;
     ASSERT_TRUE(NavMesh::CalculatePath({-4, 0, 0}, {4, -1, 0}, path));
     EXPECT_EQ(path.status, NavMeshPathStatus::PathPartial);
     link->SetEnabled(true);
-    world.Step(kDt);
+    Step();
     ASSERT_TRUE(NavMesh::CalculatePath({-4, 0, 0}, {4, -1, 0}, path));
     EXPECT_EQ(path.status, NavMeshPathStatus::PathComplete);
 }
@@ -480,7 +478,7 @@ TEST_P(NavBakeSources, OnlyEnabledSolidStaticCollidersOnTheMaskedLayersAreGround
     GetParam().change(platform.gameObject(), platform);
     auto& settings = world.CreateObject("Nav").AddComponent<NavMeshSettings>();
     settings.layers.bits = ~(1u << 5);
-    world.Step(kDt);
+    Step();
     NavMeshHit hit;
     EXPECT_EQ(NavMesh::SamplePosition({0, 1, 0}, hit, 0.5f), GetParam().walkable) << GetParam().what;
     if (GetParam().walkable) {
@@ -530,9 +528,9 @@ TEST_F(NavigationTest, StairsJoinTwoStoreysAndAgentsClimbThem) {
     NavMeshAgent& agent = Agent({0, 0, 0});
     Start();
     ASSERT_TRUE(agent.SetDestination({0, 3, 15}));
-    world.Step(kDt);
+    Step();
     EXPECT_EQ(agent.pathStatus, NavMeshPathStatus::PathComplete);
-    RunUntil([&] { return !agent.hasPath; });
+    StepUntil([&] { return !agent.hasPath; }, kWalkLimit);
     EXPECT_NEAR(agent.transform().Position().y, 3, 0.1f);
     EXPECT_LT(FlatDistance(agent.transform().Position(), {0, 3, 15}), 0.05f);
 }
@@ -571,7 +569,7 @@ speed = 5
 stoppingDistance = 0.5
 )");
     world.LoadSceneNow("Nav");
-    world.Step(kDt);
+    Step();
     auto* agent = world.Find("Monstruo")->GetComponent<NavMeshAgent>();
     ASSERT_NE(agent, nullptr);
     EXPECT_EQ(agent->speed, 5);
@@ -585,9 +583,9 @@ stoppingDistance = 0.5
 
     // Down the one-way link (the non-carving obstacle is no wall), and not back up it.
     ASSERT_TRUE(agent->SetDestination({4, -1, 1}));
-    world.Step(kDt);
+    Step();
     EXPECT_EQ(agent->pathStatus, NavMeshPathStatus::PathComplete);
-    RunUntil([&] { return agent->remainingDistance <= agent->stoppingDistance; });
+    StepUntil([&] { return agent->remainingDistance <= agent->stoppingDistance; }, kWalkLimit);
     EXPECT_NEAR(FlatDistance(agent->transform().Position(), {4, -1, 1}), 0.5f, 0.05f);
     NavMeshPath back;
     ASSERT_TRUE(NavMesh::CalculatePath({4, -1, 1}, {-4, 0, 1}, back));
@@ -627,7 +625,7 @@ TEST(NavigationBake, AHouseOfThreeThousandBoxesBakesAndIsCachedForTheNextLoad) {
         World world;
         BuildHouse(world);
         world.CreateObject("Nav").AddComponent<NavMeshSettings>();
-        world.Step(kDt);
+        testsupport::StepFrames(world);
         auto& nav = world.System<NavMeshSystem>();
         const auto t0 = std::chrono::steady_clock::now();
         ASSERT_TRUE(nav.EnsureBuilt());
@@ -646,7 +644,7 @@ TEST(NavigationBake, AHouseOfThreeThousandBoxesBakesAndIsCachedForTheNextLoad) {
     World world;
     BuildHouse(world);
     world.CreateObject("Nav").AddComponent<NavMeshSettings>();
-    world.Step(kDt);
+    testsupport::StepFrames(world);
     auto& nav = world.System<NavMeshSystem>();
     ASSERT_TRUE(nav.EnsureBuilt());
     EXPECT_TRUE(nav.LastBake().fromCache);

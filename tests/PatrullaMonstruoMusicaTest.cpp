@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "MonstruoFixture.h"
+#include "TestSupport.h"
 
 #include <string>
 #include <vector>
@@ -23,10 +24,10 @@ using Estado = PatrullaMonstruo::EstadoIA;
 
 namespace {
 
-constexpr double kDt = 1.0 / 60.0;
+using testsupport::kFrameTime;
 
 // No player in these scenes: the senses stay quiet and only the patrol and the breathing run.
-class PatrullaMonstruoMusicaTest : public ::testing::Test {
+class PatrullaMonstruoMusicaTest : public testsupport::WorldFixture {
   protected:
     void SetUp() override {
         Random::InitState(3);
@@ -53,11 +54,10 @@ class PatrullaMonstruoMusicaTest : public ::testing::Test {
     bool Respira() {
         const bool sonaba = fuente->IsPlaying();
         const float antes = fuente->Time();
-        world.Step(kDt);
+        Step();
         return fuente->IsPlaying() && (!sonaba || fuente->Time() < antes);
     }
 
-    World world;
     AudioSource* fuente = nullptr;
     PatrullaMonstruo* monstruo = nullptr;
 };
@@ -70,13 +70,13 @@ TEST_F(PatrullaMonstruoMusicaTest, TheGapOnlyRunsWhileTheMonsterIsNotStandingAtA
     for (int frame = 0; frame < 15 * 60; ++frame) {
         const bool parado = monstruo->EstadoActual() == Estado::Pausado;
         paro = paro || parado;
-        if (!parado) fuera += kDt;
-        total += kDt;
+        if (!parado) fuera += kFrameTime;
+        total += kFrameTime;
         if (Respira()) break;
     }
     ASSERT_TRUE(fuente->IsPlaying());
     EXPECT_TRUE(paro);
-    EXPECT_NEAR(fuera, 5.0, 1.5 * kDt) << "5 s of walking, whatever the pauses";
+    EXPECT_NEAR(fuera, 5.0, 1.5 * kFrameTime) << "5 s of walking, whatever the pauses";
     EXPECT_GT(total - fuera, 2.9) << "the 3 s pause did not count";
     EXPECT_EQ(fuente->clip, monstruo->sonidosAmbientales[0]);
     EXPECT_GE(fuente->pitch, 0.9f);
@@ -94,11 +94,11 @@ TEST_F(PatrullaMonstruoMusicaTest, TheNextGapStartsWhenTheBreathEnds) {
     }
     ASSERT_EQ(monstruo->EstadoActual(), Estado::Caminando);
     ASSERT_GE(inicios.size(), 3u);
-    EXPECT_NEAR(inicios[0] * kDt, 1.0, 1.5 * kDt);
+    EXPECT_NEAR(inicios[0] * kFrameTime, 1.0, 1.5 * kFrameTime);
     for (std::size_t i = 1; i < inicios.size(); ++i) {
         ASSERT_GE(finales.size(), i);
         EXPECT_GT(finales[i - 1], inicios[i - 1]) << "no breath over a breath";
-        EXPECT_NEAR((inicios[i] - finales[i - 1]) * kDt, 1.0, 1.5 * kDt) << "breath " << i;
+        EXPECT_NEAR((inicios[i] - finales[i - 1]) * kFrameTime, 1.0, 1.5 * kFrameTime) << "breath " << i;
     }
 }
 
@@ -110,7 +110,7 @@ TEST_F(PatrullaMonstruoMusicaTest, AChaseCutsTheBreathShortAndKeepsItQuiet) {
     ASSERT_TRUE(respiro);
     monstruo->RecibirSonido(monstruo->transform().Position() + Vec3(0, 0, 1), 1);
     ASSERT_EQ(monstruo->EstadoActual(), Estado::Persiguiendo);
-    world.Step(kDt);
+    Step();
     EXPECT_FALSE(fuente->IsPlaying());
     for (int frame = 0; frame < 120; ++frame)
         EXPECT_FALSE(Respira());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "MonstruoFixture.h"
+#include "TestSupport.h"
 
 #include <set>
 
@@ -21,9 +22,7 @@ using Estado = PatrullaMonstruo::EstadoIA;
 
 namespace {
 
-constexpr double kDt = 1.0 / 60.0;
-
-class PatrullaTest : public ::testing::Test {
+class PatrullaTest : public testsupport::WorldFixture {
   protected:
     void SetUp() override {
         Random::InitState(11);
@@ -39,30 +38,13 @@ class PatrullaTest : public ::testing::Test {
         monstruofixture::PuntosDePatrulla(world, p, puntos);
         return p;
     }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i)
-            world.Step(kDt);
-    }
-    int PuntoActual(PatrullaMonstruo& p) {
-        int valor = -1;
-        ForEachField(p, [&](std::string_view name, FieldRef ref, FieldRole) {
-            if (name == "puntoActual") valor = *static_cast<int*>(ref.value);
-            return false;
-        });
-        return valor;
-    }
+    static int PuntoActual(PatrullaMonstruo& p) { return testsupport::FieldValue<int>(p, "puntoActual"); }
     // Runs until the state changes, at most `limit` seconds; returns the seconds it took.
     double HastaQueCambie(PatrullaMonstruo& p, double limit = 60) {
         const Estado antes = p.EstadoActual();
-        int frames = 0;
-        while (p.EstadoActual() == antes && frames * kDt < limit) {
-            Step();
-            ++frames;
-        }
-        return frames * kDt;
+        return StepUntil([&] { return p.EstadoActual() != antes; }, limit) * FrameTime();
     }
 
-    World world;
     NavMeshAgent* agente = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "MonstruoFixture.h"
+#include "TestSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,21 +29,13 @@ using Estado = PatrullaMonstruo::EstadoIA;
 
 namespace {
 
-constexpr double kDt = 1.0 / 60.0;
+using testsupport::kFrameTime;
+
 constexpr int kParedes = 10;
+constexpr double kPaciencia = 30;  // seconds: every walk and wait here ends well within
 constexpr Vec3 kLejos{0, 0, -18};  // behind the monster at the origin, beyond every sense
 
-template <class T>
-T Leer(Component& c, std::string_view nombre) {
-    T valor{};
-    ForEachField(c, [&](std::string_view name, FieldRef ref, FieldRole) {
-        if (name == nombre) valor = *static_cast<T*>(ref.value);
-        return false;
-    });
-    return valor;
-}
-
-class PatrullaMonstruoPersecucionTest : public ::testing::Test {
+class PatrullaMonstruoPersecucionTest : public testsupport::WorldFixture {
   protected:
     void SetUp() override {
         Random::InitState(5);
@@ -77,23 +70,8 @@ class PatrullaMonstruoPersecucionTest : public ::testing::Test {
     void Colocar(Vec3 en) { jugador->transform().SetPosition(en); }
     Vec3 Jugador() const { return jugador->transform().Position(); }
     Vec3 Yo() const { return monstruo->transform().Position(); }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i)
-            world.Step(kDt);
-    }
-    // Frames until `hecho` holds, at most `limite` seconds.
-    template <class F>
-    int Hasta(F hecho, double limite = 30) {
-        int frames = 0;
-        while (!hecho() && frames * kDt < limite) {
-            Step();
-            ++frames;
-        }
-        return frames;
-    }
-    bool AcabaDeRetargetear() { return Leer<float>(*monstruo, "timerDestino") == 0.15f; }
+    bool AcabaDeRetargetear() { return testsupport::FieldValue<float>(*monstruo, "timerDestino") == 0.15f; }
 
-    World world;
     GameObject* jugador = nullptr;
     PatrullaMonstruo* monstruo = nullptr;
     NavMeshAgent* agente = nullptr;
@@ -112,7 +90,7 @@ TEST_F(PatrullaMonstruoPersecucionTest, APlayerWalkingSlowlyIsRetargetedOnTheClo
     std::vector<int> cambios;
     Vec3 anterior = agente->destination;
     for (int frame = 1; frame <= 120; ++frame) {
-        Colocar(Jugador() + Vec3(0, 0, static_cast<float>(kDt)));
+        Colocar(Jugador() + Vec3(0, 0, static_cast<float>(kFrameTime)));
         Step();
         ASSERT_EQ(monstruo->EstadoActual(), Estado::Persiguiendo);
         if (agente->destination != anterior) {
@@ -145,7 +123,7 @@ TEST_F(PatrullaMonstruoPersecucionTest, AJumpOfMoreThanHalfAMetreRetargetsOnTheN
     ASSERT_EQ(monstruo->EstadoActual(), Estado::Persiguiendo);
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.salto);
-        Hasta([&] { return AcabaDeRetargetear(); });
+        StepUntil([&] { return AcabaDeRetargetear(); }, kPaciencia);
         ASSERT_TRUE(AcabaDeRetargetear());
         const Vec3 antes = agente->destination;
         ASSERT_EQ(antes, Jugador());
@@ -183,27 +161,30 @@ TEST_F(PatrullaMonstruoPersecucionTest,
     EXPECT_GT(agente->velocity.Magnitude(), 3.0f) << "running after the player";
 
     Colocar({10, 0, 10});
-    const int gracia = Hasta([&] { return monstruo->EstadoActual() != Estado::Persiguiendo; });
+    const int gracia =
+        StepUntil([&] { return monstruo->EstadoActual() != Estado::Persiguiendo; }, kPaciencia);
     ASSERT_EQ(monstruo->EstadoActual(), Estado::Buscando);
-    EXPECT_GE(gracia * kDt, 1.35);
-    EXPECT_LE(gracia * kDt, 1.8);
+    EXPECT_GE(gracia * kFrameTime, 1.35);
+    EXPECT_LE(gracia * kFrameTime, 1.8);
 
     // Inspection: it brakes and stands where it lost the player.
     const Vec3 perdido = Yo();
     const Vec3 destinoDeLaCaza = agente->destination;
-    const int inspeccion = Hasta([&] { return agente->destination != destinoDeLaCaza; });
-    EXPECT_NEAR(inspeccion * kDt, 2.5, 1.5 * kDt);
+    const int inspeccion = StepUntil([&] { return agente->destination != destinoDeLaCaza; }, kPaciencia);
+    EXPECT_NEAR(inspeccion * kFrameTime, 2.5, 1.5 * kFrameTime);
     EXPECT_LT(Vec3::Distance(Yo(), perdido), 0.6f);
     EXPECT_EQ(monstruo->EstadoActual(), Estado::Buscando);
     EXPECT_EQ(agente->destination, puntos_[1]) << "nearest the player now, not where it was last seen";
 
     // Visit: a walk, not a run, to within the stopping distance, where it counts as arrived.
     float maxima = 0;
-    const int visita = Hasta([&] {
-        maxima = std::max(maxima, agente->velocity.Magnitude());
-        return !agente->pathPending && agente->remainingDistance <= agente->stoppingDistance;
-    });
-    ASSERT_LT(visita * kDt, 30);
+    const int visita = StepUntil(
+        [&] {
+            maxima = std::max(maxima, agente->velocity.Magnitude());
+            return !agente->pathPending && agente->remainingDistance <= agente->stoppingDistance;
+        },
+        kPaciencia);
+    ASSERT_LT(visita * kFrameTime, 30);
     EXPECT_LE(maxima, monstruo->velocidadCaminando + 0.01f);
     EXPECT_GT(maxima, 1.0f);
     // The agent stops reading exactly its stopping distance: that is an arrival.
@@ -211,8 +192,8 @@ TEST_F(PatrullaMonstruoPersecucionTest,
     EXPECT_NEAR(Vec3::Distance(Yo(), puntos_[1]), 1.0f, 0.1f);
 
     // Stay, then back to the patrol.
-    const int estancia = Hasta([&] { return monstruo->EstadoActual() != Estado::Buscando; });
-    EXPECT_NEAR(estancia * kDt, 4.0, 1.5 * kDt);
+    const int estancia = StepUntil([&] { return monstruo->EstadoActual() != Estado::Buscando; }, kPaciencia);
+    EXPECT_NEAR(estancia * kFrameTime, 4.0, 1.5 * kFrameTime);
     EXPECT_EQ(monstruo->EstadoActual(), Estado::Caminando);
     EXPECT_TRUE(agente->destination == puntos_[1] || agente->destination == puntos_[2])
         << "a random waypoint other than the current one (0)";
@@ -225,17 +206,18 @@ TEST_F(PatrullaMonstruoPersecucionTest, ASoundSearchRunsWithoutInspectionAndASec
     ASSERT_EQ(monstruo->EstadoActual(), Estado::Buscando);
     Step(20);
     EXPECT_GT(agente->velocity.Magnitude(), monstruo->velocidadCaminando + 0.5f) << "runs at once";
-    const int ida = Hasta([&] { return !agente->pathPending && agente->remainingDistance <= 0.2f; });
+    const int ida =
+        StepUntil([&] { return !agente->pathPending && agente->remainingDistance <= 0.2f; }, kPaciencia);
     EXPECT_NEAR(Vec3::Distance(Yo(), {0, 0, 5}), 0.2f, 0.05f);
-    EXPECT_LT(ida * kDt, 2.5);
+    EXPECT_LT(ida * kFrameTime, 2.5);
 
     Step(120);  // half the stay
     ASSERT_EQ(monstruo->EstadoActual(), Estado::Buscando);
     monstruo->RecibirSonido({5, 0, 5}, 1);
     ASSERT_EQ(agente->destination, Vec3(5, 0, 5));
-    Hasta([&] { return !agente->pathPending && agente->remainingDistance <= 0.2f; });
-    const int estancia = Hasta([&] { return monstruo->EstadoActual() != Estado::Buscando; });
-    EXPECT_NEAR(estancia * kDt, 4.0, 1.5 * kDt) << "a full stay at the new spot";
+    StepUntil([&] { return !agente->pathPending && agente->remainingDistance <= 0.2f; }, kPaciencia);
+    const int estancia = StepUntil([&] { return monstruo->EstadoActual() != Estado::Buscando; }, kPaciencia);
+    EXPECT_NEAR(estancia * kFrameTime, 4.0, 1.5 * kFrameTime) << "a full stay at the new spot";
     EXPECT_EQ(monstruo->EstadoActual(), Estado::Caminando);
 }
 
@@ -272,16 +254,16 @@ TEST_F(PatrullaMonstruoTrampaTest, WalkingAcrossIsReportedOncePerCooldownAndAfte
     EXPECT_FALSE(Oyo()) << "entering is not moving";
     std::vector<double> ruidos;
     for (int frame = 0; frame < 100; ++frame) {  // 1 m/s for 1.67 s, 2 cm per physics step
-        Colocar(Jugador() + Vec3(static_cast<float>(kDt), 0, 0));
+        Colocar(Jugador() + Vec3(static_cast<float>(kFrameTime), 0, 0));
         if (Oyo()) ruidos.push_back(Ahora());
     }
     ASSERT_GE(ruidos.size(), 3u);
     EXPECT_LE(ruidos.size(), 4u);
-    EXPECT_LT(ruidos[0] - (Ahora() - 100 * kDt), 3.5 * kDt) << "the first step makes a noise";
+    EXPECT_LT(ruidos[0] - (Ahora() - 100 * kFrameTime), 3.5 * kFrameTime) << "the first step makes a noise";
     for (std::size_t i = 1; i < ruidos.size(); ++i) {
         // Never inside the cooldown; the first physics step after it when the player keeps moving.
         EXPECT_GE(ruidos[i] - ruidos[i - 1], 0.5 - 1e-4);
-        EXPECT_LE(ruidos[i] - ruidos[i - 1], 0.5 + 2.5 * kDt);
+        EXPECT_LE(ruidos[i] - ruidos[i - 1], 0.5 + 2.5 * kFrameTime);
     }
 
     for (int frame = 0; frame < 60; ++frame)

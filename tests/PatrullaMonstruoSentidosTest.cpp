@@ -2,6 +2,8 @@
 // navigation agent here: the rules under test do not need one.
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include "monster/PatrullaMonstruo.h"
 #include "monster/TrampaDeRuido.h"
 #include "platform/audio/Audio.h"
@@ -20,10 +22,11 @@ using Estado = PatrullaMonstruo::EstadoIA;
 
 namespace {
 
-constexpr double kDt = 1.0 / 60.0;
+using testsupport::kFrameTime;
+
 constexpr int kParedes = 10;
 
-class MonstruoTest : public ::testing::Test {
+class MonstruoTest : public testsupport::WorldFixture {
   protected:
     void SetUp() override {
         Random::InitState(7);
@@ -34,14 +37,10 @@ class MonstruoTest : public ::testing::Test {
         monstruo = &m.AddComponent<PatrullaMonstruo>();
         monstruo->capaObstaculos.bits = 1u << kParedes;
         Colocar({0, 0, -30});  // out of every sense until a test moves it
-        world.Step(kDt);
+        Step();
     }
     void TearDown() override { Preferences::Global().DeleteKey(ClavesPreferencias::KEY_DIFICULTAD); }
     void Colocar(Vec3 jugadorEn) { jugador->transform().SetPosition(jugadorEn); }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i)
-            world.Step(kDt);
-    }
     void Pared(Vec3 centro, Vec3 tamano) {
         GameObject& pared = world.CreateObject("Pared");
         pared.SetLayer(kParedes);
@@ -57,7 +56,6 @@ class MonstruoTest : public ::testing::Test {
         return gm;
     }
 
-    World world;
     GameObject* jugador = nullptr;
     PatrullaMonstruo* monstruo = nullptr;
 };
@@ -110,15 +108,11 @@ TEST_F(MonstruoTest, ChaseEndsAfterFifteenUpdatesWithoutSight) {
     ASSERT_EQ(monstruo->EstadoActual(), Estado::Persiguiendo);
     Pared({0, 1.5f, 4}, {10, 3, 0.2f});
     // Out of sight from now: the grace of 1.5 s runs in fixed steps of 0.1 s per update.
-    int frames = 0;
-    while (monstruo->EstadoActual() == Estado::Persiguiendo && frames < 600) {
-        Step();
-        ++frames;
-    }
+    const int frames = StepUntil([&] { return monstruo->EstadoActual() != Estado::Persiguiendo; }, 10);
     EXPECT_EQ(monstruo->EstadoActual(), Estado::Buscando);
     // Fifteen updates of about 0.1 s each (a frame more when the countdown lands just above 0).
-    EXPECT_GE(frames * kDt, 1.45);
-    EXPECT_LE(frames * kDt, 1.8);
+    EXPECT_GE(frames * kFrameTime, 1.45);
+    EXPECT_LE(frames * kFrameTime, 1.8);
 }
 
 TEST_F(MonstruoTest, HearingRangeGrowsWithIntensityAndDifficulty) {
@@ -138,7 +132,7 @@ TEST_F(MonstruoTest, HearingRangeGrowsWithIntensityAndDifficulty) {
         Preferences::Global().SetInt(ClavesPreferencias::KEY_DIFICULTAD, c.dificultad);
         run.CreateObject("GM").AddComponent<GameManager>();
         auto& m = run.CreateObject("M").AddComponent<PatrullaMonstruo>();
-        run.Step(kDt);
+        testsupport::StepFrames(run);
         m.RecibirSonido({c.distancia, 0, 0}, c.intensidad);
         EXPECT_EQ(m.EstadoActual() != Estado::Caminando, c.oye);
     }
@@ -171,23 +165,14 @@ TEST_F(MonstruoTest, SoundsAreIgnoredWhileChasingHiddenOrInTestMode) {
     EXPECT_EQ(monstruo->EstadoActual(), Estado::Caminando);
 }
 
-bool Campo(Component& c, std::string_view nombre) {
-    bool valor = false;
-    ForEachField(c, [&](std::string_view name, FieldRef ref, FieldRole) {
-        if (name == nombre) valor = *static_cast<bool*>(ref.value);
-        return false;
-    });
-    return valor;
-}
-
 TEST_F(MonstruoTest, LosingThePlayerStartsAStandingInspectionOfTwoAndAHalfSeconds) {
     monstruo->PerderAlJugador();
     EXPECT_EQ(monstruo->EstadoActual(), Estado::Buscando);
-    EXPECT_TRUE(Campo(*monstruo, "faseInspeccionActiva"));
+    EXPECT_TRUE(testsupport::FieldValue<bool>(*monstruo, "faseInspeccionActiva"));
     Step(148);
-    EXPECT_TRUE(Campo(*monstruo, "faseInspeccionActiva"));
+    EXPECT_TRUE(testsupport::FieldValue<bool>(*monstruo, "faseInspeccionActiva"));
     Step(3);
-    EXPECT_FALSE(Campo(*monstruo, "faseInspeccionActiva"));
+    EXPECT_FALSE(testsupport::FieldValue<bool>(*monstruo, "faseInspeccionActiva"));
 }
 
 class MusicaTest : public MonstruoTest {

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <string>
 #include <vector>
 
@@ -56,14 +58,9 @@ class Runner : public Component {
     }
 };
 
-class SequenceTest : public ::testing::Test {
+class SequenceTest : public testsupport::WorldFixture {
   protected:
-    SequenceTest() : runner(world.CreateObject("R").AddComponent<Runner>()) { world.Step(1.0 / 60.0); }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i)
-            world.Step(1.0 / 60.0);
-    }
-    World world;
+    SequenceTest() : runner(world.CreateObject("R").AddComponent<Runner>()) { Step(); }
     Runner& runner;
 };
 

@@ -1,17 +1,22 @@
 #pragma once
 
-// Small fixtures the test files share.
+// Small fixtures and helpers the test files share.
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/World.h"
 
 namespace testsupport {
 
@@ -48,5 +53,62 @@ class LogCapture {
   private:
     platform::Log::Sink previous_;
 };
+
+// The frame time of a headless run: 60 frames a second.
+inline constexpr double kFrameTime = 1.0 / 60.0;
+
+// Runs `frames` frames of `world`, each `frameTime` long.
+inline void StepFrames(platform::World& world, int frames = 1, double frameTime = kFrameTime) {
+    for (int i = 0; i < frames; ++i)
+        world.Step(frameTime);
+}
+
+// A test that owns one world and runs it frame by frame at a fixed frame time.
+class WorldFixture : public ::testing::Test {
+  protected:
+    explicit WorldFixture(double frameTime = kFrameTime) : frameTime_(frameTime) {}
+
+    double FrameTime() const { return frameTime_; }
+    // The whole frames nearest to `seconds`.
+    int FramesIn(double seconds) const { return static_cast<int>(seconds / frameTime_ + 0.5); }
+
+    void Step(int frames = 1) { StepFrames(world, frames, frameTime_); }
+    void StepSeconds(double seconds) { Step(FramesIn(seconds)); }
+    // Steps until `done` holds, giving up after `limitSeconds`; the frames it took.
+    template <class Done>
+    int StepUntil(Done&& done, double limitSeconds) {
+        const int limit = FramesIn(limitSeconds);
+        int frames = 0;
+        while (!done() && frames < limit) {
+            Step();
+            ++frames;
+        }
+        return frames;
+    }
+
+    platform::World world;
+
+  private:
+    double frameTime_;
+};
+
+// The reflected field `name` of `component` (a setting, state or computed value), for what a test
+// must see but the class keeps to itself. Throws when there is no such field or it holds another
+// type: a renamed field has to break the test, not read as a default.
+template <class T>
+T FieldValue(platform::Component& component, std::string_view name) {
+    const platform::FieldType& wanted = platform::FieldTypeOf<T>();
+    std::optional<T> value;
+    const platform::FieldType* held = nullptr;
+    const bool found = platform::WithField(component, name, [&](platform::FieldRef ref, platform::FieldRole) {
+        held = ref.type;
+        if (ref.type == &wanted) value = *static_cast<const T*>(ref.value);
+        return false;
+    });
+    if (value) return *std::move(value);
+    const std::string field = std::string(component.TypeName()) + "." + std::string(name);
+    if (!found) throw std::logic_error(field + ": no such field");
+    throw std::logic_error(field + " is of type " + held->name + ", not " + wanted.name);
+}
 
 }  // namespace testsupport

@@ -2,6 +2,8 @@
 // in game time; a new message restarts the cycle at once; pausing freezes it.
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -43,8 +45,10 @@ struct Muestra {
     std::string texto;
 };
 
-class TextoMensajeTest : public ::testing::Test {
+class TextoMensajeTest : public testsupport::WorldFixture {
   protected:
+    TextoMensajeTest() : WorldFixture(kDt) {}
+
     void SetUp() override {
         Preferences::OpenGlobal({});
         world.AddSceneText("Juego", kEscena);
@@ -53,19 +57,18 @@ class TextoMensajeTest : public ::testing::Test {
 
     void Cargar() {
         world.LoadSceneNow("Juego");
-        world.Step(kDt);  // messages are asked for from inside a frame, with its frame time
+        Step();  // messages are asked for from inside a frame, with its frame time
         linea = world.Find("Interfaz/Mensaje")->GetComponent<UiText>();
     }
     std::vector<Muestra> Grabar(double segundos) {
         std::vector<Muestra> muestras;
-        for (int i = 0; i < static_cast<int>(segundos / kDt + 0.5); ++i) {
-            world.Step(kDt);
+        for (int i = 0, frames = FramesIn(segundos); i < frames; ++i) {
+            Step();
             muestras.push_back({world.Clock().time, linea->color.a, linea->text});
         }
         return muestras;
     }
 
-    World world;
     UiText* linea = nullptr;
 };
 
@@ -187,7 +190,7 @@ TEST_F(TextoMensajeTest, PausingFreezesTheLineWhereItIsUntilTheGameResumes) {
 TEST_F(TextoMensajeTest, WithoutALanguageManagerNothingIsShown) {
     Cargar();
     Destroy(*world.Find("Idiomas"));  // the manager stands at the root once alive
-    world.Step(kDt);
+    Step();
     ASSERT_FALSE(ManejadorIdiomas::Instancia);
     TextoMensaje::Instancia->MostrarMensajeLocalizado("MSG_FALTA_LLAVE");
     Grabar(1.0);
@@ -203,7 +206,7 @@ TEST_F(TextoMensajeTest, FirstLineKeepsTheInstanceAndALaterOneStaysUnused) {
     otra.AddComponent<UiText>();
     otra.AddComponent<TextoMensaje>();
     Ref<GameObject> otraRef(otra);
-    world.Step(kDt);
+    Step();
     EXPECT_EQ(TextoMensaje::Instancia.Get(), primera);
     EXPECT_TRUE(otraRef) << "not destroyed";
     EXPECT_EQ(otra.GetComponent<UiText>()->color.a, 0.0f) << "but still starts invisible";

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -51,7 +53,7 @@ void ExpectRect(const Rect& actual, const Rect& expected) {
     EXPECT_NEAR(actual.height, expected.height, 1e-3);
 }
 
-class UiTest : public ::testing::Test {
+class UiTest : public testsupport::WorldFixture {
   protected:
     void SetUp() override {
         gCalls.clear();
@@ -85,14 +87,12 @@ class UiTest : public ::testing::Test {
         Input::EndFrame();
         for (const Touch& t : touches)
             Input::AddTouch(t);
-        world.Step(1.0 / 60.0);
+        Step();
     }
     std::string HitName(Vec2 p) {
         GameObject* hit = world.System<UiSystem>().HitTest(p);
         return hit ? hit->Name() : "(none)";
     }
-
-    World world;
 };
 
 // ---------------------------------------------------------------- layout
@@ -616,7 +616,7 @@ TEST_F(UiTest, AShortcutKeyPressesTheTopmostShownButtonWithIt) {
     auto press = [&](const char* key) {
         Input::EndFrame();
         Input::PressKey(key);
-        world.Step(1.0 / 60.0);
+        Step();
     };
 
     press("Tab");

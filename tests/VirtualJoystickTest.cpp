@@ -1,6 +1,8 @@
 // The on-screen joystick driven by fingers through the interface, and by code.
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <initializer_list>
 
 #include "platform/input/Input.h"
@@ -22,7 +24,7 @@ Touch At(int finger, Vec2 position, TouchPhase phase) {
 
 // A 200×200 frame on a canvas at half the reference resolution: 100 screen pixels wide, centred at
 // (150, 150) on screen, so a finger 50 pixels from the centre is at the rim.
-class VirtualJoystickTest : public ::testing::Test {
+class VirtualJoystickTest : public testsupport::WorldFixture {
   protected:
     static constexpr Vec2 kCentre{150, 150};
 
@@ -51,7 +53,7 @@ class VirtualJoystickTest : public ::testing::Test {
         Input::EndFrame();
         for (const Touch& t : touches)
             Input::AddTouch(t);
-        world.Step(1.0 / 60.0);
+        Step();
     }
     void ExpectInput(float h, float v, Vec2 handleAt) {
         EXPECT_NEAR(joystick->Horizontal(), h, 1e-5);
@@ -62,7 +64,6 @@ class VirtualJoystickTest : public ::testing::Test {
         EXPECT_NEAR(handle->anchoredPosition.y, handleAt.y, 1e-3);
     }
 
-    World world;
     GameObject* frame = nullptr;
     UiRect* handle = nullptr;
     VirtualJoystick* joystick = nullptr;
