@@ -440,6 +440,7 @@ GameObject& World::CloneTree(const GameObject& source, Transform* parent,
             continue;  // an unregistered component cannot be cloned
         }
         made->owner_ = &copy;
+        made->name_ = c->name_;
         made->enabled_ = c->enabled_;
         map[c.get()] = made.get();
         copy.components_.push_back(std::move(made));
