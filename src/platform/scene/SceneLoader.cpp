@@ -194,7 +194,9 @@ bool ParseComponentHeader(std::string_view text, std::string& type, std::string&
 
 class SectionReader {
   public:
-    SectionReader(std::string_view text, SceneDocument& doc) : text_(text), doc_(doc) {}
+    SectionReader(std::string_view text, SceneDocument& doc) : text_(text), doc_(doc) {
+        if (text_.substr(0, 3) == "\xEF\xBB\xBF") text_.remove_prefix(3);  // some editors start UTF-8 so
+    }
 
     void Read() {
         std::string_view raw;
