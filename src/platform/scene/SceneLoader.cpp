@@ -153,11 +153,11 @@ std::string Where(const SceneDocument& doc, const SceneSection& section, int lin
                          Shown(entry.key) + "': " + message);
 }
 
-// An entry copied into another section keeps the file it was written in.
-SceneEntry CopiedFrom(const SceneDocument& doc, const SceneSection& section, const SceneEntry& entry) {
-    SceneEntry copy = entry;
-    if (copy.file.empty()) copy.file = doc.FileOf(section);
-    return copy;
+// An entry without a file of its own was written in its section's file; one that moves from a section of
+// file `from` into one of file `to` keeps where it was written. Most moves stay in one file: nothing to do.
+SceneEntry& CarryFile(SceneEntry& entry, const std::string& from, const std::string& to) {
+    if (entry.file.empty() && from != to) entry.file = from;
+    return entry;
 }
 
 const SceneEntry* FindEntry(const SceneSection& section, std::string_view key) {
@@ -465,6 +465,7 @@ const SceneEntry* PresetEntry(const SceneDocument& doc, const SceneSection& sect
     return found;
 }
 
+// A preset's values are kept as if written in the document's own file: an entry's file says otherwise.
 struct PresetPart {
     std::string type, name;
     std::vector<SceneEntry> entries;
@@ -555,11 +556,14 @@ class PresetBook {
                     for (const PresetPart& part : u.resolvedParts)
                         MergePart(preset.resolvedParts, part);
                 }
-            for (const SceneEntry& e : own.entries)
-                if (e.key != "preset") preset.resolvedSettings.push_back(CopiedFrom(doc_, own, e));
+            for (SceneEntry e : own.entries)
+                if (e.key != "preset")
+                    preset.resolvedSettings.push_back(std::move(CarryFile(e, doc_.FileOf(own), doc_.file)));
         }
         for (const SceneSection* s : preset.parts) {
-            PresetPart part{s->component, s->name, PartValues(*s), s->line, doc_.FileOf(*s)};
+            PresetPart part{s->component, s->name, PartValues(*s), s->line, s->file};
+            for (SceneEntry& e : part.entries)
+                CarryFile(e, doc_.FileOf(*s), doc_.file);
             MergePart(preset.resolvedParts, std::move(part));
         }
         reading_.pop_back();
@@ -569,6 +573,7 @@ class PresetBook {
 
     // A component section's values: those of its presets' parts for its type, then its own.
     std::vector<SceneEntry> PartValues(const SceneSection& section) {
+        const std::string& file = doc_.FileOf(section);
         std::vector<SceneEntry> values;
         ValueCount count;
         if (const SceneEntry* uses = PresetEntry(doc_, section))
@@ -580,10 +585,11 @@ class PresetBook {
                            "preset '" + used + "' has no " + section.component + " part ([!preset " + used +
                                ":" + section.component + "])");
                 count.Add(part->entries.size(), doc_, section, *uses);
-                values.insert(values.end(), part->entries.begin(), part->entries.end());
+                for (SceneEntry e : part->entries)
+                    values.push_back(std::move(CarryFile(e, doc_.file, file)));
             }
         for (const SceneEntry& e : section.entries)
-            if (e.key != "preset") values.push_back(CopiedFrom(doc_, section, e));
+            if (e.key != "preset") values.push_back(e);
         return values;
     }
 
@@ -637,7 +643,7 @@ void ApplyPresets(SceneDocument& doc) {
     if (!anyPreset) return;
 
     PresetBook book(doc);
-    std::unordered_map<std::string, std::vector<std::size_t>> componentsOf;  // by object path
+    std::unordered_map<std::string_view, std::vector<std::size_t>> componentsOf;  // by object path
     for (std::size_t i = 0; i < sections.size(); ++i) {
         SceneSection& s = sections[i];
         if (!IsComponentSection(s)) continue;
@@ -662,8 +668,10 @@ void ApplyPresets(SceneDocument& doc) {
             for (const PresetPart& part : preset.resolvedParts)
                 MergePart(parts, part);
         }
-        for (const SceneEntry& e : object.entries)
-            if (e.key != "preset") settings.push_back(e);
+        for (SceneEntry& e : settings)
+            CarryFile(e, doc.file, doc.FileOf(object));
+        for (SceneEntry& e : object.entries)
+            if (e.key != "preset") settings.push_back(std::move(e));
         object.entries = std::move(settings);
 
         static const std::vector<std::size_t> none;
@@ -678,16 +686,23 @@ void ApplyPresets(SceneDocument& doc) {
             component.line = part.line;
             component.file = part.file;
             component.entries = std::move(part.entries);
+            SceneSection* mine = nullptr;
             for (std::size_t j : *own) {
-                SceneSection& mine = sections[j];
-                if (absorbed[j] || mine.component != part.type || mine.name != part.name) continue;
+                if (absorbed[j] || sections[j].component != part.type || sections[j].name != part.name)
+                    continue;
                 absorbed[j] = true;
-                for (const SceneEntry& e : mine.entries)
-                    component.entries.push_back(CopiedFrom(doc, mine, e));
-                component.line = mine.line;
-                component.file = doc.FileOf(mine);
+                mine = &sections[j];
                 break;
             }
+            if (mine) {  // the object's own section: its header and its values
+                component.line = mine->line;
+                component.file = mine->file;
+            }
+            for (SceneEntry& e : component.entries)
+                CarryFile(e, doc.file, doc.FileOf(component));
+            if (mine)
+                for (SceneEntry& e : mine->entries)
+                    component.entries.push_back(std::move(e));
             made.push_back(std::move(component));
         }
     }
@@ -743,34 +758,47 @@ void Retarget(SceneEntry& entry, std::string_view root, std::string_view instanc
     entry.value = std::move(out);
 }
 
-std::string OverlayKey(const SceneSection& s) {
-    return s.path + '\n' + s.component + '\n' + s.name;
-}
+// What an instance's section must match to be laid over a template's part: path, type and name.
+struct OverlayKey {
+    std::string_view path, component, name;
+    explicit OverlayKey(const SceneSection& s) : path(s.path), component(s.component), name(s.name) {}
+    friend bool operator==(const OverlayKey&, const OverlayKey&) = default;
+};
+struct OverlayKeyHash {
+    std::size_t operator()(const OverlayKey& k) const noexcept {
+        std::hash<std::string_view> h;
+        std::size_t seed = h(k.path);
+        for (std::string_view part : {k.component, k.name})
+            seed ^= h(part) + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
+        return seed;
+    }
+};
 
 // Where each template's sections are, and which sections an instance may lay over a template's parts.
 struct TemplateIndex {
-    std::unordered_map<std::string, std::vector<std::size_t>> sectionsOf;  // "@Cama" -> its sections
-    std::unordered_map<std::string, std::size_t> rootOf;                   // "@Cama" -> its object section
+    std::unordered_map<std::string_view, std::vector<std::size_t>> sectionsOf;  // "@Cama" -> its sections
+    std::unordered_map<std::string_view, std::size_t> rootOf;  // "@Cama" -> its object section
     struct Candidates {
         std::vector<std::size_t> at;
         std::size_t next = 0;  // those before it are behind the pass or used up
     };
-    std::unordered_map<std::string, Candidates> byKey;
+    std::unordered_map<OverlayKey, Candidates, OverlayKeyHash> byKey;
 
     explicit TemplateIndex(const std::vector<SceneSection>& sections) {
+        byKey.reserve(sections.size());
         for (std::size_t i = 0; i < sections.size(); ++i) {
             const SceneSection& s = sections[i];
             if (s.kind != SceneSectionKind::Object) continue;
             byKey[OverlayKey(s)].at.push_back(i);
             if (!IsTemplatePath(s.path)) continue;
-            std::string root = s.path.substr(0, s.path.find('/'));
+            std::string_view root = std::string_view(s.path).substr(0, s.path.find('/'));
             sectionsOf[root].push_back(i);
             if (s.path == root && s.component.empty()) rootOf.try_emplace(root, i);
         }
     }
 
     // The first section after `after` with this key that no instance has used yet, marked used.
-    std::size_t TakeOverlay(const std::string& key, std::size_t after, std::vector<bool>& used) {
+    std::size_t TakeOverlay(const OverlayKey& key, std::size_t after, std::vector<bool>& used) {
         auto it = byKey.find(key);
         if (it == byKey.end()) return SIZE_MAX;
         Candidates& c = it->second;
@@ -783,30 +811,27 @@ struct TemplateIndex {
     }
 };
 
-// One pass over the objects built from templates; true when it expanded any.
+// One pass over the objects built from templates; true when it expanded any. The pass reads the
+// sections as they were (the index points into them) and puts the new list together at the end.
 bool ExpandTemplateUses(SceneDocument& doc) {
     std::vector<SceneSection>& sections = doc.sections;
     if (std::none_of(sections.begin(), sections.end(),
                      [](const SceneSection& s) { return IsObjectSection(s) && FindEntry(s, "template"); }))
         return false;
     TemplateIndex index(sections);
-    std::vector<SceneSection> out;
-    out.reserve(sections.size());
     std::vector<bool> used(sections.size(), false);
+    std::vector<std::pair<std::size_t, std::vector<SceneSection>>> builtAt;  // by the use's place
+    std::size_t total = 0;
     for (std::size_t i = 0; i < sections.size(); ++i) {
         if (used[i]) continue;
-        // A template's sections are read again by every use of it: copy those, move the rest.
-        SceneSection section = IsTemplatePath(sections[i].path) ? sections[i] : std::move(sections[i]);
-        auto use = std::find_if(section.entries.begin(), section.entries.end(),
-                                [](const SceneEntry& e) { return e.key == "template"; });
-        if (!IsObjectSection(section) || use == section.entries.end()) {
-            out.push_back(std::move(section));
+        const SceneSection& section = sections[i];
+        const SceneEntry* use = IsObjectSection(section) ? FindEntry(section, "template") : nullptr;
+        if (!use) {
+            ++total;
             continue;
         }
-        const SceneEntry entry = *use;
-        section.entries.erase(use);
-        auto fail = [&](const std::string& message) { FailAt(doc, section, entry, message); };
-        std::string root = std::string(Trim(entry.value));
+        auto fail = [&](const std::string& message) { FailAt(doc, section, *use, message); };
+        std::string root = std::string(Trim(use->value));
         if (root.size() >= 2 && root.front() == '"' && root.back() == '"')
             root = root.substr(1, root.size() - 2);
         if (root.empty() || root.front() != '@' || root.find('/') != std::string::npos)
@@ -814,39 +839,58 @@ bool ExpandTemplateUses(SceneDocument& doc) {
         if (IsUnder(section.path, root)) fail("a template cannot be built from itself");
         auto rootAt = index.rootOf.find(root);
         if (rootAt == index.rootOf.end()) fail("no template '" + Shown(root) + "'");
+        const std::vector<std::size_t>& parts = index.sectionsOf.at(rootAt->first);
+        total += parts.size();
+        if (total > kMaxSections)
+            fail("building '" + root + "' here makes more than " + std::to_string(kMaxSections) +
+                 " sections");
 
         // The template's sections under the instance's path, each with the matching sections written
         // for the instance laid over it; those are then used up.
-        std::vector<SceneSection> built;
+        std::vector<SceneSection>& built = builtAt.emplace_back(i, std::vector<SceneSection>{}).second;
+        built.reserve(parts.size());
         std::size_t builtRoot = 0;
-        for (std::size_t t : index.sectionsOf.at(root)) {
+        for (std::size_t t : parts) {
             if (t == rootAt->second) builtRoot = built.size();
             SceneSection copy = sections[t];
-            copy.file = doc.FileOf(sections[t]);
             copy.path = section.path + copy.path.substr(root.size());
-            for (SceneEntry& e : copy.entries) {
+            for (SceneEntry& e : copy.entries)
                 Retarget(e, root, section.path);
-                if (e.file.empty()) e.file = copy.file;
-            }
             built.push_back(std::move(copy));
         }
         auto overlay = [&](SceneSection& target, const SceneSection& own) {
-            for (const SceneEntry& e : own.entries)
-                target.entries.push_back(CopiedFrom(doc, own, e));
+            for (const SceneEntry& e : own.entries) {
+                if (&own == &section && &e == use) continue;
+                SceneEntry copy = e;
+                target.entries.push_back(std::move(CarryFile(copy, doc.FileOf(own), doc.FileOf(target))));
+            }
         };
-        overlay(built[builtRoot], section);  // the instance's own settings win over the template's root
-        built[builtRoot].line = section.line;
-        built[builtRoot].file = doc.FileOf(section);
+        // The root takes the instance's header, and its settings win over the template's.
+        SceneSection& builtRootSection = built[builtRoot];
+        for (SceneEntry& e : builtRootSection.entries)
+            CarryFile(e, doc.FileOf(builtRootSection), doc.FileOf(section));
+        builtRootSection.line = section.line;
+        builtRootSection.file = section.file;
+        overlay(builtRootSection, section);
         for (std::size_t b = 0; b < built.size(); ++b) {
             if (b == builtRoot) continue;
             std::size_t j = index.TakeOverlay(OverlayKey(built[b]), i, used);
             if (j != SIZE_MAX) overlay(built[b], sections[j]);
         }
-        if (out.size() + built.size() > kMaxSections)
-            fail("building '" + root + "' here makes more than " + std::to_string(kMaxSections) +
-                 " sections");
-        for (SceneSection& b : built)
+    }
+
+    std::vector<SceneSection> out;
+    out.reserve(total);
+    auto next = builtAt.begin();
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        if (used[i]) continue;
+        if (next == builtAt.end() || next->first != i) {
+            out.push_back(std::move(sections[i]));
+            continue;
+        }
+        for (SceneSection& b : next->second)
             out.push_back(std::move(b));
+        ++next;
     }
     sections = std::move(out);
     return true;
