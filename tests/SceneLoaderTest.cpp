@@ -827,7 +827,8 @@ TEST(SceneLoaderTest, HeadersThatCannotBeReadNameTheirFileAndLine) {
         {"layer names with something after", "[!layers 8]\n", 1, "[!layers]"},
         {"an unknown kind of section", "[!capas]\n", 1, "[!capas]"},
         {"a header that never closes", "[Casa\n", 1, "']'"},
-        {"brackets inside a header", "[[Casa]]\n", 1, "bad object path"},
+        {"brackets inside a header", "[[Casa]]\n", 1, "']'"},
+        {"text after a header", "[Casa] Cocina\n", 1, "']'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -908,7 +909,7 @@ TEST(SceneLoaderTest, NamedComponentsArePickedByNameInReferencesBindingsTemplate
     EXPECT_EQ(copied[0]->onPing.target.Get(), copied[1]);
 }
 
-TEST(SceneLoaderTest, NamesShowInTheDumpAndAddressComponentsInTheInputScript) {
+TEST(SceneLoaderTest, NamesShowInTheDumpAndBadNamesStopTheInputScriptOnItsLine) {
     World w;
     Load(w,
          "[Casa]\n"
@@ -926,30 +927,17 @@ TEST(SceneLoaderTest, NamesShowInTheDumpAndAddressComponentsInTheInputScript) {
     EXPECT_EQ(components[2].at("fields").at("onPing"), "Casa:LoaderFixtureAll otro.Ping");
     EXPECT_EQ(components[3].at("name"), "otro");
 
-    const auto script = desvelo::app::InputScript::Parse(
-        "{\"frame\":0,\"set\":\"Casa:LoaderFixtureTarget dos.id\",\"value\":33}\n"
-        "{\"frame\":0,\"call\":\"Casa:LoaderFixtureAll otro.Ping\"}\n"
-        "{\"frame\":1,\"set\":\"Casa:LoaderFixtureTarget tres.id\",\"value\":1}\n",
-        "in.jsonl");
-    script.Apply(0, w);
-    std::vector<LoaderFixtureTarget*> targets;
-    casa.GetComponents(targets);
-    EXPECT_EQ(targets[0]->id, 0);
-    EXPECT_EQ(targets[1]->id, 33);
-    std::vector<LoaderFixtureAll*> all;
-    casa.GetComponents(all);
-    EXPECT_EQ(all[0]->pings, 0);
-    EXPECT_EQ(all[1]->pings, 1);
+    // The input script reads the same addresses (HeadlessTest plays them), and refuses a bad one on
+    // its line before the run starts.
     try {
-        script.Apply(1, w);
-        ADD_FAILURE() << "a name the object lacks went through";
+        desvelo::app::InputScript::Parse(
+            "{\"frame\":0,\"call\":\"Casa:LoaderFixtureAll otro.Ping\"}\n"
+            "{\"frame\":0,\"call\":\"Casa:LoaderFixtureAll o-tro.Ping\"}\n",
+            "in.jsonl");
+        ADD_FAILURE() << "a name that is not a word went through";
     } catch (const desvelo::app::InputScriptError& e) {
-        EXPECT_THAT(e.what(), HasSubstr("in.jsonl:3:"));
-        EXPECT_THAT(e.what(), HasSubstr("'LoaderFixtureTarget tres'"));
+        EXPECT_THAT(e.what(), HasSubstr("in.jsonl:2:"));
     }
-    EXPECT_THROW(desvelo::app::InputScript::Parse(
-                     "{\"frame\":0,\"call\":\"Casa:LoaderFixtureAll o-tro.Ping\"}\n", "in.jsonl"),
-                 desvelo::app::InputScriptError);
 }
 
 // ---------------------------------------------------------------- presets
@@ -1233,6 +1221,7 @@ TEST(SceneLoaderTest, OddDataEndsInAnErrorThatSaysWhereOrLoads) {
         {"brackets that never close", all + "weights = " + std::string(100000, '[') + "\n", "T.scene:3:"},
         {"a name with nothing after '='", "[Casa]\n=\n", "T.scene:2:"},
         {"Windows line ends", "[Casa]\r\n[Casa:LoaderFixtureAll]\r\ncount = 3\r\n", ""},
+        {"comments after headers", "[Casa]  # la casa\n[:LoaderFixtureAll] ; y lo suyo\n", ""},
         {"a byte order mark", "\xEF\xBB\xBF[Casa]\n", ""},
         {"templates that multiply past any scene", exponential, "T.scene:"},
     };

@@ -229,8 +229,12 @@ class SectionReader {
     }
 
     void Header(std::string_view line) {
-        if (line.back() != ']') Fail(lineNo_, "a section header must end with ']'");
-        std::string_view inner = Trim(line.substr(1, line.size() - 2));
+        std::size_t close = line.find(']');
+        if (close == std::string_view::npos) Fail(lineNo_, "a section header must end with ']'");
+        std::string_view after = Trim(line.substr(close + 1));
+        if (!after.empty() && after.front() != '#' && after.front() != ';')
+            Fail(lineNo_, "nothing but a comment may follow a section header's ']'");
+        std::string_view inner = Trim(line.substr(1, close - 1));
         if (doc_.sections.size() >= kMaxSections)
             Fail(lineNo_, "more than " + std::to_string(kMaxSections) + " sections in one scene");
         SceneSection section;

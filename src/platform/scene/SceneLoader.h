@@ -2,7 +2,7 @@
 
 // Scene files: plain text, one section per object or component, objects addressed by their path.
 //
-//   # comment
+//   # comment (a line of its own, or after a section header)
 //   [Casa]                          an object at the root
 //   position = [0, 0, 0]
 //   [Casa/Cocina]                   a child; its parent must be declared above
