@@ -1203,6 +1203,9 @@ TEST(SceneLoaderTest, OddDataEndsInAnErrorThatSaysWhereOrLoads) {
                            std::to_string(level) + "/H" + std::to_string(child) + "]\ntemplate = @T" +
                            std::to_string(level - 1) + "\n";
     exponential += "[Casa]\ntemplate = @T7\n";
+    std::string deep, path = "A";
+    for (int level = 0; level < 200; ++level, path += "/A")
+        deep += "[" + path + "]\n";
     struct Case {
         const char* what;
         std::string text;
@@ -1224,6 +1227,7 @@ TEST(SceneLoaderTest, OddDataEndsInAnErrorThatSaysWhereOrLoads) {
         {"comments after headers", "[Casa]  # la casa\n[:LoaderFixtureAll] ; y lo suyo\n", ""},
         {"a byte order mark", "\xEF\xBB\xBF[Casa]\n", ""},
         {"templates that multiply past any scene", exponential, "T.scene:"},
+        {"objects nested 200 deep", deep, "T.scene:129:"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
