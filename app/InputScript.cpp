@@ -15,7 +15,7 @@ using namespace platform;
 
 namespace {
 
-// "Casa/Cocina:Puerta.Interactuar" -> path, component, member.
+// "Casa/Cocina:Puerta.Interactuar", "Monstruo:AudioSource voz.Play" -> path, component, member.
 bool SplitTarget(const std::string& text, std::string& path, std::string& component, std::string& member) {
     std::size_t colon = text.find(':');
     if (colon == std::string::npos || colon == 0) return false;
@@ -24,7 +24,9 @@ bool SplitTarget(const std::string& text, std::string& path, std::string& compon
     path = text.substr(0, colon);
     component = text.substr(colon + 1, dot - colon - 1);
     member = text.substr(dot + 1);
-    return true;
+    ComponentSelector selector;
+    std::string error;
+    return ParseComponentSelector(component, selector, error);
 }
 
 const char* PhaseName(TouchPhase p) {
@@ -93,13 +95,16 @@ InputScript InputScript::Parse(const std::string& text, const std::string& fileN
             a.kind = Kind::Call;
             if (!j["call"].is_string() ||
                 !SplitTarget(j["call"].get<std::string>(), a.path, a.component, a.member))
-                fail("\"call\" takes \"Path:Component.Operation\"");
+                fail(
+                    "\"call\" takes \"Path:Component.Operation\" (\"Path:Component name.Operation\" for a "
+                    "named one)");
             if (j.contains("arg")) a.value = j["arg"];
         } else if (j.contains("set")) {
             a.kind = Kind::Set;
             if (!j["set"].is_string() ||
                 !SplitTarget(j["set"].get<std::string>(), a.path, a.component, a.member))
-                fail("\"set\" takes \"Path:Component.field\"");
+                fail(
+                    "\"set\" takes \"Path:Component.field\" (\"Path:Component name.field\" for a named one)");
             if (!j.contains("value")) fail("\"set\" needs a \"value\"");
             a.value = j["value"];
         } else if (j.contains("axes")) {

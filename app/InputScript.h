@@ -35,7 +35,8 @@ class InputScript {
         int line;
         std::int64_t frame;
         Kind kind;
-        std::string path, component, member;  // call and set: "Path:Type#N.member"
+        std::string path, component, member;  // call and set: "Path:Type.member", "Path:Type#1.member",
+                                              // "Path:Type name.member"
         nlohmann::json value;
     };
     [[noreturn]] void Fail(const Action& a, const std::string& message) const;

@@ -28,8 +28,10 @@ json ObjectRecord(GameObject& object) {
             fields[std::string(name)] = ToJson(ref);
             return false;
         });
-        components.push_back(
-            {{"type", std::string(c->TypeName())}, {"enabled", c->Enabled()}, {"fields", fields}});
+        json component = {
+            {"type", std::string(c->TypeName())}, {"enabled", c->Enabled()}, {"fields", fields}};
+        if (!c->Name().empty()) component["name"] = c->Name();
+        components.push_back(std::move(component));
     }
     record["components"] = components;
     return record;

@@ -273,6 +273,36 @@ TEST_F(HeadlessTest, BadSceneDataExitsWith3NamingWhereItIs) {
     }
 }
 
+TEST_F(HeadlessTest, NamedComponentsAreSetCalledAndDumpedByName) {
+    const std::string bin = PrivateInstall({
+        {"Voces",
+         "[Radio]\n[:AudioSource]\nplayOnAwake = false\nclip = intro\n"
+         "[:AudioSource voz]\nplayOnAwake = false\nclip = intro\n"},
+    });
+    Write("in.jsonl",
+          "{\"frame\":1,\"set\":\"Radio:AudioSource voz.volume\",\"value\":0.25}\n"
+          "{\"frame\":1,\"call\":\"Radio:AudioSource voz.Play\"}\n");
+    RunResult r = Run("--scene Voces --frames 3 --input in.jsonl --dump d.json", "datos", bin);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const json dump = ReadJson("d.json");
+    const json* radio = FindObject(dump, "Radio");
+    ASSERT_NE(radio, nullptr);
+    const json& sources = radio->at("components");
+    ASSERT_EQ(sources.size(), 2u);
+    EXPECT_FALSE(sources[0].contains("name"));
+    EXPECT_EQ(sources[0].at("fields").at("volume"), 1.0);
+    EXPECT_EQ(sources[1].at("name"), "voz");
+    EXPECT_EQ(sources[1].at("fields").at("volume"), 0.25);
+    EXPECT_EQ(sources[1].at("fields").at("isPlaying"), true);
+    EXPECT_EQ(sources[0].at("fields").at("isPlaying"), false);
+
+    Write("mal.jsonl", "{\"frame\":1,\"set\":\"Radio:AudioSource eco.volume\",\"value\":0.5}\n");
+    r = Run("--scene Voces --frames 3 --input mal.jsonl", "datos", bin);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_THAT(r.err, HasSubstr("mal.jsonl:1:"));
+    EXPECT_THAT(r.err, HasSubstr("'AudioSource eco'"));
+}
+
 TEST_F(HeadlessTest, TimeScaleZeroStopsGameTimeButNotTheFrames) {
     ASSERT_EQ(Run("--scene Juego --frames 30 --dump normal.json").code, 0);
     Write("in.jsonl", "{\"frame\":0,\"timescale\":0}\n");

@@ -1,4 +1,5 @@
-// Scene files: values of every kind, object settings, references, and errors that say where they are.
+// Scene files: values of every kind, object settings, references, named components, relative headers,
+// presets, includes and templates, and errors that say where they are.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "InputScript.h"
+#include "StateDump.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Layers.h"
 #include "platform/scene/SceneLoader.h"
@@ -462,6 +465,26 @@ TEST(SceneLoaderTest, BadDataNamesTheFileLineObjectComponentAndField) {
         {"value before any section", "count = 1\n" + prelude, 1, "", "", ""},
         {"fault after a list over several lines", prelude + all + "weights = [1,\n2]\ncount = x\n", 7, "Casa",
          "LoaderFixtureAll", "count"},
+        {"two components of one type and name",
+         prelude + "[Casa:LoaderFixtureTarget voz]\n[Casa:LoaderFixtureTarget voz]\n", 5, "Casa",
+         "LoaderFixtureTarget voz", ""},
+        {"a named transform", prelude + "[Casa:Transform voz]\n", 4, "Casa", "Transform voz", ""},
+        {"reference to a name the object lacks", prelude + all + "target = Casa:LoaderFixtureTarget voz\n", 5,
+         "Casa", "LoaderFixtureAll", "target"},
+        {"a name in a list the object lacks",
+         prelude + all + "targets = [Casa:LoaderFixtureTarget, Casa:LoaderFixtureTarget voz]\n", 5, "Casa",
+         "LoaderFixtureAll", "targets"},
+        {"a name that is not a word in a reference",
+         prelude + all + "target = Casa:LoaderFixtureTarget v-z\n", 5, "Casa", "LoaderFixtureAll", "target"},
+        {"a name and an index at once", prelude + all + "target = Casa:LoaderFixtureTarget#0 voz\n", 5,
+         "Casa", "LoaderFixtureAll", "target"},
+        {"binding to a name the object lacks", prelude + all + "onPing = Casa:LoaderFixtureAll voz.Ping\n", 5,
+         "Casa", "LoaderFixtureAll", "onPing"},
+        {"nested lists past the limit",
+         prelude + all + "weights = " + std::string(100000, '[') + std::string(100000, ']') + "\n", 5, "Casa",
+         "LoaderFixtureAll", "weights"},
+        {"a list that never closes swallows the file to its end",
+         prelude + all + "weights = [1,\n[Casa/Otra]\ncount = 2\n", 5, "Casa", "LoaderFixtureAll", "weights"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -589,16 +612,37 @@ TEST(SceneLoaderTest, ObjectsBuiltFromATemplateGetItsPartsWithTheirOwnSettingsLa
     EXPECT_EQ(AllOn(w, "Casa/Cama2").object.Get(), w.Find("Casa/Cama2/Colchon"));
 }
 
-TEST(SceneLoaderTest, IncludesBringInTheTemplatesOfAnotherScene) {
+TEST(SceneLoaderTest, IncludesBringEverySectionOfAnotherSceneWhereTheyStandAndEachSceneOnce) {
+    LayerNamesReset resetLayers;
     World w;
-    w.AddSceneText("Muebles", std::string(kBedTemplate) + "[Suelto]\n[!layers]\n12 = Nunca\n");
-    Load(w, "[!include Muebles]\n[Casa]\ntemplate = @Cama\n");
-    ASSERT_NE(w.Find("Casa/Colchon/Almohada"), nullptr);
-    EXPECT_EQ(w.Find("Suelto"), nullptr) << "only templates come with an include";
-    EXPECT_EQ(AllOn(w, "Casa").object.Get(), w.Find("Casa/Colchon"));
+    w.AddSceneText("Muebles", std::string(kBedTemplate) + "[!layers]\n12 = Muebles\n");
+    // Each storey in a file of its own, both furnished from the same file.
+    w.AddSceneText("Planta0", "[!include Muebles]\n[Casa/Planta0]\n[Casa/Planta0/Cama]\ntemplate = @Cama\n");
+    w.AddSceneText("Planta1",
+                   "[!include Muebles]\n[Casa/Planta1]\nposition = [0, 3, 0]\nlayer = Muebles\n"
+                   "[Casa/Planta1:LoaderFixtureAll]\nobject = Casa/Planta0/Cama\n");
+    Load(w,
+         "[Casa]\n"
+         "[!include Planta0]\n"
+         "[!include Planta1]\n"
+         "[!include Muebles]\n"
+         "[Casa/Planta1/Cama]\n"
+         "template = @Cama\n");
+    GameObject* planta1 = w.Find("Casa/Planta1");
+    ASSERT_NE(planta1, nullptr) << "an included file brings its objects";
+    EXPECT_EQ(planta1->Layer(), 12) << "and its layer names";
+    ExpectVec(w.Find("Casa/Planta1/Cama/Colchon")->transform().Position(), 0, 3.5f, 0);
+    EXPECT_EQ(AllOn(w, "Casa/Planta1").object.Get(), w.Find("Casa/Planta0/Cama"))
+        << "references reach across the files";
+    EXPECT_EQ(AllOn(w, "Casa/Planta0/Cama").object.Get(), w.Find("Casa/Planta0/Cama/Colchon"));
+    EXPECT_EQ(w.TemplateRoots().size(), 1u) << "a file included three times comes once";
 }
 
 TEST(SceneLoaderTest, IncludesAndTemplatesReportWhereTheyWentWrong) {
+    // Each pass builds what the last one left, so a chain needs passes by the doubling.
+    std::string templateChain = "[@T0]\n";
+    for (int i = 1; i <= 600; ++i)
+        templateChain += "[@T" + std::to_string(i) + "]\ntemplate = @T" + std::to_string(i - 1) + "\n";
     struct Case {
         const char* what;
         std::string text;
@@ -617,12 +661,27 @@ TEST(SceneLoaderTest, IncludesAndTemplatesReportWhereTheyWentWrong) {
         {"templates built from each other", "[@A]\ntemplate = @B\n[@B]\ntemplate = @A\n[X]\ntemplate = @A\n",
          "T.scene", "itself"},
         {"an include of itself", "[!include T]\n", "T.scene:1:", "itself"},
+        {"an include of itself through another file", "[Casa]\n[!include Ida]\n",
+         "Vuelta.scene:2:", "itself"},
+        {"a bad object inside an included file", "[Casa]\n[!include Planta]\n",
+         "Planta.scene:3:", "'Casa/Planta/Mesa'"},
+        {"an included object whose parent is not above the include", "[!include Planta]\n[Casa]\n",
+         "Planta.scene:1:", "'Casa/Planta'"},
+        {"a bad header inside an included file", "[!include Cabecera]\n", "Cabecera.scene:2:", "[./]"},
+        {"includes chained 1000 deep", "[!include Cadena1]\n", ".scene:1:", "deep"},
+        {"templates built from each other too deep", templateChain, "T.scene:", "'template'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         World w;
         w.AddSceneText("Muebles", kBedTemplate);
         w.AddSceneText("Rota", "[@Rota]\n[@Rota:LoaderFixtureAll]\ncount = mucho\n");
+        w.AddSceneText("Ida", "[Casa/Ida]\n[!include Vuelta]\n");
+        w.AddSceneText("Vuelta", "[Casa/Vuelta]\n[!include Ida]\n");
+        w.AddSceneText("Planta", "[Casa/Planta]\n[Casa/Planta/Mesa]\ncolor = 1\n");
+        w.AddSceneText("Cabecera", "[Casa]\n[./]\n");
+        for (int i = 1; i < 1000; ++i)
+            w.AddSceneText("Cadena" + std::to_string(i), "[!include Cadena" + std::to_string(i + 1) + "]\n");
         try {
             Load(w, c.text);
             ADD_FAILURE() << "loaded without an error";
@@ -645,4 +704,558 @@ TEST(SceneLoaderTest, ABindingWithAnArgumentPassesItWhateverTheWidgetSends) {
     EXPECT_EQ(casa.picked, 2) << "the fixed argument wins over the widget's value";
     AllOn(w, "Otra").onPick.Invoke(7.f);
     EXPECT_EQ(casa.picked, 7) << "without one, the widget's value goes through";
+}
+
+// ---------------------------------------------------------------- how sections are written
+
+namespace {
+
+struct Written {
+    SceneSectionKind kind;
+    std::string path, component, name;
+    friend bool operator==(const Written&, const Written&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Written& w) {
+        return out << static_cast<int>(w.kind) << " " << w.path << ":" << w.component << " " << w.name;
+    }
+};
+
+std::vector<Written> SectionsOf(const SceneDocument& doc) {
+    std::vector<Written> out;
+    for (const SceneSection& s : doc.sections)
+        out.push_back({s.kind, s.path, s.component, s.name});
+    return out;
+}
+
+// Loads expecting bad data; the message, or a failure when it loaded.
+std::string LoadError(World& w, const std::string& text) {
+    try {
+        Load(w, text);
+    } catch (const SceneDataError& e) {
+        return e.what();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "not a SceneDataError: " << e.what();
+        return e.what();
+    }
+    ADD_FAILURE() << "loaded without an error";
+    return {};
+}
+
+}  // namespace
+
+TEST(SceneLoaderTest, RelativeHeadersWriteUnderTheLastWrittenOutPathOrOnTheObjectJustAbove) {
+    const std::string text =
+        "[Casa]\n"
+        "[./Cocina]\n"
+        "[Casa/Cocina/Puerta]\n"
+        "[:LoaderFixtureAll]\n"
+        "[./Hoja]\n"
+        "[:LoaderFixtureTarget voz]\n"
+        "id = 4\n"
+        "[./Hoja/Tornillo]\n"
+        "[./Marco:LoaderFixtureTarget]\n"
+        "[:LoaderFixtureAll otro]\n"
+        "[Casa/Cocina:LoaderFixtureTarget]\n"
+        "[./Ventana]\n"
+        "[@Cama]\n"
+        "[./Colchon]\n"
+        "[:LoaderFixtureTarget]\n"
+        "[!preset Pared]\n"
+        "[:LoaderFixtureAll]\n"
+        "[:LoaderFixtureTarget voz]\n";
+    using K = SceneSectionKind;
+    const std::vector<Written> expected = {
+        {K::Object, "Casa", "", ""},
+        {K::Object, "Casa/Cocina", "", ""},
+        {K::Object, "Casa/Cocina/Puerta", "", ""},
+        {K::Object, "Casa/Cocina/Puerta", "LoaderFixtureAll", ""},
+        {K::Object, "Casa/Cocina/Puerta/Hoja", "", ""},
+        {K::Object, "Casa/Cocina/Puerta/Hoja", "LoaderFixtureTarget", "voz"},
+        {K::Object, "Casa/Cocina/Puerta/Hoja/Tornillo", "", ""},
+        {K::Object, "Casa/Cocina/Puerta/Marco", "LoaderFixtureTarget", ""},
+        {K::Object, "Casa/Cocina/Puerta/Marco", "LoaderFixtureAll", "otro"},
+        {K::Object, "Casa/Cocina", "LoaderFixtureTarget", ""},
+        {K::Object, "Casa/Cocina/Ventana", "", ""},
+        {K::Object, "@Cama", "", ""},
+        {K::Object, "@Cama/Colchon", "", ""},
+        {K::Object, "@Cama/Colchon", "LoaderFixtureTarget", ""},
+        {K::Preset, "Pared", "", ""},
+        {K::Preset, "Pared", "LoaderFixtureAll", ""},
+        {K::Preset, "Pared", "LoaderFixtureTarget", "voz"},
+    };
+    EXPECT_EQ(SectionsOf(SceneDocument::ReadSections(text, "T.scene")), expected);
+
+    World w;
+    Load(w, text + "[Casa/Cocina/Puerta/Marco]\n");
+    GameObject* hoja = w.Find("Casa/Cocina/Puerta/Hoja");
+    ASSERT_NE(hoja, nullptr);
+    EXPECT_EQ(hoja->GetComponent<LoaderFixtureTarget>()->id, 4);
+    EXPECT_NE(w.Find("Casa/Cocina/Puerta/Hoja/Tornillo"), nullptr);
+}
+
+TEST(SceneLoaderTest, HeadersThatCannotBeReadNameTheirFileAndLine) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int line;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"a relative child with nothing above", "[./Hoja]\n", 1, "[./Hoja]"},
+        {"a relative component with nothing above", "[:LoaderFixtureAll]\n", 1, "[:LoaderFixtureAll]"},
+        {"a relative child after layer names", "[Casa]\n[!layers]\n[./Hoja]\n", 3, "whole path"},
+        {"a relative child of a preset", "[!preset Pared]\n[./Hoja]\n", 2, "[./Hoja]"},
+        {"a relative component after an include", "[Casa]\n[!include Muebles]\n[:LoaderFixtureAll]\n", 3,
+         "just above"},
+        {"a relative component after a plan", "[!plan Casa]\n[:LoaderFixtureAll]\n", 2, "just above"},
+        {"./ alone", "[Casa]\n[./]\n", 2, "[./]"},
+        {"the parent", "[Casa]\n[..]\n", 2, "[..]"},
+        {"a path through the parent", "[Casa]\n[../Otra]\n", 2, "[../Otra]"},
+        {"the object itself", "[Casa]\n[.]\n", 2, "[.]"},
+        {"a dot in a relative path", "[Casa]\n[./Hoja/./Tornillo]\n", 2, "bad object path"},
+        {"a dot in a whole path", "[Casa]\n[Casa/..]\n", 2, "bad object path"},
+        {"a relative path ending in /", "[Casa]\n[./Hoja/]\n", 2, "bad object path"},
+        {"a template inside a relative path", "[Casa]\n[./@Cama]\n", 2, "bad object path"},
+        {"a component without a type", "[Casa]\n[:]\n", 2, "type"},
+        {"a component name of two words", "[Casa]\n[:LoaderFixtureAll voz alta]\n", 2, "one word"},
+        {"a component name with a dash", "[Casa:LoaderFixtureAll v-z]\n", 1, "one word"},
+        {"an index in a header", "[Casa:LoaderFixtureAll#1]\n", 1, "component type"},
+        {"a preset without a name", "[!preset]\n", 1, "preset"},
+        {"a preset name of two words", "[!preset Pa red]\n", 1, "preset"},
+        {"a preset part without a type", "[!preset Pared:]\n", 1, "type"},
+        {"a plan without a path", "[!plan]\n", 1, "plan"},
+        {"a plan with a bad path", "[!plan Casa//Planta]\n", 1, "plan"},
+        {"layer names with something after", "[!layers 8]\n", 1, "[!layers]"},
+        {"an unknown kind of section", "[!capas]\n", 1, "[!capas]"},
+        {"a header that never closes", "[Casa\n", 1, "']'"},
+        {"brackets inside a header", "[[Casa]]\n", 1, "']'"},
+        {"text after a header", "[Casa] Cocina\n", 1, "']'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        w.AddSceneText("Muebles", kBedTemplate);
+        const std::string message = LoadError(w, c.text);
+        EXPECT_THAT(message, HasSubstr("T.scene:" + std::to_string(c.line) + ":"));
+        EXPECT_THAT(message, HasSubstr(c.detail));
+    }
+}
+
+// ---------------------------------------------------------------- named components
+
+TEST(SceneLoaderTest, NamedComponentsArePickedByNameInReferencesBindingsTemplatesAndClones) {
+    World w;
+    Load(w,
+         "[Casa]\n"
+         "[:LoaderFixtureTarget]\n"
+         "id = 1\n"
+         "[:LoaderFixtureTarget uno]\n"
+         "id = 2\n"
+         "[:LoaderFixtureTarget dos]\n"
+         "id = 3\n"
+         "[:LoaderFixtureAll]\n"
+         "target = Casa:LoaderFixtureTarget dos\n"
+         "targets = [Casa:LoaderFixtureTarget uno, Casa:LoaderFixtureTarget#2,\n"
+         "           Casa:LoaderFixtureTarget]\n"
+         "anyComponent = Casa:LoaderFixtureAll otro\n"
+         "onPing = Casa:LoaderFixtureAll otro.Ping\n"
+         "[:LoaderFixtureAll otro]\n"
+         "[@Mueble]\n"
+         "[:LoaderFixtureTarget uno]\n"
+         "id = 10\n"
+         "[:LoaderFixtureTarget dos]\n"
+         "id = 20\n"
+         "[Casa/Mesa]\n"
+         "template = @Mueble\n"
+         "[Casa/Mesa:LoaderFixtureTarget dos]\n"
+         "id = 21\n");
+    GameObject* casa = w.Find("Casa");
+    ASSERT_NE(casa, nullptr);
+    std::vector<LoaderFixtureAll*> all;
+    casa->GetComponents(all);
+    ASSERT_EQ(all.size(), 2u);
+    LoaderFixtureAll& first = *all[0];
+    EXPECT_EQ(first.Name(), "");
+    EXPECT_EQ(all[1]->Name(), "otro");
+    ASSERT_TRUE(first.target);
+    EXPECT_EQ(first.target->id, 3);
+    EXPECT_EQ(first.target->Name(), "dos");
+    std::vector<int> ids;
+    for (const auto& t : first.targets)
+        ids.push_back(t ? t->id : -1);
+    EXPECT_EQ(ids, (std::vector<int>{2, 3, 1})) << "by name, by position among all of the type, the first";
+    EXPECT_EQ(first.anyComponent.Get(), all[1]);
+    ASSERT_TRUE(first.onPing.Invoke());
+    EXPECT_EQ(all[1]->pings, 1);
+    EXPECT_EQ(first.pings, 0);
+
+    // A template instance's section lays over the template's component of the same type and name.
+    std::vector<LoaderFixtureTarget*> parts;
+    w.Find("Casa/Mesa")->GetComponents(parts);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0]->Name(), "uno");
+    EXPECT_EQ(parts[0]->id, 10);
+    EXPECT_EQ(parts[1]->Name(), "dos");
+    EXPECT_EQ(parts[1]->id, 21);
+
+    // A clone keeps the names, and its references pick the clone's own named components.
+    GameObject& copy = w.Instantiate(*casa, Vec3(), Quat::Identity());
+    std::vector<LoaderFixtureAll*> copied;
+    copy.GetComponents(copied);
+    ASSERT_EQ(copied.size(), 2u);
+    EXPECT_EQ(copied[1]->Name(), "otro");
+    ASSERT_TRUE(copied[0]->target);
+    EXPECT_EQ(&copied[0]->target->gameObject(), &copy);
+    EXPECT_EQ(copied[0]->target->Name(), "dos");
+    EXPECT_EQ(copied[0]->onPing.target.Get(), copied[1]);
+}
+
+TEST(SceneLoaderTest, NamesShowInTheDumpAndBadNamesStopTheInputScriptOnItsLine) {
+    World w;
+    Load(w,
+         "[Casa]\n"
+         "[:LoaderFixtureTarget]\n"
+         "[:LoaderFixtureTarget dos]\n"
+         "[:LoaderFixtureAll]\n"
+         "onPing = Casa:LoaderFixtureAll otro.Ping\n"
+         "[:LoaderFixtureAll otro]\n");
+    GameObject& casa = *w.Find("Casa");
+    const nlohmann::json record = desvelo::app::ObjectRecord(casa);
+    const nlohmann::json& components = record.at("components");
+    ASSERT_EQ(components.size(), 4u);
+    EXPECT_FALSE(components[0].contains("name")) << "only a named component has a name in the dump";
+    EXPECT_EQ(components[1].at("name"), "dos");
+    EXPECT_EQ(components[2].at("fields").at("onPing"), "Casa:LoaderFixtureAll otro.Ping");
+    EXPECT_EQ(components[3].at("name"), "otro");
+
+    // The input script reads the same addresses (HeadlessTest plays them), and refuses a bad one on
+    // its line before the run starts.
+    try {
+        desvelo::app::InputScript::Parse(
+            "{\"frame\":0,\"call\":\"Casa:LoaderFixtureAll otro.Ping\"}\n"
+            "{\"frame\":0,\"call\":\"Casa:LoaderFixtureAll o-tro.Ping\"}\n",
+            "in.jsonl");
+        ADD_FAILURE() << "a name that is not a word went through";
+    } catch (const desvelo::app::InputScriptError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("in.jsonl:2:"));
+    }
+}
+
+// ---------------------------------------------------------------- presets
+
+namespace {
+
+const char* const kWallPresets =
+    "[!preset Pared]\n"
+    "layer = 31\n"
+    "scale = [2, 3, 0.2]\n"
+    "[:LoaderFixtureAll]\n"
+    "count = 1\n"
+    "label = pared\n"
+    "[:LoaderFixtureTarget voz]\n"
+    "id = 10\n"
+    "[!preset Sucia]\n"
+    "tag = Sucia\n"
+    "preset = Pared\n"
+    "[:LoaderFixtureAll]\n"
+    "ratio = 0.5\n"
+    "label = sucia\n"
+    "[!preset Roja:LoaderFixtureAll]\n"
+    "label = roja\n";
+
+std::vector<std::string> ComponentsOf(GameObject& object) {
+    std::vector<std::string> out;
+    for (const auto& c : object.Components())
+        out.push_back(std::string(c->TypeName()) + (c->Name().empty() ? "" : " " + c->Name()));
+    return out;
+}
+
+}  // namespace
+
+TEST(SceneLoaderTest, PresetsGiveSettingsAndComponentsThatTheObjectsOwnSectionsLayOver) {
+    World w;
+    w.AddSceneText("Materiales", "[!preset Madera:LoaderFixtureTarget]\nid = 77\n");
+    Load(w, std::string(kWallPresets) +
+                "[!include Materiales]\n"
+                "[Casa]\n"
+                "[Casa/Norte]\n"
+                "position = [0, 1.5, 5]\n"
+                "preset = Sucia\n"
+                "scale = [4, 3, 0.2]\n"
+                "[:LoaderFixtureAll]\n"
+                "count = 5\n"
+                "[:LoaderFixtureTarget]\n"
+                "preset = Madera\n"
+                "[Casa/Sur]\n"
+                "preset = Pared\n"
+                "[Casa/Este]\n"
+                "preset = [Pared, Roja]\n"
+                "[Casa/Este:LoaderFixtureTarget voz]\n"
+                "preset = Madera\n"
+                "[Casa/Oeste]\n"
+                "[:LoaderFixtureTarget]\n"
+                "preset = Madera\n"
+                "id = 78\n");
+    GameObject* norte = w.Find("Casa/Norte");
+    ASSERT_NE(norte, nullptr);
+    EXPECT_EQ(norte->Layer(), 31) << "from the preset a preset uses";
+    EXPECT_EQ(norte->Tag(), "Sucia");
+    ExpectVec(norte->transform().LocalScale(), 4, 3, 0.2f);
+    ExpectVec(norte->transform().LocalPosition(), 0, 1.5f, 5);
+    EXPECT_EQ(ComponentsOf(*norte),
+              (std::vector<std::string>{"Transform", "LoaderFixtureAll", "LoaderFixtureTarget voz",
+                                        "LoaderFixtureTarget"}))
+        << "the presets' components right after the object, the object's own of another name after them";
+    const LoaderFixtureAll& wall = AllOn(w, "Casa/Norte");
+    EXPECT_EQ(wall.count, 5) << "the object's own section is laid over the preset's component";
+    EXPECT_FLOAT_EQ(wall.ratio, 0.5f);
+    EXPECT_EQ(wall.label, "sucia");
+    std::vector<LoaderFixtureTarget*> targets;
+    norte->GetComponents(targets);
+    EXPECT_EQ(targets[0]->id, 10);
+    EXPECT_EQ(targets[1]->id, 77) << "a component section takes its preset's part for its type";
+
+    GameObject* sur = w.Find("Casa/Sur");
+    EXPECT_EQ(sur->Tag(), "Untagged");
+    EXPECT_EQ(AllOn(w, "Casa/Sur").label, "pared");
+    EXPECT_EQ(AllOn(w, "Casa/Sur").count, 1);
+
+    GameObject* este = w.Find("Casa/Este");
+    EXPECT_EQ(AllOn(w, "Casa/Este").label, "roja") << "a list applies its presets in order";
+    EXPECT_EQ(ComponentsOf(*este),
+              (std::vector<std::string>{"Transform", "LoaderFixtureAll", "LoaderFixtureTarget voz"}));
+    EXPECT_EQ(este->GetComponent<LoaderFixtureTarget>()->id, 77)
+        << "an unnamed part serves a named component when the preset has none of its name";
+
+    EXPECT_EQ(w.Find("Casa/Oeste")->GetComponent<LoaderFixtureTarget>()->id, 78) << "its own values last";
+    EXPECT_EQ(w.Find("Pared"), nullptr);
+    EXPECT_EQ(w.LiveRoots().size(), 1u) << "presets make no objects";
+}
+
+TEST(SceneLoaderTest, PresetsWorkInsideTemplatesAndOnTheirInstances) {
+    World w;
+    Load(w, std::string(kWallPresets) +
+                "[!preset Blando:LoaderFixtureTarget]\n"
+                "id = 5\n"
+                "[!preset Duro:LoaderFixtureTarget]\n"
+                "id = 9\n"
+                "[@Cama]\n"
+                "preset = Sucia\n"
+                "[./Colchon]\n"
+                "[:LoaderFixtureTarget]\n"
+                "preset = Blando\n"
+                "[Casa]\n"
+                "[Casa/Cama1]\n"
+                "template = @Cama\n"
+                "preset = Roja\n"
+                "[Casa/Cama2]\n"
+                "template = @Cama\n"
+                "[Casa/Cama2/Colchon:LoaderFixtureTarget]\n"
+                "preset = Duro\n");
+    GameObject* cama1 = w.Find("Casa/Cama1");
+    ASSERT_NE(cama1, nullptr);
+    EXPECT_EQ(cama1->Tag(), "Sucia");
+    EXPECT_EQ(ComponentsOf(*cama1),
+              (std::vector<std::string>{"Transform", "LoaderFixtureAll", "LoaderFixtureTarget voz"}));
+    EXPECT_EQ(AllOn(w, "Casa/Cama1").label, "roja") << "the instance's preset lays over the template's";
+    EXPECT_EQ(AllOn(w, "Casa/Cama1").count, 1);
+    EXPECT_EQ(AllOn(w, "Casa/Cama2").label, "sucia");
+    EXPECT_EQ(w.Find("Casa/Cama1/Colchon")->GetComponent<LoaderFixtureTarget>()->id, 5);
+    EXPECT_EQ(w.Find("Casa/Cama2/Colchon")->GetComponent<LoaderFixtureTarget>()->id, 9);
+    std::vector<LoaderFixtureTarget*> colchon;
+    w.Find("Casa/Cama2/Colchon")->GetComponents(colchon);
+    EXPECT_EQ(colchon.size(), 1u);
+}
+
+TEST(SceneLoaderTest, PresetsReportWhereTheyWentWrong) {
+    std::string chain = "[!preset P1000]\nlayer = 1\n";
+    for (int i = 999; i >= 1; --i)
+        chain += "[!preset P" + std::to_string(i) + "]\npreset = P" + std::to_string(i + 1) + "\n";
+    chain += "[Casa]\npreset = P1\n";
+    std::string doubling = "[!preset D0]\nlayer = 1\n";
+    for (int i = 1; i <= 20; ++i)
+        doubling += "[!preset D" + std::to_string(i) + "]\npreset = [D" + std::to_string(i - 1) + ", D" +
+                    std::to_string(i - 1) + "]\n";
+    doubling += "[Casa]\npreset = D20\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> named;  // file and line first
+    };
+    const Case cases[] = {
+        {"an unknown preset on an object",
+         "[Casa]\npreset = Nada\n",
+         {"T.scene:2:", "'Casa'", "'preset'", "'Nada'"}},
+        {"an unknown preset on a component",
+         "[Casa]\n[:LoaderFixtureAll]\npreset = Nada\n",
+         {"T.scene:3:", "'Casa'", "'LoaderFixtureAll'", "'preset'"}},
+        {"a preset without a part of the type",
+         "[!preset Madera:LoaderFixtureTarget]\n[Casa]\n[:LoaderFixtureAll]\npreset = Madera\n",
+         {"T.scene:4:", "'LoaderFixtureAll'", "'preset'", "no LoaderFixtureAll part"}},
+        {"presets that use each other",
+         "[!preset A]\npreset = B\n[!preset B]\npreset = A\n[Casa]\npreset = A\n",
+         {"T.scene:4:", "'B'", "A -> B -> A"}},
+        {"presets whose parts use each other",
+         "[!preset A:LoaderFixtureAll]\npreset = B\n[!preset B:LoaderFixtureAll]\npreset = A\n[Casa]\npreset "
+         "= A\n",
+         {"T.scene:4:", "circle"}},
+        {"a preset that uses itself",
+         "[!preset A]\npreset = A\n[Casa]\npreset = A\n",
+         {"T.scene:2:", "A -> A"}},
+        {"presets nested 1000 deep", chain, {"T.scene:", "deep"}},
+        {"presets that double at every level", doubling, {"T.scene:", "values"}},
+        {"an unknown object setting in a preset",
+         "[!preset Pared]\ncolor = 1\n",
+         {"T.scene:2:", "'Pared'", "'color'"}},
+        {"a template in a preset", "[!preset Pared]\ntemplate = @Cama\n", {"T.scene:2:", "'template'"}},
+        {"a preset written twice",
+         "[!preset Pared]\n[!preset Pared]\n",
+         {"T.scene:2:", "twice", "T.scene:1"}},
+        {"a preset part written twice",
+         "[!preset Pared:LoaderFixtureAll]\n[!preset Pared:LoaderFixtureAll]\n",
+         {"T.scene:2:", "twice", "'LoaderFixtureAll'"}},
+        {"two preset entries", "[Casa]\npreset = Pared\npreset = Pared\n", {"T.scene:3:", "'preset'"}},
+        {"a preset that is not a name", "[Casa]\npreset = [1, 2]\n", {"T.scene:2:", "'preset'"}},
+        {"a bad value a preset brings",
+         "[!preset P:LoaderFixtureAll]\ncount = mucho\n[Casa]\npreset = P\n",
+         {"T.scene:2:", "'Casa'", "'LoaderFixtureAll'", "'count'"}},
+        {"a bad value a preset of another file brings",
+         "[!include Materiales]\n[Casa]\npreset = Rota\n",
+         {"Materiales.scene:3:", "'Casa'", "'LoaderFixtureAll'", "'count'"}},
+        {"an unknown component type in a preset",
+         "[!preset P:LoaderFixtureNada]\n[Casa]\npreset = P\n",
+         {"T.scene:1:", "'Casa'", "'LoaderFixtureNada'"}},
+        {"a bad setting a preset brings",
+         "[!preset P]\nlayer = 40\n[Casa]\npreset = P\n",
+         {"T.scene:2:", "'Casa'", "'layer'"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        w.AddSceneText("Materiales",
+                       "[!preset Madera:LoaderFixtureTarget]\n[!preset Rota:LoaderFixtureAll]\n"
+                       "count = mucho\n");
+        const std::string message = LoadError(w, c.text);
+        for (const std::string& part : c.named)
+            EXPECT_THAT(message, HasSubstr(part));
+    }
+}
+
+// ---------------------------------------------------------------- what storey plans build on
+
+TEST(SceneLoaderTest, ValuesOverSeveralLinesKnowTheLineOfEachPiece) {
+    const std::string plan =
+        "[Casa]\n"                // 1
+        "[!plan Casa/Planta0]\n"  // 2
+        "filas = [\n"             // 3
+        "  \"#####\",\n"          // 4
+        "  \"#..D#\"\n"           // 5
+        "]\n"                     // 6
+        "alto = 3\n";             // 7
+    const SceneDocument read = SceneDocument::ReadSections(plan, "T.scene");
+    ASSERT_EQ(read.sections.size(), 2u);
+    const SceneSection& section = read.sections[1];
+    EXPECT_EQ(section.kind, SceneSectionKind::Plan);
+    EXPECT_EQ(section.path, "Casa/Planta0");
+    ASSERT_EQ(section.entries.size(), 2u);
+    const SceneEntry& rows = section.entries[0];
+    EXPECT_EQ(rows.LineAt(0), 3);
+    EXPECT_EQ(rows.LineAt(rows.value.find("#####")), 4);
+    EXPECT_EQ(rows.LineAt(rows.value.find("#..D#")), 5);
+    EXPECT_EQ(rows.LineAt(rows.value.size() - 1), 6);
+    EXPECT_TRUE(section.entries[1].lines.empty());
+    EXPECT_EQ(section.entries[1].LineAt(0), 7);
+
+    // Until plans are built, a scene with one says where it is.
+    World w;
+    const std::string message = LoadError(w, plan);
+    EXPECT_THAT(message, HasSubstr("T.scene:2:"));
+    EXPECT_THAT(message, HasSubstr("'Casa/Planta0'"));
+
+    // The lines move with the text when a template's references are pointed at its instance.
+    const SceneDocument built = SceneDocument::Parse(
+        "[@Cama]\n"
+        "[:LoaderFixtureAll]\n"
+        "targets = [@Cama/Colchon,\n"
+        "           @Cama/Colchon]\n"
+        "[@Cama/Colchon]\n"
+        "[Casa/Cama1]\n"
+        "template = @Cama\n",
+        "T.scene");
+    const SceneEntry* targets = nullptr;
+    for (const SceneSection& s : built.sections)
+        if (s.path == "Casa/Cama1" && s.component == "LoaderFixtureAll") targets = &s.entries.at(0);
+    ASSERT_NE(targets, nullptr);
+    EXPECT_EQ(targets->value, "[Casa/Cama1/Colchon, Casa/Cama1/Colchon]");
+    EXPECT_EQ(targets->LineAt(targets->value.find("Casa")), 3);
+    EXPECT_EQ(targets->LineAt(targets->value.rfind("Casa")), 4);
+}
+
+// ---------------------------------------------------------------- odd and huge data
+
+TEST(SceneLoaderTest, OddDataEndsInAnErrorThatSaysWhereOrLoads) {
+    using namespace std::string_literals;
+    const std::string all = "[Casa]\n[Casa:LoaderFixtureAll]\n";
+    const std::string longText(1 << 20, 'x');
+    std::string exponential = "[@T0]\n";
+    for (int level = 1; level <= 7; ++level)
+        for (int child = 0; child < 10; ++child)
+            exponential += (child == 0 ? "[@T" + std::to_string(level) + "]\n" : "") + "[@T" +
+                           std::to_string(level) + "/H" + std::to_string(child) + "]\ntemplate = @T" +
+                           std::to_string(level - 1) + "\n";
+    exponential += "[Casa]\ntemplate = @T7\n";
+    std::string deep, path = "A";
+    for (int level = 0; level < 200; ++level, path += "/A")
+        deep += "[" + path + "]\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* where;  // empty: it loads
+    };
+    const Case cases[] = {
+        {"a NUL in a header", "[Ca\0sa]\n"s, "T.scene:1:"},
+        {"a NUL in a name", all + "co\0unt = 1\n"s, "T.scene:3:"},
+        {"a NUL in bare text", all + "label = a\0b\n"s, ""},
+        {"a NUL in quoted text", all + "label = \"a\0b\"\n"s, "T.scene:3:"},
+        {"nothing but NULs", std::string(4096, '\0'), "T.scene:1:"},
+        {"a line of a megabyte", all + "label = " + longText + "\n", ""},
+        {"an object name of a megabyte", "[" + longText + "]\n", ""},
+        {"a bad header of a megabyte", "[" + longText + ":]\n", "T.scene:1:"},
+        {"closing brackets first", all + "weights = ]]][[[\n", "T.scene:3:"},
+        {"brackets that never close", all + "weights = " + std::string(100000, '[') + "\n", "T.scene:3:"},
+        {"a name with nothing after '='", "[Casa]\n=\n", "T.scene:2:"},
+        {"Windows line ends", "[Casa]\r\n[Casa:LoaderFixtureAll]\r\ncount = 3\r\n", ""},
+        {"comments after headers", "[Casa]  # la casa\n[:LoaderFixtureAll] ; y lo suyo\n", ""},
+        {"a byte order mark", "\xEF\xBB\xBF[Casa]\n", ""},
+        {"templates that multiply past any scene", exponential, "T.scene:"},
+        {"objects nested 200 deep", deep, "T.scene:129:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        if (!*c.where) {
+            EXPECT_NO_THROW(Load(w, c.text));
+            continue;
+        }
+        const std::string message = LoadError(w, c.text);
+        EXPECT_THAT(message, HasSubstr(c.where));
+        EXPECT_LT(message.size(), 1000u) << "a message quotes a long line cut short";
+    }
+}
+
+TEST(SceneLoaderTest, AHundredThousandSectionsLoad) {
+    std::string text =
+        "[!preset Caja:LoaderFixtureTarget]\nid = 7\n[@Caja]\n[:LoaderFixtureTarget]\n[Casa]\n";
+    constexpr int kCount = 25000;
+    for (int i = 0; i < kCount; ++i) {
+        const std::string n = std::to_string(i);
+        text += "[Casa/C" + n + "]\n[:LoaderFixtureAll]\nobject = Casa/C" + std::to_string((i + 1) % kCount) +
+                "\n[:LoaderFixtureTarget]\npreset = Caja\n[Casa/C" + n + "/P]\ntemplate = @Caja\n";
+    }
+    World w;
+    Load(w, text);
+    GameObject* last = w.Find("Casa/C" + std::to_string(kCount - 1));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->GetComponent<LoaderFixtureAll>()->object.Get(), w.Find("Casa/C0"));
+    EXPECT_EQ(last->GetComponent<LoaderFixtureTarget>()->id, 7);
+    EXPECT_EQ(w.Find("Casa")->transform().Children().size(), static_cast<std::size_t>(kCount));
 }

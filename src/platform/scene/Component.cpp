@@ -1,5 +1,6 @@
 #include "platform/scene/Component.h"
 
+#include <cctype>
 #include <typeindex>
 
 #include "platform/core/Log.h"
@@ -28,6 +29,13 @@ std::string_view Component::TypeName() const {
     if (const ComponentType* type = ComponentRegistry::Find(std::type_index(typeid(*this))))
         return type->name;
     return "Component";
+}
+
+bool IsValidComponentName(std::string_view name) {
+    if (name.empty()) return false;
+    for (char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+    return true;
 }
 
 SequenceHandle Component::StartSequence(Sequence sequence) {

@@ -31,6 +31,10 @@ class Component : public Object {
     bool IsActiveAndEnabled() const;
     // The registered type name, e.g. "GameManager".
     std::string_view TypeName() const;
+    // The name the scene gave it ("voz" in [Monstruo:AudioSource voz]), empty when it has none: it tells
+    // apart two components of one type on an object. Clones keep it.
+    const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
 
     // Lists the scene fields, run-time state and operations of the component.
     virtual void Reflect(Reflector&) {}
@@ -69,11 +73,15 @@ class Component : public Object {
     friend class GameObject;
     friend class World;
     GameObject* owner_ = nullptr;
+    std::string name_;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool enableNotified_ = false;  // OnEnable has run without a matching OnDisable
     bool destroyed_ = false;
 };
+
+// A component's name is a word: letters, digits and '_'.
+bool IsValidComponentName(std::string_view name);
 
 }  // namespace platform

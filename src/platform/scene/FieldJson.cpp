@@ -305,8 +305,8 @@ json ToJson(FieldRef ref) {
             const auto& binding = *static_cast<const OperationBinding*>(ref.value);
             Component* target = binding.target.Get();
             if (!target) return nullptr;
-            return target->gameObject().Path() + ":" + std::string(target->TypeName()) + "." +
-                   binding.operation + (binding.argument ? "(" + *binding.argument + ")" : "");
+            return ComponentAddress(*target) + "." + binding.operation +
+                   (binding.argument ? "(" + *binding.argument + ")" : "");
         }
     }
     return nullptr;
@@ -316,10 +316,14 @@ json ToJson(FieldRef ref) {
 
 namespace {
 
+// Lists inside lists are read by recursion: deeper than this is not scene data.
+constexpr int kMaxListDepth = 64;
+
 struct RelaxedParser {
     std::string_view text;
     std::size_t pos = 0;
     std::string error;
+    int depth = 0;
 
     void SkipSpace() {
         while (pos < text.size() &&
@@ -348,6 +352,10 @@ struct RelaxedParser {
         }
         char c = text[pos];
         if (c == '[') {
+            if (depth == kMaxListDepth) {
+                error = "lists nest more than " + std::to_string(kMaxListDepth) + " deep";
+                return false;
+            }
             ++pos;
             out = json::array();
             SkipSpace();
@@ -357,7 +365,10 @@ struct RelaxedParser {
             }
             while (true) {
                 json item;
-                if (!Value(item, true)) return false;
+                ++depth;
+                bool read = Value(item, true);
+                --depth;
+                if (!read) return false;
                 out.push_back(std::move(item));
                 SkipSpace();
                 if (pos < text.size() && text[pos] == ',') {
@@ -424,39 +435,77 @@ bool ParseRelaxedValue(std::string_view text, json& out, std::string& error) {
     return true;
 }
 
-Object* ResolveInWorld(World& world, std::string_view text, const FieldType& type, std::string& error) {
-    std::string_view path = text, typeName;
-    int index = 0;
-    if (std::size_t colon = text.find(':'); colon != std::string_view::npos) {
-        path = text.substr(0, colon);
-        typeName = text.substr(colon + 1);
-        if (std::size_t hash = typeName.find('#'); hash != std::string_view::npos) {
-            std::string_view number = typeName.substr(hash + 1);
-            auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), index);
-            if (ec != std::errc() || end != number.data() + number.size() || index < 0) {
-                error = "bad component index in '" + std::string(text) + "'";
-                return nullptr;
-            }
-            typeName = typeName.substr(0, hash);
+namespace {
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+}  // namespace
+
+bool ParseComponentSelector(std::string_view text, ComponentSelector& out, std::string& error) {
+    out = {};
+    std::string_view type = text;
+    if (std::size_t hash = text.find('#'); hash != std::string_view::npos) {
+        type = text.substr(0, hash);
+        std::string_view number = text.substr(hash + 1);
+        auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), out.index);
+        if (number.empty() || ec != std::errc() || end != number.data() + number.size() || out.index < 0) {
+            error = "bad component index in '" + std::string(text) + "' (Type#1 is the second of the type)";
+            return false;
         }
+    } else if (std::size_t blank = text.find_first_of(" \t"); blank != std::string_view::npos) {
+        type = text.substr(0, blank);
+        std::string_view name = text.substr(blank);
+        while (!name.empty() && IsBlank(name.front()))
+            name.remove_prefix(1);
+        if (!IsValidComponentName(name)) {
+            error = "a component's name is one word of letters, digits and '_': '" + std::string(text) + "'";
+            return false;
+        }
+        out.name = name;
     }
+    if (!IsValidComponentName(type)) {
+        error = "expected a component type after ':', got '" + std::string(text) + "'";
+        return false;
+    }
+    out.type = type;
+    return true;
+}
+
+std::string ComponentAddress(const Component& component) {
+    std::string address = component.gameObject().Path() + ":" + std::string(component.TypeName());
+    if (!component.Name().empty()) address += " " + component.Name();
+    return address;
+}
+
+Object* ResolveInWorld(World& world, std::string_view text, const FieldType& type, std::string& error) {
+    std::string_view path = text.substr(0, text.find(':'));
     GameObject* object = world.Find(path);
     if (!object) {
         error = "no object '" + std::string(path) + "'";
         return nullptr;
     }
+    return ResolveOnObject(*object, text, type, error);
+}
+
+Object* ResolveOnObject(GameObject& object, std::string_view text, const FieldType& type,
+                        std::string& error) {
+    std::size_t colon = text.find(':');
+    std::string_view path = text.substr(0, colon);
     if (type.kind == FieldKind::ObjectRef) {
-        if (!typeName.empty()) {
+        if (colon != std::string_view::npos) {
             error = "an object reference takes a path without ':Type'";
             return nullptr;
         }
-        return object;
+        return &object;
     }
-    Component* found = type.findComponent(*object, typeName, index);
+    ComponentSelector selector;
+    if (colon != std::string_view::npos && !ParseComponentSelector(text.substr(colon + 1), selector, error))
+        return nullptr;
+    Component* found = type.findComponent(object, selector.type, selector.name, selector.index);
     if (!found) {
         error = "object '" + std::string(path) + "' has no " +
-                (typeName.empty() ? std::string("component of the right type")
-                                  : "'" + std::string(text.substr(path.size() + 1)) + "'");
+                (colon == std::string_view::npos ? std::string("component of the right type")
+                                                 : "'" + std::string(text.substr(colon + 1)) + "'");
         return nullptr;
     }
     return found;

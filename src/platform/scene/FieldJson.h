@@ -16,8 +16,19 @@ namespace platform {
 class World;
 
 // Finds the object (or component, for component references) a reference text names:
-// "Casa/Cocina", "Casa/Cocina:Puerta", "Casa/Cocina:AudioSource#1".
+// "Casa/Cocina", "Casa/Cocina:Puerta", "Casa/Cocina:AudioSource#1", "Casa/Cocina:AudioSource voz".
 using RefResolver = std::function<Object*(std::string_view text, const FieldType& type, std::string& error)>;
+
+// What follows the ':' of a reference and picks a component on the object: "AudioSource" (the first of
+// the type), "AudioSource#1" (the second, names aside) or "AudioSource voz" (the one named voz).
+struct ComponentSelector {
+    std::string_view type;
+    std::string_view name;
+    int index = 0;
+};
+bool ParseComponentSelector(std::string_view text, ComponentSelector& out, std::string& error);
+// How a component is written in references and bindings: "Casa/Cocina:AudioSource voz".
+std::string ComponentAddress(const Component& component);
 
 // Writes `value` into the field; false with a message when it does not fit the field's type.
 bool AssignFromJson(FieldRef ref, const nlohmann::json& value, const RefResolver& resolve,
@@ -30,5 +41,7 @@ nlohmann::json FloatJson(float value);
 bool ParseRelaxedValue(std::string_view text, nlohmann::json& out, std::string& error);
 // Resolves reference texts against the objects of a world.
 Object* ResolveInWorld(World& world, std::string_view text, const FieldType& type, std::string& error);
+// The same on the object the text's path names, already found by the caller.
+Object* ResolveOnObject(GameObject& object, std::string_view text, const FieldType& type, std::string& error);
 
 }  // namespace platform

@@ -24,18 +24,20 @@ bool EnumInfo::ValueOf(std::string_view name, int& value) const {
     return false;
 }
 
-Component* FindComponentMatching(GameObject& object, int index, bool (*matches)(const Component*)) {
+Component* FindComponentMatching(GameObject& object, std::string_view name, int index,
+                                 bool (*matches)(const Component*)) {
     for (const auto& c : object.Components()) {
         if (!c->Alive() || !matches(c.get())) continue;
-        if (index-- == 0) return c.get();
+        if (name.empty() ? index-- == 0 : c->Name() == name) return c.get();
     }
     return nullptr;
 }
 
-Component* FindComponentByTypeName(GameObject& object, std::string_view typeName, int index) {
+Component* FindComponentByTypeName(GameObject& object, std::string_view typeName, std::string_view name,
+                                   int index) {
     for (const auto& c : object.Components()) {
         if (!c->Alive() || c->TypeName() != typeName) continue;
-        if (index-- == 0) return c.get();
+        if (name.empty() ? index-- == 0 : c->Name() == name) return c.get();
     }
     return nullptr;
 }

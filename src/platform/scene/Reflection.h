@@ -52,10 +52,12 @@ struct FieldType {
     const char* name;
     void (*copy)(void* dst, const void* src) = nullptr;
     // ObjectRef / ComponentRef: read and write the target; find the component on an object
-    // (`typeName` narrows a generic reference, `index` picks among several of that type).
+    // (`typeName` narrows a generic reference; `name`, when given, picks the component of that name,
+    // otherwise `index` picks among several of the type).
     Object* (*getRef)(const void*) = nullptr;
     bool (*setRef)(void*, Object*) = nullptr;  // false when the object is of the wrong type
-    Component* (*findComponent)(GameObject&, std::string_view typeName, int index) = nullptr;
+    Component* (*findComponent)(GameObject&, std::string_view typeName, std::string_view name,
+                                int index) = nullptr;
     // List
     const FieldType* element = nullptr;
     std::size_t (*size)(const void*) = nullptr;
@@ -141,9 +143,12 @@ struct FieldTraits<E> {
     static inline const FieldType type = Make();
 };
 
-Component* FindComponentByTypeName(GameObject& object, std::string_view typeName, int index);
-// The index-th component of the object (in order) for which `matches` holds.
-Component* FindComponentMatching(GameObject& object, int index, bool (*matches)(const Component*));
+// The component of the type with that name, or without a name the index-th of the type (names aside).
+Component* FindComponentByTypeName(GameObject& object, std::string_view typeName, std::string_view name,
+                                   int index);
+// The component with that name for which `matches` holds, or without a name the index-th one (in order).
+Component* FindComponentMatching(GameObject& object, std::string_view name, int index,
+                                 bool (*matches)(const Component*));
 
 template <class T>
 struct FieldTraits<Ref<T>> {
@@ -163,15 +168,17 @@ struct FieldTraits<Ref<T>> {
             return true;
         };
         if constexpr (!isObject) {
-            t.findComponent = [](GameObject& object, std::string_view typeName, int index) -> Component* {
+            t.findComponent = [](GameObject& object, std::string_view typeName, std::string_view name,
+                                 int index) -> Component* {
                 if (!typeName.empty()) {
-                    Component* found = FindComponentByTypeName(object, typeName, index);
+                    Component* found = FindComponentByTypeName(object, typeName, name, index);
                     return dynamic_cast<T*>(found) ? found : nullptr;
                 }
                 if constexpr (std::is_same_v<T, Component>)
                     return nullptr;  // a generic reference names its type
-                return FindComponentMatching(
-                    object, index, [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
+                return FindComponentMatching(object, name, index, [](const Component* c) {
+                    return dynamic_cast<const T*>(c) != nullptr;
+                });
             };
         }
         return t;

@@ -1,15 +1,18 @@
 #include "platform/scene/SceneLoader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
-#include <fstream>
+#include <cstdint>
 #include <map>
-#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/core/Files.h"
 #include "platform/scene/FieldJson.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Layers.h"
+#include "platform/scene/StoreyPlan.h"
 #include "platform/scene/World.h"
 
 namespace platform {
@@ -21,7 +24,26 @@ bool IsValidSceneName(std::string_view name) {
     return true;
 }
 
+int SceneEntry::LineAt(std::size_t offset) const {
+    int at = line;
+    for (const SceneValueLine& piece : lines) {
+        if (piece.offset > offset) break;
+        at = piece.line;
+    }
+    return at;
+}
+
 namespace {
+
+// Bounds on what a scene may ask for, so that bad or hostile data ends in an error instead of
+// exhausting the memory or the stack.
+constexpr std::size_t kMaxSections = 1'000'000;
+constexpr std::size_t kMaxEntries = 4'000'000;
+constexpr std::size_t kMaxPresetValues = 100'000;
+constexpr int kMaxIncludeDepth = 32;
+constexpr int kMaxPresetDepth = 32;
+constexpr int kMaxTemplateDepth = 8;
+constexpr int kMaxObjectDepth = 128;
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
@@ -31,126 +53,58 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-// How far a value's brackets are open, ignoring those inside quotes.
-int OpenBrackets(std::string_view s) {
+// Text of the file quoted in a message: control characters shown as '?', a long text cut short.
+std::string Shown(std::string_view text, std::size_t max = 120) {
+    std::string out;
+    for (char c : text.substr(0, max))
+        out += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+    if (text.size() > max) out += "...";
+    return out;
+}
+
+// How far a value's brackets are open, ignoring those inside quotes; fed one line at a time.
+struct BracketDepth {
     int depth = 0;
     bool quoted = false;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        if (quoted) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                quoted = false;
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == '[') {
-            ++depth;
-        } else if (c == ']') {
-            --depth;
+    bool escaped = false;
+    void Feed(std::string_view s) {
+        for (char c : s) {
+            if (escaped) {
+                escaped = false;
+            } else if (quoted) {
+                if (c == '\\')
+                    escaped = true;
+                else if (c == '"')
+                    quoted = false;
+            } else if (c == '"') {
+                quoted = true;
+            } else if (c == '[') {
+                ++depth;
+            } else if (c == ']') {
+                --depth;
+            }
         }
     }
-    return depth;
-}
+};
 
-constexpr std::string_view kLayersSection = "!layers";
-constexpr std::string_view kIncludeSection = "!include";
-constexpr int kMaxTemplateDepth = 8;
-
+// One name of an object path.
 bool ValidName(std::string_view name) {
-    return !name.empty() && name.find_first_of(":/[]#@") == std::string_view::npos && Trim(name) == name;
+    if (name.empty() || Trim(name) != name || name == "." || name == "..") return false;
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 ||
+            std::string_view(":/[]#@").find(c) != std::string_view::npos)
+            return false;
+    return true;
 }
 
-}  // namespace
-
-static SceneDocument ParseSections(std::string_view text, std::string fileName) {
-    SceneDocument doc;
-    doc.file = std::move(fileName);
-    auto fail = [&](int line, const std::string& message) {
-        throw SceneDataError(doc.file + ":" + std::to_string(line) + ": " + message);
-    };
-    std::vector<std::string_view> lines;
-    for (std::size_t start = 0; start <= text.size();) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
+bool ValidRelativePath(std::string_view path) {
+    for (std::size_t p = 0; p <= path.size();) {
+        std::size_t slash = path.find('/', p);
+        if (slash == std::string_view::npos) slash = path.size();
+        if (!ValidName(path.substr(p, slash - p))) return false;
+        p = slash + 1;
     }
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        int lineNo = static_cast<int>(i) + 1;
-        std::string_view line = Trim(lines[i]);
-        if (line.empty() || line.front() == '#' || line.front() == ';') continue;
-        if (line.front() == '[') {
-            if (line.back() != ']') fail(lineNo, "a section header must end with ']'");
-            std::string_view inner = Trim(line.substr(1, line.size() - 2));
-            SceneSection section;
-            section.line = lineNo;
-            if (inner == kLayersSection) {
-                section.path = std::string(inner);
-                doc.sections.push_back(std::move(section));
-                continue;
-            }
-            if (inner.substr(0, kIncludeSection.size()) == kIncludeSection) {
-                std::string_view name = Trim(inner.substr(kIncludeSection.size()));
-                if (!IsValidSceneName(name)) fail(lineNo, "an include names a scene: [!include Name]");
-                section.path = std::string(kIncludeSection);
-                section.component = std::string(name);
-                doc.sections.push_back(std::move(section));
-                continue;
-            }
-            std::size_t colon = inner.find(':');
-            std::string_view path = Trim(inner.substr(0, colon));
-            if (colon != std::string_view::npos) {
-                section.component = std::string(Trim(inner.substr(colon + 1)));
-                if (!ValidName(section.component))
-                    fail(lineNo, "bad component name in '" + std::string(line) + "'");
-            }
-            std::string_view rest = path;
-            if (!rest.empty() && rest.front() == '@') rest.remove_prefix(1);
-            if (rest.empty()) fail(lineNo, "a section needs an object path");
-            for (std::size_t p = 0; p <= rest.size();) {
-                std::size_t slash = rest.find('/', p);
-                if (slash == std::string_view::npos) slash = rest.size();
-                if (!ValidName(rest.substr(p, slash - p)))
-                    fail(lineNo, "bad object path '" + std::string(path) + "'");
-                p = slash + 1;
-            }
-            section.path = std::string(path);
-            doc.sections.push_back(std::move(section));
-            continue;
-        }
-        std::size_t eq = line.find('=');
-        // Errors inside a section name its object and component.
-        auto failIn = [&](int at, const std::string& message) {
-            if (doc.sections.empty()) fail(at, message);
-            const SceneSection& current = doc.sections.back();
-            std::string where = "object '" + current.path + "'";
-            if (!current.component.empty()) where += ", component '" + current.component + "'";
-            fail(at, where + ": " + message);
-        };
-        if (eq == std::string_view::npos) failIn(lineNo, "expected 'name = value' or a [section]");
-        if (doc.sections.empty()) fail(lineNo, "a value before the first [section]");
-        if (doc.sections.back().path == kIncludeSection) fail(lineNo, "an include takes no values");
-        SceneEntry entry;
-        entry.key = std::string(Trim(line.substr(0, eq)));
-        entry.line = lineNo;
-        std::string value(Trim(line.substr(eq + 1)));
-        // A list may run over several lines until its brackets close.
-        while (OpenBrackets(value) > 0 && i + 1 < lines.size())
-            value += " " + std::string(Trim(lines[++i]));
-        if (OpenBrackets(value) != 0)
-            failIn(entry.line, "unbalanced brackets in the value of '" + entry.key + "'");
-        if (entry.key.empty()) failIn(lineNo, "a value without a name");
-        entry.value = std::move(value);
-        doc.sections.back().entries.push_back(std::move(entry));
-    }
-    return doc;
-}
-
-namespace {
-
-std::string Where(const SceneDocument& doc, const SceneSection& section, int line) {
-    return (section.file.empty() ? doc.file : section.file) + ":" + std::to_string(line) + ": ";
+    return true;
 }
 
 bool IsUnder(std::string_view path, std::string_view root) {
@@ -158,17 +112,641 @@ bool IsUnder(std::string_view path, std::string_view root) {
            (path.size() > root.size() && path.substr(0, root.size()) == root && path[root.size()] == '/');
 }
 
-// Points a template's own references ("@Cama/Colchon:Collider") at the instance ("Casa/Cama1/...").
-std::string Retarget(std::string_view value, std::string_view root, std::string_view instance) {
+bool IsTemplatePath(std::string_view path) {
+    return !path.empty() && path.front() == '@';
+}
+
+std::string ComponentLabel(const SceneSection& s) {
+    return s.name.empty() ? s.component : s.component + " " + s.name;
+}
+
+// What a message says a section is: "object 'Casa', component 'AudioSource voz'".
+std::string Describe(const SceneSection& s) {
+    std::string what;
+    switch (s.kind) {
+        case SceneSectionKind::Object:
+            what = "object '" + s.path + "'";
+            break;
+        case SceneSectionKind::Preset:
+            what = "preset '" + s.path + "'";
+            break;
+        case SceneSectionKind::Plan:
+            what = "plan '" + s.path + "'";
+            break;
+        case SceneSectionKind::Layers:
+            return "layers";
+        case SceneSectionKind::Include:
+            return "include '" + s.path + "'";
+    }
+    if (!s.component.empty()) what += ", component '" + ComponentLabel(s) + "'";
+    return what;
+}
+
+std::string Where(const SceneDocument& doc, const SceneSection& section, int line) {
+    return doc.FileOf(section) + ":" + std::to_string(line) + ": ";
+}
+
+[[noreturn]] void FailAt(const SceneDocument& doc, const SceneSection& section, const SceneEntry& entry,
+                         const std::string& message) {
+    throw SceneDataError((entry.file.empty() ? doc.FileOf(section) : entry.file) + ":" +
+                         std::to_string(entry.line) + ": " + Describe(section) + ", field '" +
+                         Shown(entry.key) + "': " + message);
+}
+
+// An entry without a file of its own was written in its section's file; one that moves from a section of
+// file `from` into one of file `to` keeps where it was written. Most moves stay in one file: nothing to do.
+SceneEntry& CarryFile(SceneEntry& entry, const std::string& from, const std::string& to) {
+    if (entry.file.empty() && from != to) entry.file = from;
+    return entry;
+}
+
+const SceneEntry* FindEntry(const SceneSection& section, std::string_view key) {
+    for (const SceneEntry& e : section.entries)
+        if (e.key == key) return &e;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- reading the sections
+
+// "Type" or "Type name", after the ':' of a section header.
+bool ParseComponentHeader(std::string_view text, std::string& type, std::string& name, std::string& error) {
+    text = Trim(text);
+    std::size_t blank = text.find_first_of(" \t");
+    std::string_view typeText = text.substr(0, blank);
+    std::string_view nameText =
+        blank == std::string_view::npos ? std::string_view{} : Trim(text.substr(blank));
+    if (typeText.empty()) {
+        error = "a component section names its type, as in [Casa:AudioSource]";
+        return false;
+    }
+    if (!IsValidComponentName(typeText)) {
+        error = "bad component type '" + Shown(typeText) + "'";
+        return false;
+    }
+    if (blank != std::string_view::npos && !IsValidComponentName(nameText)) {
+        error = "a component's name is one word of letters, digits and '_', as in [Casa:AudioSource voz]";
+        return false;
+    }
+    type = std::string(typeText);
+    name = std::string(nameText);
+    return true;
+}
+
+class SectionReader {
+  public:
+    SectionReader(std::string_view text, SceneDocument& doc) : text_(text), doc_(doc) {
+        if (text_.substr(0, 3) == "\xEF\xBB\xBF") text_.remove_prefix(3);  // some editors start UTF-8 so
+    }
+
+    void Read() {
+        std::string_view raw;
+        while (NextLine(raw)) {
+            std::string_view line = Trim(raw);
+            if (line.empty() || line.front() == '#' || line.front() == ';') continue;
+            if (line.front() == '[')
+                Header(line);
+            else
+                Entry(line);
+        }
+    }
+
+  private:
+    // What a relative header is relative to.
+    enum class Above { Nothing, Object, Preset };
+
+    bool NextLine(std::string_view& line) {
+        if (pos_ > text_.size()) return false;
+        std::size_t end = text_.find('\n', pos_);
+        if (end == std::string_view::npos) end = text_.size();
+        line = text_.substr(pos_, end - pos_);
+        pos_ = end + 1;
+        ++lineNo_;
+        return true;
+    }
+
+    [[noreturn]] void Fail(int line, const std::string& message) const {
+        throw SceneDataError(doc_.file + ":" + std::to_string(line) + ": " + message);
+    }
+
+    void Header(std::string_view line) {
+        std::size_t close = line.find(']');
+        if (close == std::string_view::npos) Fail(lineNo_, "a section header must end with ']'");
+        std::string_view after = Trim(line.substr(close + 1));
+        if (!after.empty() && after.front() != '#' && after.front() != ';')
+            Fail(lineNo_, "nothing but a comment may follow a section header's ']'");
+        std::string_view inner = Trim(line.substr(1, close - 1));
+        if (doc_.sections.size() >= kMaxSections)
+            Fail(lineNo_, "more than " + std::to_string(kMaxSections) + " sections in one scene");
+        SceneSection section;
+        section.line = lineNo_;
+        if (!inner.empty() && inner.front() == '!')
+            Directive(inner, section);
+        else if (!inner.empty() && inner.front() == ':')
+            ComponentOfAbove(inner, section);
+        else if (!inner.empty() && inner.front() == '.')
+            Relative(inner, section);
+        else
+            Absolute(inner, section);
+        doc_.sections.push_back(std::move(section));
+    }
+
+    // [!layers], [!include Name], [!preset Name:Type name], [!plan Path]
+    void Directive(std::string_view inner, SceneSection& section) {
+        std::size_t blank = inner.find_first_of(" \t");
+        std::string_view word = inner.substr(1, blank == std::string_view::npos ? inner.npos : blank - 1);
+        std::string_view rest =
+            blank == std::string_view::npos ? std::string_view{} : Trim(inner.substr(blank));
+        anchor_.clear();
+        above_ = Above::Nothing;
+        if (word == "layers") {
+            if (!rest.empty()) Fail(lineNo_, "[!layers] takes nothing after it");
+            section.kind = SceneSectionKind::Layers;
+        } else if (word == "include") {
+            if (!IsValidSceneName(rest)) Fail(lineNo_, "an include names a scene: [!include Name]");
+            section.kind = SceneSectionKind::Include;
+            section.path = std::string(rest);
+        } else if (word == "preset") {
+            std::size_t colon = rest.find(':');
+            std::string_view name = Trim(rest.substr(0, colon));
+            if (!IsValidComponentName(name))
+                Fail(lineNo_, "a preset is named by one word of letters, digits and '_': [!preset Pared]");
+            section.kind = SceneSectionKind::Preset;
+            section.path = std::string(name);
+            if (colon != std::string_view::npos) {
+                std::string error;
+                if (!ParseComponentHeader(rest.substr(colon + 1), section.component, section.name, error))
+                    Fail(lineNo_, "preset '" + section.path + "': " + error);
+            }
+            above_ = Above::Preset;
+            aboveName_ = section.path;
+        } else if (word == "plan") {
+            if (!IsValidObjectPath(rest))
+                Fail(lineNo_, "a plan names the object it builds under: [!plan Casa/Planta1]");
+            section.kind = SceneSectionKind::Plan;
+            section.path = std::string(rest);
+        } else {
+            Fail(lineNo_, "unknown section '[" + Shown(inner) +
+                              "]' (the kinds are [!layers], [!include Name], [!preset Name], [!plan Path])");
+        }
+    }
+
+    // [:Type name]: a component on the object (or a part of the preset) of the section just above.
+    void ComponentOfAbove(std::string_view inner, SceneSection& section) {
+        if (above_ == Above::Nothing)
+            Fail(lineNo_, "[" + Shown(inner) + "] needs an object or preset section just above it");
+        section.kind = above_ == Above::Preset ? SceneSectionKind::Preset : SceneSectionKind::Object;
+        section.path = aboveName_;
+        std::string error;
+        if (!ParseComponentHeader(inner.substr(1), section.component, section.name, error))
+            Fail(lineNo_, error);
+    }
+
+    // [./Hoja], [./Hoja/Tornillo:Type name]: under the object of the last section with a written-out path.
+    void Relative(std::string_view inner, SceneSection& section) {
+        if (inner.substr(0, 2) != "./" || inner.size() == 2)
+            Fail(lineNo_, "'[" + Shown(inner) + "]': a relative section names a child, as in [./Hoja]");
+        if (anchor_.empty())
+            Fail(lineNo_, "'[" + Shown(inner) +
+                              "]' has no section with a written-out path above it (write the whole path)");
+        std::size_t colon = inner.find(':');
+        std::string_view relative =
+            Trim(inner.substr(2, colon == std::string_view::npos ? inner.npos : colon - 2));
+        if (!ValidRelativePath(relative)) Fail(lineNo_, "bad object path in '[" + Shown(inner) + "]'");
+        section.path = anchor_ + "/" + std::string(relative);
+        Component(inner, colon, section);
+        above_ = Above::Object;
+        aboveName_ = section.path;
+    }
+
+    void Absolute(std::string_view inner, SceneSection& section) {
+        std::size_t colon = inner.find(':');
+        std::string_view path = Trim(inner.substr(0, colon));
+        if (path.empty() || path == "@") Fail(lineNo_, "a section needs an object path");
+        if (!IsValidObjectPath(path)) Fail(lineNo_, "bad object path '" + Shown(path) + "'");
+        section.path = std::string(path);
+        Component(inner, colon, section);
+        anchor_ = section.path;
+        above_ = Above::Object;
+        aboveName_ = section.path;
+    }
+
+    void Component(std::string_view inner, std::size_t colon, SceneSection& section) {
+        if (colon == std::string_view::npos) return;
+        std::string error;
+        if (!ParseComponentHeader(inner.substr(colon + 1), section.component, section.name, error))
+            Fail(lineNo_, "'[" + Shown(inner) + "]': " + error);
+    }
+
+    void Entry(std::string_view line) {
+        // Errors inside a section name its object and component.
+        auto failIn = [&](int at, const std::string& message) {
+            if (doc_.sections.empty()) Fail(at, message);
+            Fail(at, Describe(doc_.sections.back()) + ": " + message);
+        };
+        std::size_t eq = line.find('=');
+        if (eq == std::string_view::npos) failIn(lineNo_, "expected 'name = value' or a [section]");
+        if (doc_.sections.empty()) Fail(lineNo_, "a value before the first [section]");
+        SceneSection& section = doc_.sections.back();
+        if (section.kind == SceneSectionKind::Include) Fail(lineNo_, "an include takes no values");
+        if (++entries_ > kMaxEntries)
+            Fail(lineNo_, "more than " + std::to_string(kMaxEntries) + " values in one scene");
+        SceneEntry entry;
+        entry.key = std::string(Trim(line.substr(0, eq)));
+        entry.line = lineNo_;
+        std::string_view first = Trim(line.substr(eq + 1));
+        entry.value = std::string(first);
+        // A list may run over several lines until its brackets close; each line's start is kept, so
+        // that a reader of the value can point at the line of one element.
+        BracketDepth brackets;
+        brackets.Feed(first);
+        std::string_view next;
+        while (brackets.depth > 0 && NextLine(next)) {
+            if (entry.lines.empty()) entry.lines.push_back({0, entry.line});
+            next = Trim(next);
+            entry.value += ' ';
+            brackets.Feed(" ");
+            entry.lines.push_back({entry.value.size(), lineNo_});
+            entry.value += next;
+            brackets.Feed(next);
+        }
+        if (brackets.depth != 0)
+            failIn(entry.line, "unbalanced brackets in the value of '" + Shown(entry.key) + "'");
+        if (entry.key.empty()) failIn(entry.line, "a value without a name");
+        section.entries.push_back(std::move(entry));
+    }
+
+    std::string_view text_;
+    SceneDocument& doc_;
+    std::size_t pos_ = 0;
+    int lineNo_ = 0;
+    std::size_t entries_ = 0;
+    std::string anchor_;  // the object of the last section with a written-out path
+    Above above_ = Above::Nothing;
+    std::string aboveName_;  // the object or preset of the section just above
+};
+
+// ---------------------------------------------------------------- includes
+
+struct IncludeState {
+    const SceneIncludeReader& reader;
+    std::vector<std::string> chain;  // the includes being read, outermost first
+    std::unordered_set<std::string> included;
+};
+
+// Puts every section of each included scene where its include was, each scene once.
+void BringIn(SceneDocument& doc, IncludeState& state) {
+    if (std::none_of(doc.sections.begin(), doc.sections.end(),
+                     [](const SceneSection& s) { return s.kind == SceneSectionKind::Include; }))
+        return;
+    std::vector<SceneSection> out;
+    out.reserve(doc.sections.size());
+    for (SceneSection& section : doc.sections) {
+        if (section.kind != SceneSectionKind::Include) {
+            out.push_back(std::move(section));
+            continue;
+        }
+        const std::string name = section.path;
+        auto fail = [&](const std::string& message) {
+            throw SceneDataError(Where(doc, section, section.line) + "include '" + name + "': " + message);
+        };
+        if (std::find(state.chain.begin(), state.chain.end(), name) != state.chain.end()) {
+            std::string circle;
+            for (const std::string& link : state.chain)
+                circle += link + " -> ";
+            fail("it includes itself (" + circle + name + ")");
+        }
+        if (!state.included.insert(name).second) continue;  // already brought in above
+        if (state.chain.size() >= kMaxIncludeDepth)
+            fail("includes nest more than " + std::to_string(kMaxIncludeDepth) + " deep");
+        std::string text, fileName;
+        if (!state.reader || !state.reader(name, text, fileName)) fail("no such scene");
+        SceneDocument other = SceneDocument::ReadSections(text, fileName);
+        state.chain.push_back(name);
+        BringIn(other, state);
+        state.chain.pop_back();
+        if (out.size() + other.sections.size() > kMaxSections)
+            fail("with it the scene holds more than " + std::to_string(kMaxSections) + " sections");
+        for (SceneSection& theirs : other.sections) {
+            if (theirs.file.empty()) theirs.file = other.file;
+            out.push_back(std::move(theirs));
+        }
+    }
+    doc.sections = std::move(out);
+}
+
+void ExpandIncludes(SceneDocument& doc, const SceneIncludeReader& include) {
+    IncludeState state{include, {}, {}};
+    BringIn(doc, state);
+}
+
+// ---------------------------------------------------------------- presets
+
+// The names a `preset = ...` entry gives: one name, or a list of them applied in order.
+std::vector<std::string> PresetNames(const SceneDocument& doc, const SceneSection& section,
+                                     const SceneEntry& entry) {
+    nlohmann::json value;
+    std::string error;
+    if (!ParseRelaxedValue(entry.value, value, error)) FailAt(doc, section, entry, error);
+    if (!value.is_array()) value = nlohmann::json::array({value});
+    std::vector<std::string> names;
+    for (const nlohmann::json& item : value) {
+        if (!item.is_string() || !IsValidComponentName(item.get<std::string>()))
+            FailAt(doc, section, entry,
+                   "a preset is named like Pared, or a list [Pared, Sucia], got " + Shown(entry.value));
+        names.push_back(item.get<std::string>());
+    }
+    return names;
+}
+
+// The one `preset` entry of a section, if it has one.
+const SceneEntry* PresetEntry(const SceneDocument& doc, const SceneSection& section) {
+    const SceneEntry* found = nullptr;
+    for (const SceneEntry& e : section.entries) {
+        if (e.key != "preset") continue;
+        if (found) FailAt(doc, section, e, "a section takes one preset entry (a list applies several)");
+        found = &e;
+    }
+    return found;
+}
+
+// A preset's values are kept as if written in the document's own file: an entry's file says otherwise.
+struct PresetPart {
+    std::string type, name;
+    std::vector<SceneEntry> entries;
+    int line = 0;  // where the part was written
+    std::string file;
+};
+
+// Lays a part over the one of the same type and name, or adds it.
+void MergePart(std::vector<PresetPart>& parts, PresetPart part) {
+    for (PresetPart& p : parts)
+        if (p.type == part.type && p.name == part.name) {
+            for (SceneEntry& e : part.entries)
+                p.entries.push_back(std::move(e));
+            return;
+        }
+    parts.push_back(std::move(part));
+}
+
+// Presets that list presets can double their values at every level: a bound keeps that in check.
+struct ValueCount {
+    std::size_t n = 0;
+    void Add(std::size_t more, const SceneDocument& doc, const SceneSection& section, const SceneEntry& use) {
+        n += more;
+        if (n > kMaxPresetValues)
+            FailAt(doc, section, use,
+                   "presets add up to more than " + std::to_string(kMaxPresetValues) + " values here");
+    }
+};
+
+class PresetBook {
+  public:
+    explicit PresetBook(const SceneDocument& doc) : doc_(doc) {
+        for (const SceneSection& s : doc.sections)
+            if (s.kind == SceneSectionKind::Preset) Collect(s);
+    }
+
+    struct Preset {
+        const SceneSection* settings = nullptr;  // [!preset Name]
+        std::vector<const SceneSection*> parts;  // [!preset Name:Type name], in order
+        enum class State { Unread, Reading, Read } state = State::Unread;
+        std::vector<SceneEntry> resolvedSettings;
+        std::vector<PresetPart> resolvedParts;
+
+        std::size_t Size() const {
+            std::size_t n = resolvedSettings.size();
+            for (const PresetPart& p : resolvedParts)
+                n += p.entries.size();
+            return n;
+        }
+        // The part a component of that type and name takes: the one of that name, else the unnamed one.
+        const PresetPart* PartFor(const std::string& type, const std::string& name) const {
+            const PresetPart* unnamed = nullptr;
+            for (const PresetPart& p : resolvedParts) {
+                if (p.type != type) continue;
+                if (p.name == name) return &p;
+                if (p.name.empty()) unnamed = &p;
+            }
+            return unnamed;
+        }
+    };
+
+    // The preset, with the presets it uses folded in; `section` and `use` are where it was named.
+    const Preset& Resolve(const std::string& name, const SceneSection& section, const SceneEntry& use) {
+        auto it = presets_.find(name);
+        if (it == presets_.end()) FailAt(doc_, section, use, "no preset '" + name + "'");
+        Preset& preset = it->second;
+        if (preset.state == Preset::State::Read) return preset;
+        if (preset.state == Preset::State::Reading) {
+            std::string circle;
+            for (const std::string& link : reading_)
+                circle += link + " -> ";
+            FailAt(doc_, section, use, "presets use each other in a circle (" + circle + name + ")");
+        }
+        if (reading_.size() >= kMaxPresetDepth)
+            FailAt(doc_, section, use,
+                   "presets use presets more than " + std::to_string(kMaxPresetDepth) + " deep");
+        preset.state = Preset::State::Reading;
+        reading_.push_back(name);
+        ValueCount count;
+        if (preset.settings) {
+            const SceneSection& own = *preset.settings;
+            if (const SceneEntry* uses = PresetEntry(doc_, own))
+                for (const std::string& used : PresetNames(doc_, own, *uses)) {
+                    const Preset& u = Resolve(used, own, *uses);
+                    count.Add(u.Size(), doc_, own, *uses);
+                    preset.resolvedSettings.insert(preset.resolvedSettings.end(), u.resolvedSettings.begin(),
+                                                   u.resolvedSettings.end());
+                    for (const PresetPart& part : u.resolvedParts)
+                        MergePart(preset.resolvedParts, part);
+                }
+            for (SceneEntry e : own.entries)
+                if (e.key != "preset")
+                    preset.resolvedSettings.push_back(std::move(CarryFile(e, doc_.FileOf(own), doc_.file)));
+        }
+        for (const SceneSection* s : preset.parts) {
+            PresetPart part{s->component, s->name, PartValues(*s), s->line, s->file};
+            for (SceneEntry& e : part.entries)
+                CarryFile(e, doc_.FileOf(*s), doc_.file);
+            MergePart(preset.resolvedParts, std::move(part));
+        }
+        reading_.pop_back();
+        preset.state = Preset::State::Read;
+        return preset;
+    }
+
+    // A component section's values: those of its presets' parts for its type, then its own.
+    std::vector<SceneEntry> PartValues(const SceneSection& section) {
+        const std::string& file = doc_.FileOf(section);
+        std::vector<SceneEntry> values;
+        ValueCount count;
+        if (const SceneEntry* uses = PresetEntry(doc_, section))
+            for (const std::string& used : PresetNames(doc_, section, *uses)) {
+                const PresetPart* part =
+                    Resolve(used, section, *uses).PartFor(section.component, section.name);
+                if (!part)
+                    FailAt(doc_, section, *uses,
+                           "preset '" + used + "' has no " + section.component + " part ([!preset " + used +
+                               ":" + section.component + "])");
+                count.Add(part->entries.size(), doc_, section, *uses);
+                for (SceneEntry e : part->entries)
+                    values.push_back(std::move(CarryFile(e, doc_.file, file)));
+            }
+        for (const SceneEntry& e : section.entries)
+            if (e.key != "preset") values.push_back(e);
+        return values;
+    }
+
+  private:
+    void Collect(const SceneSection& s) {
+        Preset& preset = presets_[s.path];
+        if (s.component.empty()) {
+            if (preset.settings)
+                throw SceneDataError(Where(doc_, s, s.line) + "preset '" + s.path +
+                                     "' is written twice (also at " + doc_.FileOf(*preset.settings) + ":" +
+                                     std::to_string(preset.settings->line) + ")");
+            preset.settings = &s;
+            for (const SceneEntry& e : s.entries)
+                if (e.key != "preset" && e.key != "layer" && e.key != "tag" && e.key != "active" &&
+                    e.key != "position" && e.key != "rotation" && e.key != "scale")
+                    FailAt(doc_, s, e,
+                           "a preset's object settings are layer, tag, active, position, rotation and scale "
+                           "(and preset)");
+            return;
+        }
+        for (const SceneSection* other : preset.parts)
+            if (other->component == s.component && other->name == s.name)
+                throw SceneDataError(Where(doc_, s, s.line) + Describe(s) +
+                                     ": written twice in the preset (also at " + doc_.FileOf(*other) + ":" +
+                                     std::to_string(other->line) +
+                                     "); a second component of the type needs a name of its own");
+        preset.parts.push_back(&s);
+    }
+
+    const SceneDocument& doc_;
+    std::unordered_map<std::string, Preset> presets_;
+    std::vector<std::string> reading_;  // the presets being resolved, outermost first
+};
+
+bool IsComponentSection(const SceneSection& s) {
+    return s.kind == SceneSectionKind::Object && !s.component.empty();
+}
+bool IsObjectSection(const SceneSection& s) {
+    return s.kind == SceneSectionKind::Object && s.component.empty();
+}
+
+// Component sections first take their presets' values. Then each object with presets takes their
+// object settings before its own, and their components right after it; a component section the object
+// has of the same type and name is laid over the preset's instead of adding a second one. Presets
+// make no sections of their own.
+void ApplyPresets(SceneDocument& doc) {
+    std::vector<SceneSection>& sections = doc.sections;
+    bool anyPreset = false;
+    for (const SceneSection& s : sections)
+        anyPreset = anyPreset || s.kind == SceneSectionKind::Preset || FindEntry(s, "preset");
+    if (!anyPreset) return;
+
+    PresetBook book(doc);
+    std::unordered_map<std::string_view, std::vector<std::size_t>> componentsOf;  // by object path
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        SceneSection& s = sections[i];
+        if (!IsComponentSection(s)) continue;
+        componentsOf[s.path].push_back(i);
+        if (FindEntry(s, "preset")) s.entries = book.PartValues(s);
+    }
+
+    std::vector<bool> absorbed(sections.size(), false);
+    std::unordered_map<std::size_t, std::vector<SceneSection>> madeAfter;
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        SceneSection& object = sections[i];
+        if (!IsObjectSection(object)) continue;
+        const SceneEntry* uses = PresetEntry(doc, object);
+        if (!uses) continue;
+        std::vector<SceneEntry> settings;
+        std::vector<PresetPart> parts;
+        ValueCount count;
+        for (const std::string& name : PresetNames(doc, object, *uses)) {
+            const PresetBook::Preset& preset = book.Resolve(name, object, *uses);
+            count.Add(preset.Size(), doc, object, *uses);
+            settings.insert(settings.end(), preset.resolvedSettings.begin(), preset.resolvedSettings.end());
+            for (const PresetPart& part : preset.resolvedParts)
+                MergePart(parts, part);
+        }
+        for (SceneEntry& e : settings)
+            CarryFile(e, doc.file, doc.FileOf(object));
+        for (SceneEntry& e : object.entries)
+            if (e.key != "preset") settings.push_back(std::move(e));
+        object.entries = std::move(settings);
+
+        static const std::vector<std::size_t> none;
+        const std::vector<std::size_t>* own = &none;
+        if (auto it = componentsOf.find(object.path); it != componentsOf.end()) own = &it->second;
+        std::vector<SceneSection>& made = madeAfter[i];
+        for (PresetPart& part : parts) {
+            SceneSection component;
+            component.path = object.path;
+            component.component = part.type;
+            component.name = part.name;
+            component.line = part.line;
+            component.file = part.file;
+            component.entries = std::move(part.entries);
+            SceneSection* mine = nullptr;
+            for (std::size_t j : *own) {
+                if (absorbed[j] || sections[j].component != part.type || sections[j].name != part.name)
+                    continue;
+                absorbed[j] = true;
+                mine = &sections[j];
+                break;
+            }
+            if (mine) {  // the object's own section: its header and its values
+                component.line = mine->line;
+                component.file = mine->file;
+            }
+            for (SceneEntry& e : component.entries)
+                CarryFile(e, doc.file, doc.FileOf(component));
+            if (mine)
+                for (SceneEntry& e : mine->entries)
+                    component.entries.push_back(std::move(e));
+            made.push_back(std::move(component));
+        }
+    }
+
+    std::vector<SceneSection> out;
+    out.reserve(sections.size());
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        if (sections[i].kind == SceneSectionKind::Preset || absorbed[i]) continue;
+        out.push_back(std::move(sections[i]));
+        if (auto it = madeAfter.find(i); it != madeAfter.end())
+            for (SceneSection& s : it->second)
+                out.push_back(std::move(s));
+        if (out.size() > kMaxSections)
+            throw SceneDataError(Where(doc, out.back(), out.back().line) + "presets make more than " +
+                                 std::to_string(kMaxSections) + " sections");
+    }
+    sections = std::move(out);
+}
+
+// ---------------------------------------------------------------- templates
+
+// Points a template's own references ("@Cama/Colchon:Collider") at the instance ("Casa/Cama1/...");
+// the starts of the value's lines move with the text.
+void Retarget(SceneEntry& entry, std::string_view root, std::string_view instance) {
+    const std::string& value = entry.value;
+    if (value.find(root) == std::string::npos) return;
     std::string out;
-    std::size_t i = 0;
+    std::size_t i = 0, piece = 0;
     bool quoted = false;
+    auto markPieces = [&] {
+        while (piece < entry.lines.size() && entry.lines[piece].offset <= i)
+            entry.lines[piece++].offset = out.size();
+    };
     while (i < value.size()) {
+        markPieces();
         char c = value[i];
         if (c == '"' && (i == 0 || value[i - 1] != '\\')) quoted = !quoted;
         bool boundary = i == 0 || value[i - 1] == '[' || value[i - 1] == ',' || value[i - 1] == ' ' ||
                         (value[i - 1] == '"' && quoted);
-        if (boundary && value.substr(i, root.size()) == root) {
+        if (boundary && std::string_view(value).substr(i, root.size()) == root) {
             std::size_t end = i + root.size();
             if (end == value.size() ||
                 std::string_view("/:,] \"").find(value[end]) != std::string_view::npos) {
@@ -180,122 +758,186 @@ std::string Retarget(std::string_view value, std::string_view root, std::string_
         out += c;
         ++i;
     }
-    return out;
+    markPieces();
+    entry.value = std::move(out);
 }
 
-// Brings in the templates of included scenes.
-void ExpandIncludes(SceneDocument& doc, const SceneIncludeReader& include, std::vector<std::string>& chain) {
-    std::vector<SceneSection> sections;
-    for (SceneSection& section : doc.sections) {
-        if (section.path != kIncludeSection) {
-            sections.push_back(std::move(section));
-            continue;
-        }
-        const std::string& name = section.component;
-        auto fail = [&](const std::string& message) {
-            throw SceneDataError(Where(doc, section, section.line) + "include '" + name + "': " + message);
-        };
-        if (std::find(chain.begin(), chain.end(), name) != chain.end()) fail("it includes itself");
-        std::string text, fileName;
-        if (!include || !include(name, text, fileName)) fail("no such scene");
-        SceneDocument other = ParseSections(text, fileName);
-        chain.push_back(name);
-        ExpandIncludes(other, include, chain);
-        chain.pop_back();
-        for (SceneSection& theirs : other.sections) {
-            if (theirs.path.empty() || theirs.path.front() != '@') continue;
-            if (theirs.file.empty()) theirs.file = other.file;
-            sections.push_back(std::move(theirs));
+// What an instance's section must match to be laid over a template's part: path, type and name.
+struct OverlayKey {
+    std::string_view path, component, name;
+    explicit OverlayKey(const SceneSection& s) : path(s.path), component(s.component), name(s.name) {}
+    friend bool operator==(const OverlayKey&, const OverlayKey&) = default;
+};
+struct OverlayKeyHash {
+    std::size_t operator()(const OverlayKey& k) const noexcept {
+        std::hash<std::string_view> h;
+        std::size_t seed = h(k.path);
+        for (std::string_view part : {k.component, k.name})
+            seed ^= h(part) + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
+        return seed;
+    }
+};
+
+// Where each template's sections are, and which sections an instance may lay over a template's parts.
+struct TemplateIndex {
+    std::unordered_map<std::string_view, std::vector<std::size_t>> sectionsOf;  // "@Cama" -> its sections
+    std::unordered_map<std::string_view, std::size_t> rootOf;  // "@Cama" -> its object section
+    struct Candidates {
+        std::vector<std::size_t> at;
+        std::size_t next = 0;  // those before it are behind the pass or used up
+    };
+    std::unordered_map<OverlayKey, Candidates, OverlayKeyHash> byKey;
+
+    explicit TemplateIndex(const std::vector<SceneSection>& sections) {
+        byKey.reserve(sections.size());
+        for (std::size_t i = 0; i < sections.size(); ++i) {
+            const SceneSection& s = sections[i];
+            if (s.kind != SceneSectionKind::Object) continue;
+            byKey[OverlayKey(s)].at.push_back(i);
+            if (!IsTemplatePath(s.path)) continue;
+            std::string_view root = std::string_view(s.path).substr(0, s.path.find('/'));
+            sectionsOf[root].push_back(i);
+            if (s.path == root && s.component.empty()) rootOf.try_emplace(root, i);
         }
     }
-    doc.sections = std::move(sections);
-}
 
-// One pass over the objects built from templates; true when it expanded any.
+    // The first section after `after` with this key that no instance has used yet, marked used.
+    std::size_t TakeOverlay(const OverlayKey& key, std::size_t after, std::vector<bool>& used) {
+        auto it = byKey.find(key);
+        if (it == byKey.end()) return SIZE_MAX;
+        Candidates& c = it->second;
+        while (c.next < c.at.size() && (c.at[c.next] <= after || used[c.at[c.next]]))
+            ++c.next;
+        if (c.next == c.at.size()) return SIZE_MAX;
+        std::size_t found = c.at[c.next++];
+        used[found] = true;
+        return found;
+    }
+};
+
+// One pass over the objects built from templates; true when it expanded any. The pass reads the
+// sections as they were (the index points into them) and puts the new list together at the end.
 bool ExpandTemplateUses(SceneDocument& doc) {
-    std::vector<SceneSection> out;
-    std::vector<bool> consumed(doc.sections.size(), false);
-    bool expanded = false;
-    for (std::size_t i = 0; i < doc.sections.size(); ++i) {
-        if (consumed[i]) continue;
-        SceneSection section = doc.sections[i];
-        auto use = std::find_if(section.entries.begin(), section.entries.end(),
-                                [](const SceneEntry& e) { return e.key == "template"; });
-        if (!section.component.empty() || use == section.entries.end()) {
-            out.push_back(std::move(section));
+    std::vector<SceneSection>& sections = doc.sections;
+    if (std::none_of(sections.begin(), sections.end(),
+                     [](const SceneSection& s) { return IsObjectSection(s) && FindEntry(s, "template"); }))
+        return false;
+    TemplateIndex index(sections);
+    std::vector<bool> used(sections.size(), false);
+    std::vector<std::pair<std::size_t, std::vector<SceneSection>>> builtAt;  // by the use's place
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        if (used[i]) continue;
+        const SceneSection& section = sections[i];
+        const SceneEntry* use = IsObjectSection(section) ? FindEntry(section, "template") : nullptr;
+        if (!use) {
+            ++total;
             continue;
         }
-        expanded = true;
-        const SceneEntry entry = *use;
-        section.entries.erase(use);
-        auto fail = [&](const std::string& message) {
-            throw SceneDataError(Where(doc, section, entry.line) + "object '" + section.path +
-                                 "', field 'template': " + message);
-        };
-        std::string root = std::string(Trim(entry.value));
+        auto fail = [&](const std::string& message) { FailAt(doc, section, *use, message); };
+        std::string root = std::string(Trim(use->value));
         if (root.size() >= 2 && root.front() == '"' && root.back() == '"')
             root = root.substr(1, root.size() - 2);
         if (root.empty() || root.front() != '@' || root.find('/') != std::string::npos)
             fail("a template is named like @Cama");
         if (IsUnder(section.path, root)) fail("a template cannot be built from itself");
-        auto isRoot = [&](const SceneSection& s) { return s.path == root && s.component.empty(); };
-        if (std::none_of(doc.sections.begin(), doc.sections.end(), isRoot))
-            fail("no template '" + root + "'");
+        auto rootAt = index.rootOf.find(root);
+        if (rootAt == index.rootOf.end()) fail("no template '" + Shown(root) + "'");
+        const std::vector<std::size_t>& parts = index.sectionsOf.at(rootAt->first);
+        total += parts.size();
+        if (total > kMaxSections)
+            fail("building '" + root + "' here makes more than " + std::to_string(kMaxSections) +
+                 " sections");
 
         // The template's sections under the instance's path, each with the matching sections written
         // for the instance laid over it; those are then used up.
-        std::vector<SceneSection> built;
-        for (const SceneSection& t : doc.sections) {
-            if (!IsUnder(t.path, root)) continue;
-            SceneSection copy = t;
-            if (copy.file.empty()) copy.file = doc.file;
-            copy.path = section.path + t.path.substr(root.size());
-            for (SceneEntry& e : copy.entries) {
-                e.value = Retarget(e.value, root, section.path);
-                if (e.file.empty()) e.file = copy.file;
-            }
+        std::vector<SceneSection>& built = builtAt.emplace_back(i, std::vector<SceneSection>{}).second;
+        built.reserve(parts.size());
+        std::size_t builtRoot = 0;
+        for (std::size_t t : parts) {
+            if (t == rootAt->second) builtRoot = built.size();
+            SceneSection copy = sections[t];
+            copy.path = section.path + copy.path.substr(root.size());
+            for (SceneEntry& e : copy.entries)
+                Retarget(e, root, section.path);
             built.push_back(std::move(copy));
         }
         auto overlay = [&](SceneSection& target, const SceneSection& own) {
-            for (SceneEntry e : own.entries) {
-                if (e.file.empty()) e.file = own.file.empty() ? doc.file : own.file;
-                target.entries.push_back(std::move(e));
+            for (const SceneEntry& e : own.entries) {
+                if (&own == &section && &e == use) continue;
+                SceneEntry copy = e;
+                target.entries.push_back(std::move(CarryFile(copy, doc.FileOf(own), doc.FileOf(target))));
             }
         };
-        overlay(built.front(), section);  // the instance's own settings win over the template's root
-        built.front().line = section.line;
-        built.front().file = section.file;
-        for (std::size_t b = 1; b < built.size(); ++b) {
-            for (std::size_t j = i + 1; j < doc.sections.size(); ++j) {
-                if (consumed[j] || doc.sections[j].path != built[b].path ||
-                    doc.sections[j].component != built[b].component)
-                    continue;
-                overlay(built[b], doc.sections[j]);
-                consumed[j] = true;
-                break;
-            }
+        // The root takes the instance's header, and its settings win over the template's.
+        SceneSection& builtRootSection = built[builtRoot];
+        for (SceneEntry& e : builtRootSection.entries)
+            CarryFile(e, doc.FileOf(builtRootSection), doc.FileOf(section));
+        builtRootSection.line = section.line;
+        builtRootSection.file = section.file;
+        overlay(builtRootSection, section);
+        for (std::size_t b = 0; b < built.size(); ++b) {
+            if (b == builtRoot) continue;
+            std::size_t j = index.TakeOverlay(OverlayKey(built[b]), i, used);
+            if (j != SIZE_MAX) overlay(built[b], sections[j]);
         }
-        for (SceneSection& b : built)
-            out.push_back(std::move(b));
     }
-    doc.sections = std::move(out);
-    return expanded;
+
+    std::vector<SceneSection> out;
+    out.reserve(total);
+    auto next = builtAt.begin();
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        if (used[i]) continue;
+        if (next == builtAt.end() || next->first != i) {
+            out.push_back(std::move(sections[i]));
+            continue;
+        }
+        for (SceneSection& b : next->second)
+            out.push_back(std::move(b));
+        ++next;
+    }
+    sections = std::move(out);
+    return true;
 }
 
+void ExpandTemplates(SceneDocument& doc) {
+    for (int depth = 0; ExpandTemplateUses(doc); ++depth) {
+        if (depth < kMaxTemplateDepth) continue;
+        for (const SceneSection& s : doc.sections)
+            if (const SceneEntry* use = IsObjectSection(s) ? FindEntry(s, "template") : nullptr)
+                FailAt(doc, s, *use,
+                       "templates are built from each other more than " + std::to_string(kMaxTemplateDepth) +
+                           " deep (a template built from itself?)");
+    }
+}
+
+// From the sections as written to the sections the builder makes objects from. Storey plans come
+// right after the includes (a plan may sit in an included file) and write sections that use presets
+// and templates, so those come after them.
 void Expand(SceneDocument& doc, const SceneIncludeReader& include) {
-    std::vector<std::string> chain;
-    ExpandIncludes(doc, include, chain);
-    for (int depth = 0; ExpandTemplateUses(doc); ++depth)
-        if (depth == kMaxTemplateDepth)
-            throw SceneDataError(doc.file + ": templates are built from each other more than " +
-                                 std::to_string(kMaxTemplateDepth) + " deep (a template built from itself?)");
+    ExpandIncludes(doc, include);
+    ExpandStoreyPlans(doc);
+    ApplyPresets(doc);
+    ExpandTemplates(doc);
 }
 
 }  // namespace
 
+bool IsValidObjectPath(std::string_view path) {
+    if (IsTemplatePath(path)) path.remove_prefix(1);
+    return !path.empty() && ValidRelativePath(path);
+}
+
+SceneDocument SceneDocument::ReadSections(std::string_view text, std::string fileName) {
+    SceneDocument doc;
+    doc.file = std::move(fileName);
+    SectionReader(text, doc).Read();
+    return doc;
+}
+
 SceneDocument SceneDocument::Parse(std::string_view text, std::string fileName,
                                    const SceneIncludeReader& include) {
-    SceneDocument doc = ParseSections(text, std::move(fileName));
+    SceneDocument doc = ReadSections(text, std::move(fileName));
     Expand(doc, include);
     return doc;
 }
@@ -313,57 +955,59 @@ SceneDocument SceneDocument::ParseFile(const std::filesystem::path& file) {
     return Parse(text, file.string(), include);
 }
 
+// ---------------------------------------------------------------- building
+
 void SceneBuilder::Build(const SceneDocument& doc, World& world) {
-    auto where = [&](int line, const std::string& path, const std::string& component,
-                     const std::string& field, const std::string& file = {}) {
-        std::string s =
-            (file.empty() ? doc.file : file) + ":" + std::to_string(line) + ": object '" + path + "'";
-        if (!component.empty()) s += ", component '" + component + "'";
-        if (!field.empty()) s += ", field '" + field + "'";
+    auto where = [&](int line, const SceneSection& section, const std::string& field,
+                     const std::string& file = {}) {
+        std::string s = (file.empty() ? doc.FileOf(section) : file) + ":" + std::to_string(line) + ": " +
+                        Describe(section);
+        if (!field.empty()) s += ", field '" + Shown(field) + "'";
         return s + ": ";
     };
     std::map<std::string, GameObject*, std::less<>> objects;
 
     // Layer names first: objects and masks use them.
     for (const SceneSection& section : doc.sections) {
-        if (section.path != kLayersSection) continue;
+        if (section.kind != SceneSectionKind::Layers) continue;
         for (const SceneEntry& entry : section.entries) {
+            const std::string at =
+                (entry.file.empty() ? doc.FileOf(section) : entry.file) + ":" + std::to_string(entry.line);
             int layer = -1;
             auto [end, ec] = std::from_chars(entry.key.data(), entry.key.data() + entry.key.size(), layer);
             if (ec != std::errc() || end != entry.key.data() + entry.key.size() || layer < 0 ||
                 layer >= Layers::kCount)
-                throw SceneDataError(doc.file + ":" + std::to_string(entry.line) + ": layers: '" + entry.key +
+                throw SceneDataError(at + ": layers: '" + Shown(entry.key) +
                                      "' is not a layer number from 0 to 31");
             nlohmann::json name;
             std::string error;
             if (!ParseRelaxedValue(entry.value, name, error) || !name.is_string())
-                throw SceneDataError(doc.file + ":" + std::to_string(entry.line) + ": layers: layer " +
-                                     entry.key + " needs a name");
+                throw SceneDataError(at + ": layers: layer " + entry.key + " needs a name");
             Layers::SetName(layer, name.get<std::string>());
         }
     }
 
     // Objects next, so that references can point anywhere in the file.
     for (const SceneSection& section : doc.sections) {
-        if (!section.component.empty() || section.path == kLayersSection) continue;
+        if (!IsObjectSection(section)) continue;
+        std::size_t slash = section.path.rfind('/');
         if (objects.count(section.path)) {
-            std::size_t slash = section.path.rfind('/');
             std::string parent =
                 slash == std::string::npos ? "the root" : "'" + section.path.substr(0, slash) + "'";
-            throw SceneDataError(where(section.line, section.path, "", "", section.file) +
-                                 "two objects named '" + section.path.substr(slash + 1) + "' under " +
-                                 parent);
+            throw SceneDataError(where(section.line, section, "") + "two objects named '" +
+                                 section.path.substr(slash + 1) + "' under " + parent);
         }
-        std::size_t slash = section.path.rfind('/');
+        if (std::count(section.path.begin(), section.path.end(), '/') >= kMaxObjectDepth)
+            throw SceneDataError(where(section.line, section, "") + "objects nest more than " +
+                                 std::to_string(kMaxObjectDepth) + " deep");
         Transform* parent = nullptr;
-        bool isTemplate = section.path.front() == '@';
+        bool isTemplate = IsTemplatePath(section.path);
         std::string name = section.path.substr(slash == std::string::npos ? (isTemplate ? 1 : 0) : slash + 1);
         if (slash != std::string::npos) {
             auto it = objects.find(std::string_view(section.path).substr(0, slash));
             if (it == objects.end())
-                throw SceneDataError(where(section.line, section.path, "", "", section.file) +
-                                     "its parent '" + section.path.substr(0, slash) +
-                                     "' is not declared above it");
+                throw SceneDataError(where(section.line, section, "") + "its parent '" +
+                                     section.path.substr(0, slash) + "' is not declared above it");
             parent = &it->second->transform();
         }
         GameObject& object =
@@ -373,11 +1017,16 @@ void SceneBuilder::Build(const SceneDocument& doc, World& world) {
 
     RefResolver resolve = [&](std::string_view text, const FieldType& type, std::string& error) -> Object* {
         std::string_view path = text.substr(0, text.find(':'));
-        if (!objects.count(path) && !world.Find(path)) {
-            error = "no object '" + std::string(path) + "' in this scene";
+        GameObject* object = nullptr;
+        if (auto it = objects.find(path); it != objects.end())
+            object = it->second;
+        else
+            object = world.Find(path);  // kept alive from an earlier scene
+        if (!object) {
+            error = "no object '" + Shown(path) + "' in this scene";
             return nullptr;
         }
-        return ResolveInWorld(world, text, type, error);
+        return ResolveOnObject(*object, text, type, error);
     };
 
     // Then the components, and the values of objects and components in file order.
@@ -388,21 +1037,31 @@ void SceneBuilder::Build(const SceneDocument& doc, World& world) {
     };
     std::vector<Pending> pending;
     for (const SceneSection& section : doc.sections) {
-        if (section.path == kLayersSection) continue;
+        if (section.kind != SceneSectionKind::Object) continue;
         auto it = objects.find(section.path);
         if (it == objects.end())
-            throw SceneDataError(where(section.line, section.path, section.component, "", section.file) +
-                                 "the object is not declared (add a [" + section.path + "] section above)");
+            throw SceneDataError(where(section.line, section, "") + "the object is not declared (add a [" +
+                                 section.path + "] section above)");
         GameObject& object = *it->second;
         Component* component = nullptr;
         if (section.component == "Transform") {
+            if (!section.name.empty())
+                throw SceneDataError(where(section.line, section, "") +
+                                     "an object's one transform takes no name");
             component = &object.transform();
         } else if (!section.component.empty()) {
             const ComponentType* type = ComponentRegistry::Find(section.component);
             if (!type)
-                throw SceneDataError(where(section.line, section.path, section.component, "", section.file) +
-                                     "unknown component type '" + section.component + "'");
+                throw SceneDataError(where(section.line, section, "") + "unknown component type '" +
+                                     section.component + "'");
+            if (!section.name.empty())
+                for (const auto& c : object.Components())
+                    if (c->Name() == section.name && c->TypeName() == section.component)
+                        throw SceneDataError(where(section.line, section, "") + "a second " +
+                                             section.component + " named '" + section.name +
+                                             "' on this object");
             component = &object.AddComponent(type->create());
+            component->SetName(section.name);
         }
         pending.push_back({&section, &object, component});
     }
@@ -411,13 +1070,11 @@ void SceneBuilder::Build(const SceneDocument& doc, World& world) {
         const SceneSection& section = *p.section;
         for (const SceneEntry& entry : section.entries) {
             auto fail = [&](const std::string& message) {
-                throw SceneDataError(where(entry.line, section.path, section.component, entry.key,
-                                           entry.file.empty() ? section.file : entry.file) +
-                                     message);
+                throw SceneDataError(where(entry.line, section, entry.key, entry.file) + message);
             };
             nlohmann::json value;
             std::string error;
-            if (!ParseRelaxedValue(entry.value, value, error)) fail(error);
+            if (!ParseRelaxedValue(entry.value, value, error)) fail(Shown(error, 300));
             bool quoted = !entry.value.empty() && entry.value.front() == '"';
 
             if (!p.component) {
@@ -433,7 +1090,7 @@ void SceneBuilder::Build(const SceneDocument& doc, World& world) {
                     if (value.is_number_integer())
                         layer = value.get<std::int64_t>() == value.get<int>() ? value.get<int>() : -1;
                     if (layer < 0 || layer >= Layers::kCount)
-                        fail("a layer is a layer name or a number from 0 to 31, got " + value.dump());
+                        fail("a layer is a layer name or a number from 0 to 31, got " + Shown(value.dump()));
                     o.SetLayer(layer);
                 } else if (entry.key == "active") {
                     bool active = true;
@@ -454,7 +1111,7 @@ void SceneBuilder::Build(const SceneDocument& doc, World& world) {
                 } else {
                     fail(
                         "unknown object setting (objects take tag, layer, active, position, rotation, "
-                        "scale)");
+                        "scale, preset and template)");
                 }
                 continue;
             }
@@ -483,7 +1140,7 @@ void SceneBuilder::Build(const SceneDocument& doc, World& world) {
             });
             if (!found) fail("unknown field of " + section.component);
             if (isState) fail("run-time state cannot be set in a scene");
-            if (!assigned) fail(error);
+            if (!assigned) fail(Shown(error, 300));
         }
     }
 }

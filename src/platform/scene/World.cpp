@@ -7,6 +7,7 @@
 
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
+#include "platform/scene/FieldJson.h"
 #include "platform/scene/SceneLoader.h"
 
 namespace platform {
@@ -440,6 +441,7 @@ GameObject& World::CloneTree(const GameObject& source, Transform* parent,
             continue;  // an unregistered component cannot be cloned
         }
         made->owner_ = &copy;
+        made->name_ = c->name_;
         made->enabled_ = c->enabled_;
         map[c.get()] = made.get();
         copy.components_.push_back(std::move(made));
@@ -595,7 +597,7 @@ void World::Invoke(Component& target, std::string_view operation, float delaySec
     OperationRef op;
     if (!FindOperation(target, operation, op) || op.arg != ArgKind::None) {
         Log::Warning(std::string("no operation '") + std::string(operation) + "' without arguments on " +
-                     std::string(target.TypeName()) + " of '" + target.gameObject().Path() + "'");
+                     ComponentAddress(target));
         return;
     }
     invocations_.push_back({Ref<Component>(target), std::string(operation),
