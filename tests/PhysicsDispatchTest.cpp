@@ -539,13 +539,16 @@ TEST_F(PhysicsDispatchTest, AHandlerMayDestroyItsOwnObject) {
     BoxCollider& zone = Thing("Zone", K::StaticTrigger);
     BoxCollider& mover = Thing("Mover", K::Kinematic);
     mover.gameObject().AddComponent<SelfDestruct>();
+    mover.gameObject().AddComponent<Listener>();  // dies before its turn
     Step();
     Touching(zone, mover);
     Step();
-    // The zone hears first; the mover's listener hears the enter, then its own object goes and both
-    // sides hear the exit at once (the mover's listener still lives while its object is torn down).
+    // The zone hears first; the mover's first listener hears the enter, then its own object goes and
+    // both sides hear the exit at once (the mover's listeners still live while their object is torn
+    // down); the second listener never hears the enter.
     EXPECT_THAT(TakeEvents(), ElementsAre("Zone.Enter(Mover)", "Mover.Enter(Zone)", "Boom(Mover)",
-                                          "Zone.Exit(Mover)", "Mover.Exit(Zone)"));
+                                          "Zone.Exit(Mover)", "Mover.Exit(Zone)", "Mover.Exit(Zone)"));
+    EXPECT_EQ(world.Find("Mover"), nullptr);
     Step(2);
     EXPECT_THAT(TakeEvents(), IsEmpty());
 }

@@ -111,9 +111,18 @@ struct Pair {
     bool operator<(const Pair& o) const { return aId != o.aId ? aId < o.aId : bId < o.bId; }
 };
 
+// A contact point that counts, with its pair: the index of the point the backend reported, and
+// whether the pair's a was the backend's b.
+struct Touch {
+    Pair pair;
+    std::size_t point = 0;
+    bool flipped = false;
+};
+
+// A pair touching after a step, with its points (as seen from a) in Impl::points.
 struct PairContacts {
     Pair pair;
-    std::vector<ContactPoint> contacts;  // as seen from a
+    std::size_t first = 0, count = 0;
     float closest = 0;
     Vec3 aVelocity, bVelocity;
 };
@@ -204,7 +213,12 @@ struct PhysicsWorld::Impl {
     bool rebuildPending = false;
     bool warnedMesh = false;
     std::vector<Event> deferredExits;  // from colliders that left the world between steps
+    // Scratch of each step's notifications, kept for their room.
     std::vector<PhysicsContact> contacts;
+    std::vector<Touch> touches;
+    std::vector<ContactPoint> points;
+    std::vector<PairContacts> now;
+    std::vector<Pair> nextPairs;
 
     // ------------------------------------------------ backend ids of colliders
     // A slot in `handles` and its generation: an id the backend answers with finds its collider at
@@ -559,40 +573,38 @@ struct PhysicsWorld::Impl {
         return a.role == Role::Part || b.role == Role::Part;
     }
 
-    std::vector<PairContacts> TouchingPairs() {
+    // The pairs touching after the step, sorted, into `now` (their points into `points`).
+    void TouchingPairs() {
         Backend().Contacts(contacts);
-        std::vector<PairContacts> found;
-        for (const PhysicsContact& k : contacts) {
+        touches.clear();
+        for (std::size_t i = 0; i < contacts.size(); ++i) {
+            const PhysicsContact& k = contacts[i];
             ColliderBody* a = Lookup(k.a);
             ColliderBody* b = Lookup(k.b);
             if (!a || !b || a == b || !Counts(*a, *b, k.distance)) continue;
             const bool trigger = a->desc.trigger || b->desc.trigger;
-            // As seen from a: the normal on b points at a.
-            Vec3 normal = k.normal;
-            Vec3 aVelocity = k.velocityA, bVelocity = k.velocityB;
-            if (a->id > b->id) {
-                std::swap(a, b);
-                std::swap(aVelocity, bVelocity);
-                normal = -normal;
-            }
-            PairContacts pc{{a->id, b->id, a, b, trigger}, {}, k.distance, aVelocity, bVelocity};
-            pc.contacts.push_back({k.point, normal, k.distance, a->collider, b->collider});
-            found.push_back(std::move(pc));
+            const bool flipped = a->id > b->id;
+            if (flipped) std::swap(a, b);
+            touches.push_back({{a->id, b->id, a, b, trigger}, i, flipped});
         }
-        std::sort(found.begin(), found.end(),
-                  [](const PairContacts& x, const PairContacts& y) { return x.pair < y.pair; });
+        std::sort(touches.begin(), touches.end(),
+                  [](const Touch& x, const Touch& y) { return x.pair < y.pair; });
         // One entry per pair, with all its contact points.
-        std::vector<PairContacts> merged;
-        for (auto& pc : found) {
-            if (!merged.empty() && !(merged.back().pair < pc.pair)) {
-                merged.back().contacts.insert(merged.back().contacts.end(), pc.contacts.begin(),
-                                              pc.contacts.end());
-                merged.back().closest = std::min(merged.back().closest, pc.closest);
+        now.clear();
+        points.clear();
+        for (const Touch& t : touches) {
+            const PhysicsContact& k = contacts[t.point];
+            if (!now.empty() && !(now.back().pair < t.pair)) {
+                ++now.back().count;
+                now.back().closest = std::min(now.back().closest, k.distance);
             } else {
-                merged.push_back(std::move(pc));
+                now.push_back({t.pair, points.size(), 1, k.distance, t.flipped ? k.velocityB : k.velocityA,
+                               t.flipped ? k.velocityA : k.velocityB});
             }
+            // As seen from a: the normal on b points at a.
+            points.push_back({k.point, t.flipped ? -k.normal : k.normal, k.distance, t.pair.a->collider,
+                              t.pair.b->collider});
         }
-        return merged;
     }
 
     Event MakeEvent(EventKind kind, const Pair& p) const {
@@ -600,7 +612,8 @@ struct PhysicsWorld::Impl {
         return e;
     }
 
-    static Event MakeCollision(const Pair& p, PairContacts& touch) {
+    Event MakeCollision(const Pair& p, const PairContacts& touch) const {
+        const auto first = points.begin() + static_cast<std::ptrdiff_t>(touch.first);
         Event e{EventKind::CollisionEnter,
                 Ref<Collider>(p.a->collider),
                 Ref<Collider>(p.b->collider),
@@ -608,12 +621,12 @@ struct PhysicsWorld::Impl {
                 p.bId,
                 touch.aVelocity,
                 touch.bVelocity,
-                std::move(touch.contacts)};
+                std::vector<ContactPoint>(first, first + static_cast<std::ptrdiff_t>(touch.count))};
         return e;
     }
 
     void StepNotifications() {
-        std::vector<PairContacts> now = TouchingPairs();
+        TouchingPairs();
         // A solid touch begins only when the bodies really meet.
         std::erase_if(now, [&](const PairContacts& pc) {
             return !pc.pair.trigger && pc.closest > kTouchDistance &&
@@ -621,7 +634,8 @@ struct PhysicsWorld::Impl {
         });
         std::vector<Event> events;
         events.swap(deferredExits);
-        std::vector<Pair> next;
+        std::vector<Pair>& next = nextPairs;
+        next.clear();
         std::size_t i = 0, j = 0;
         while (i < pairs.size() || j < now.size()) {
             if (j == now.size() || (i < pairs.size() && pairs[i] < now[j].pair)) {
