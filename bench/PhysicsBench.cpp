@@ -1,5 +1,6 @@
 // Physics cost of a frame in a furnished house: about 2000 static boxes (floor tiles, walls, furniture),
-// a few moving doors and the player's capsule walking in circles.
+// a few moving doors and the player's capsule walking in circles; and of a room of bouncing crates
+// and kinematic movers crossing trigger zones, where contacts turn into notifications every step.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -96,5 +97,68 @@ void BM_PhysicsRaycastInHouse(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PhysicsRaycastInHouse);
+
+// Throws its body up every two seconds, so the crates never settle and sleep.
+class Bouncer final : public Component {
+  public:
+    int frame = 0;
+    void Update() override {
+        if (++frame % 120 == 0) GetComponent<Rigidbody>()->AddForce({0, 5, 0}, ForceMode::VelocityChange);
+    }
+};
+
+// Walks a kinematic body round a circle through its transform.
+class Circler final : public Component {
+  public:
+    float angle = 0;
+    void Update() override {
+        angle += Time::DeltaTime();
+        transform().SetPosition({6 * std::cos(angle), 0.5f, 6 * std::sin(angle)});
+    }
+};
+
+// Counts what it hears.
+class Counter final : public Component {
+  public:
+    int heard = 0;
+    void OnTriggerEnter(Collider&) override { ++heard; }
+    void OnTriggerStay(Collider&) override { ++heard; }
+    void OnTriggerExit(Collider&) override { ++heard; }
+    void OnCollisionEnter(const Collision&) override { ++heard; }
+};
+
+void BM_PhysicsFrameCratesAndTriggers(benchmark::State& state) {
+    World world;
+    Box(world, nullptr, {0, -0.5f, 0}, {30, 1, 30});
+    for (int x = 0; x < 8; ++x)
+        for (int z = 0; z < 8; ++z) {
+            GameObject& crate = world.CreateObject("Crate");
+            crate.transform().SetPosition({x * 1.5f - 5, 0.5f + (x + z) % 3, z * 1.5f - 5});
+            crate.AddComponent<BoxCollider>().size = {0.6f, 0.6f, 0.6f};
+            crate.AddComponent<Rigidbody>();
+            crate.AddComponent<Bouncer>().frame = x * 8 + z;
+            crate.AddComponent<Counter>();
+        }
+    for (int i = 0; i < 12; ++i) {
+        GameObject& zone = world.CreateObject("Zone");
+        zone.transform().SetPosition({6 * std::cos(i * 0.52f), 0.5f, 6 * std::sin(i * 0.52f)});
+        auto& box = zone.AddComponent<BoxCollider>();
+        box.size = {2, 1, 2};
+        box.isTrigger = true;
+        zone.AddComponent<Counter>();
+    }
+    for (int i = 0; i < 10; ++i) {
+        GameObject& mover = world.CreateObject("Mover");
+        mover.AddComponent<BoxCollider>().size = {0.5f, 0.5f, 0.5f};
+        mover.AddComponent<Rigidbody>().isKinematic = true;
+        mover.AddComponent<Circler>().angle = i * 0.63f;
+        mover.AddComponent<Counter>();
+    }
+    for (int i = 0; i < 30; ++i)
+        world.Step(1.0 / 60.0);
+    for (auto _ : state)
+        world.Step(1.0 / 60.0);
+}
+BENCHMARK(BM_PhysicsFrameCratesAndTriggers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -469,6 +469,60 @@ TEST_F(TriggerTest, StaticCollidersDoNotWakeTriggersButAFallingBodyDoes) {
     EXPECT_THAT(seen, ElementsAre("Zone.Enter(Ball)", "Zone.Stay(Ball)"));
 }
 
+// Switches the other collider off on its first stay.
+class Switcher final : public Component {
+  public:
+    void OnTriggerStay(Collider& other) override {
+        gEvents.push_back("Switch(" + other.gameObject().Name() + ")");
+        other.SetEnabled(false);
+    }
+};
+
+TEST_F(TriggerTest, AHandlerSwitchingTheOtherOffSendsItsExitAndNoStayAfterIt) {
+    zone->gameObject().AddComponent<Switcher>();
+    MoveTo(0);
+    EXPECT_THAT(TakeEvents(), ElementsAre("Zone.Enter(Mover)", "Mover.Enter(Zone)"));
+    MoveTo(0.5f);
+    EXPECT_THAT(TakeEvents(),
+                ElementsAre("Zone.Stay(Mover)", "Switch(Mover)", "Zone.Exit(Mover)", "Mover.Exit(Zone)"));
+    MoveTo(0);
+    EXPECT_TRUE(TakeEvents().empty());
+}
+
+TEST_F(PhysicsTest, CollidersOfOneRigidbodyNeverTriggerEachOther) {
+    GameObject& held = Object("Held", {0, 5, 0});
+    held.AddComponent<Rigidbody>().isKinematic = true;
+    held.AddComponent<BoxCollider>();
+    held.AddComponent<Listener>();
+    GameObject& reach = Object("Reach", {0, 5, 0}, &held.transform());
+    auto& sphere = reach.AddComponent<SphereCollider>();
+    sphere.isTrigger = true;
+    sphere.radius = 2;
+    reach.AddComponent<Listener>();
+    Step(3, 0.02);
+    EXPECT_TRUE(TakeEvents().empty());
+}
+
+TEST_F(PhysicsTest, ATriggerMadeSolidAroundABodyStartsACollision) {
+    Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+    BoxCollider& zone = Box("Zone", {0, 1, 0}, {4, 2, 4});
+    zone.isTrigger = true;
+    zone.gameObject().AddComponent<Listener>();
+    SphereCollider& ball = Ball("Ball", {0, 0.6f, 0}, 0.5f);
+    ball.gameObject().AddComponent<Rigidbody>();
+    ball.gameObject().AddComponent<Listener>();
+    Step(20, 0.02);  // resting on the floor, inside the zone
+    const std::vector<std::string> before = TakeEvents();
+    ASSERT_GE(before.size(), 2u);
+    EXPECT_THAT(std::vector<std::string>(before.begin(), before.begin() + 2),
+                ElementsAre("Zone.Enter(Ball)", "Ball.Enter(Zone)"));
+    EXPECT_THAT(before, ::testing::Not(::testing::Contains("Zone.Exit(Ball)")));
+    zone.isTrigger = false;
+    Step(1, 0.02);
+    EXPECT_THAT(TakeEvents(),
+                ElementsAre("Zone.Exit(Ball)", "Ball.Exit(Zone)", "Zone.Hit(Ball)", "Ball.Hit(Zone)"));
+}
+
 // ---------------------------------------------------------------- collisions and bodies
 
 TEST_F(PhysicsTest, AFallingBallHitsTheFloorOnceWithItsImpactSpeed) {

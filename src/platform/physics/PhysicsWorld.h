@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -12,15 +13,26 @@
 
 namespace platform {
 
+class PhysicsBackend;
 class Rigidbody;
+using PhysicsId = std::uint32_t;
 
-// The simulation of one World: owns the physics backend, steps it at the fixed rate and sends trigger
-// and collision notifications.
+// The simulation of one World: owns the physics backend, steps it at the fixed rate, keeps it up to
+// date with the colliders and bodies, writes back what it simulated and sends trigger and collision
+// notifications.
 class PhysicsWorld final : public WorldSystem {
   public:
+    // Over Bullet (made when first needed).
     explicit PhysicsWorld(World& world);
+    PhysicsWorld(World& world, std::unique_ptr<PhysicsBackend> backend);
     PhysicsWorld(const PhysicsWorld&) = delete;
     ~PhysicsWorld() override;
+
+    // Another backend (tests): only while no collider or body is registered.
+    void SetBackend(std::unique_ptr<PhysicsBackend> backend);
+    // The id the backend knows a registered collider or rigidbody by; 0 when it is not registered.
+    PhysicsId BackendId(const Collider& collider) const;
+    PhysicsId BackendId(const Rigidbody& body) const;
 
     void FixedStep(float deltaTime) override;
 
