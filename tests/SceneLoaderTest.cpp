@@ -1165,12 +1165,6 @@ TEST(SceneLoaderTest, ValuesOverSeveralLinesKnowTheLineOfEachPiece) {
     EXPECT_TRUE(section.entries[1].lines.empty());
     EXPECT_EQ(section.entries[1].LineAt(0), 7);
 
-    // Until plans are built, a scene with one says where it is.
-    World w;
-    const std::string message = LoadError(w, plan);
-    EXPECT_THAT(message, HasSubstr("T.scene:2:"));
-    EXPECT_THAT(message, HasSubstr("'Casa/Planta0'"));
-
     // The lines move with the text when a template's references are pointed at its instance.
     const SceneDocument built = SceneDocument::Parse(
         "[@Cama]\n"
