@@ -250,11 +250,25 @@ TEST_F(HeadlessTest, BadInputLineExitsWith2NamingItsLine) {
     }
 }
 
+// A one-storey plan whose grid rows are `rows`, each on its own line from line 7 of the file.
+std::string Plan(const std::string& rows) {
+    return "[Casa]\n[!plan Casa/Baja]\nfloor = S\nwall = P\nceiling = T\ngrid = [\n" + rows +
+           "]\ncell # = wall\ncell . = floor Sala\ncell D = door\ncell ^ = stairs up=north\n";
+}
+
 TEST_F(HeadlessTest, BadSceneDataExitsWith3NamingWhereItIs) {
     const std::string bin = PrivateInstall({
         {"Juego",
          "[Sistemas]\n[Sistemas/GameManager]\n[Sistemas/GameManager:GameManager]\ndiasMaximos = muchos\n"},
         {"Rota", "[Sistemas]\n[Sistemas:GameManager]\njugador = Nadie\n"},
+        // Storey plans: the storey above is in a file of its own, which must not hide where a fault is.
+        {"Ragged", Plan("\"####\",\n\"#..#\",\n\"#...#\",\n\"####\",\n")},
+        {"Unknown", Plan("\"####\",\n\"#.x#\",\n\"####\",\n")},
+        {"NoWall", Plan("\"#####\",\n\"#...#\",\n\"#.D.#\",\n\"#...#\",\n\"#####\",\n")},
+        {"NoStorey", Plan("\"####\",\n\"#.^#\",\n\"####\",\n")},
+        {"Upper", "[!plan Casa/Alta]\nstorey = 1\nposition = [0, 3, 0]\nfloor = S\nwall = P\nceiling = T\n"
+                  "grid = [\"###\", \"#.#\", \"###\"]\ncell # = wall\ncell . = floor Rellano\n"},
+        {"NoStairwell", Plan("\"####\",\n\"#^.#\",\n\"####\",\n") + "[!include Upper]\n"},
     });
     struct Case {
         const char* scene;
@@ -263,6 +277,11 @@ TEST_F(HeadlessTest, BadSceneDataExitsWith3NamingWhereItIs) {
     const Case cases[] = {
         {"Juego", {"Juego.scene:4", "'Sistemas/GameManager'", "'GameManager'", "'diasMaximos'"}},
         {"Rota", {"Rota.scene:3", "'Sistemas'", "'GameManager'", "'jugador'", "Nadie"}},
+        {"Ragged", {"Ragged.scene:9:", "'Casa/Baja'", "row 3 has 5 characters"}},
+        {"Unknown", {"Unknown.scene:8:", "row 2, column 3 ('x')", "not in the legend"}},
+        {"NoWall", {"NoWall.scene:9:", "row 3, column 3 ('D')", "on no wall"}},
+        {"NoStorey", {"NoStorey.scene:8:", "row 2, column 3 ('^')", "no storey above"}},
+        {"NoStairwell", {"NoStairwell.scene:8:", "row 2, column 2 ('^')", "no stairwell", "'Casa/Alta'"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);

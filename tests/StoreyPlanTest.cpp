@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -392,6 +393,40 @@ TEST(StoreyPlan, GridsBeyondTheLimitAreRefused) {
             EXPECT_THAT(error.what(), HasSubstr("at most 256"));
         }
     }
+}
+
+// Grids of every kind of cell thrown together: each expands, or is refused with a reason; none crashes.
+TEST(StoreyPlan, RandomPlansExpandOrSayWhy) {
+    std::mt19937 rng(1);
+    const std::string symbols = "#.DWr^v~tdw";
+    const std::string legend =
+        "cell # = wall\ncell . = floor Sala\ncell D = door\ncell W = window\ncell r = ramp Sala up=north "
+        "rise=1\n"
+        "cell ^ = stairs up=east\ncell v = stairwell\ncell ~ = outside\ncell t = floor Sala raise=0.3 "
+        "headroom=2\n"
+        "cell d = door Puerta width=0.5\ncell w = window Ventana pane=V\n";
+    const std::string upper =
+        "[!plan Casa/Alta]\nstorey = 1\nposition = [0, 3, 0]\nfloor = S\nwall = P\nceiling = T\n"
+        "grid = [\"v.v\", \"vvv\"]\ncell v = stairwell\ncell . = floor A\n";
+    int expanded = 0;
+    for (int n = 0; n < 2000; ++n) {
+        std::string grid;
+        const int rows = 1 + static_cast<int>(rng() % 10), columns = 1 + static_cast<int>(rng() % 10);
+        for (int r = 0; r < rows; ++r) {
+            grid += "\"";
+            for (int c = 0; c < columns; ++c)
+                grid += (rng() % 4 == 0) ? ' ' : symbols[rng() % symbols.size()];
+            grid += "\",\n";
+        }
+        const std::string text = Plan(grid, legend) + (rng() % 2 ? upper : "");
+        try {
+            Expand(text);
+            ++expanded;
+        } catch (const SceneDataError& error) {
+            EXPECT_THAT(error.what(), HasSubstr("casa.scene:")) << text;
+        }
+    }
+    EXPECT_GT(expanded, 50) << "the grids should not all be refused";
 }
 
 }  // namespace
