@@ -24,9 +24,8 @@ json ObjectRecord(GameObject& object) {
     for (const auto& c : object.Components()) {
         if (!c->Alive() || c.get() == &object.transform()) continue;
         json fields = json::object();
-        ForEachField(*c, [&](std::string_view name, FieldRef ref, FieldRole) {
+        ForEachField(std::as_const(*c), [&](std::string_view name, ConstFieldRef ref, FieldRole) {
             fields[std::string(name)] = ToJson(ref);
-            return false;
         });
         json component = {
             {"type", std::string(c->TypeName())}, {"enabled", c->Enabled()}, {"fields", fields}};

@@ -22,6 +22,10 @@ FieldType FieldTraits<TerminoTraduccion>::Make() {
         auto& termino = *static_cast<TerminoTraduccion*>(v);
         return i == 0 ? &termino.clave : &termino.textos[i - 1];
     };
+    t.constAt = [](const void* v, std::size_t i) -> const void* {
+        const auto& termino = *static_cast<const TerminoTraduccion*>(v);
+        return i == 0 ? &termino.clave : &termino.textos[i - 1];
+    };
     return t;
 }
 

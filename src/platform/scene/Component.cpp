@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <typeindex>
+#include <utility>
 
 #include "platform/core/Log.h"
 #include "platform/scene/GameObject.h"
@@ -11,8 +12,12 @@ namespace platform {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const {
+Transform& Component::transform() {
     return owner_->transform();
+}
+
+const Transform& Component::transform() const {
+    return std::as_const(*owner_).transform();
 }
 
 void Component::SetEnabled(bool enabled) {

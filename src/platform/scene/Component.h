@@ -23,8 +23,10 @@ class Component : public Object {
   public:
     ~Component() override;
 
-    GameObject& gameObject() const { return *owner_; }
-    Transform& transform() const;
+    GameObject& gameObject() { return *owner_; }
+    const GameObject& gameObject() const { return *owner_; }
+    Transform& transform();
+    const Transform& transform() const;
 
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);

@@ -252,7 +252,7 @@ bool AssignFromJson(FieldRef ref, const json& value, const RefResolver& resolve,
     return false;
 }
 
-json ToJson(FieldRef ref) {
+json ToJson(ConstFieldRef ref) {
     const FieldType& type = *ref.type;
     switch (type.kind) {
         case FieldKind::Bool:
@@ -296,7 +296,7 @@ json ToJson(FieldRef ref) {
             json list = json::array();
             std::size_t n = type.size(ref.value);
             for (std::size_t i = 0; i < n; ++i)
-                list.push_back(ToJson({type.element, type.at(ref.value, i)}));
+                list.push_back(ToJson({type.element, type.constAt(ref.value, i)}));
             return list;
         }
         case FieldKind::Named:

@@ -34,7 +34,7 @@ std::string ComponentAddress(const Component& component);
 bool AssignFromJson(FieldRef ref, const nlohmann::json& value, const RefResolver& resolve,
                     std::string& error);
 // The value as JSON: floats in their shortest form, rotations as Euler degrees, references as paths.
-nlohmann::json ToJson(FieldRef ref);
+nlohmann::json ToJson(ConstFieldRef ref);
 // A float as the shortest decimal that reads back as the same float.
 nlohmann::json FloatJson(float value);
 // Parses a value in the scene files' relaxed notation (bare words allowed).

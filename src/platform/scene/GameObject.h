@@ -31,7 +31,8 @@ class GameObject final : public Object {
     bool ActiveInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
 
-    Transform& transform() const { return *transform_; }
+    Transform& transform() { return *transform_; }
+    const Transform& transform() const { return *transform_; }
     World& world() const { return *world_; }
     ObjectGroup Group() const { return group_; }
     bool IsTemplate() const { return group_ == ObjectGroup::Template; }

@@ -87,6 +87,16 @@ void ForEachField(Component& component,
     component.Reflect(walker);
 }
 
+void ForEachField(const Component& component,
+                  const std::function<void(std::string_view, ConstFieldRef, FieldRole)>& read) {
+    // Reflect binds the walker to the fields for writing too; this walk never writes (it reports no
+    // write, so not even a computed property's setter runs), which is what makes the cast sound.
+    ForEachField(const_cast<Component&>(component), [&](std::string_view name, FieldRef ref, FieldRole role) {
+        read(name, ref, role);
+        return false;
+    });
+}
+
 bool WithField(Component& component, std::string_view name,
                const std::function<bool(FieldRef, FieldRole)>& use) {
     bool found = false;
@@ -113,7 +123,8 @@ std::vector<std::string> OperationNames(Component& component) {
     return finder.names;
 }
 
-void CopyFieldValue(FieldRef destination, FieldRef source, const std::function<Object*(Object*)>& remap) {
+void CopyFieldValue(FieldRef destination, ConstFieldRef source,
+                    const std::function<Object*(Object*)>& remap) {
     const FieldType& type = *destination.type;
     switch (type.kind) {
         case FieldKind::ObjectRef:
@@ -134,7 +145,7 @@ void CopyFieldValue(FieldRef destination, FieldRef source, const std::function<O
             type.resize(destination.value, n);
             for (std::size_t i = 0; i < n; ++i)
                 CopyFieldValue({type.element, type.at(destination.value, i)},
-                               {type.element, type.at(const_cast<void*>(source.value), i)}, remap);
+                               {type.element, type.constAt(source.value, i)}, remap);
             return;
         }
         default:

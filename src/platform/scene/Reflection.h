@@ -58,11 +58,12 @@ struct FieldType {
     bool (*setRef)(void*, Object*) = nullptr;  // false when the object is of the wrong type
     Component* (*findComponent)(GameObject&, std::string_view typeName, std::string_view name,
                                 int index) = nullptr;
-    // List
+    // List: every accessor is given (a list is read through constAt, written through at)
     const FieldType* element = nullptr;
     std::size_t (*size)(const void*) = nullptr;
     void (*resize)(void*, std::size_t) = nullptr;
     void* (*at)(void*, std::size_t) = nullptr;
+    const void* (*constAt)(const void*, std::size_t) = nullptr;
     // Enum
     const EnumInfo* enumInfo = nullptr;
     int (*getEnum)(const void*) = nullptr;
@@ -194,6 +195,9 @@ struct FieldTraits<std::vector<T>> {
         t.size = [](const void* v) { return static_cast<const std::vector<T>*>(v)->size(); };
         t.resize = [](void* v, std::size_t n) { static_cast<std::vector<T>*>(v)->resize(n); };
         t.at = [](void* v, std::size_t i) -> void* { return &(*static_cast<std::vector<T>*>(v))[i]; };
+        t.constAt = [](const void* v, std::size_t i) -> const void* {
+            return &(*static_cast<const std::vector<T>*>(v))[i];
+        };
         return t;
     }
     static inline const FieldType type = Make();
@@ -203,6 +207,13 @@ struct FieldTraits<std::vector<T>> {
 struct FieldRef {
     const FieldType* type;
     void* value;
+};
+// The same, only to be read.
+struct ConstFieldRef {
+    const FieldType* type;
+    const void* value;
+    ConstFieldRef(const FieldType* t, const void* v) : type(t), value(v) {}
+    ConstFieldRef(FieldRef ref) : type(ref.type), value(ref.value) {}
 };
 
 enum class FieldRole {
@@ -325,9 +336,12 @@ bool WithField(Component& component, std::string_view name,
 // Every field in declaration order, for the dump and for copying.
 void ForEachField(Component& component,
                   const std::function<bool(std::string_view, FieldRef, FieldRole)>& use);
+// The same, to read only: nothing is written, computed properties included.
+void ForEachField(const Component& component,
+                  const std::function<void(std::string_view, ConstFieldRef, FieldRole)>& read);
 bool FindOperation(Component& component, std::string_view name, OperationRef& out);
 // Copies one value into another of the same type; references go through `remap` (cloning).
-void CopyFieldValue(FieldRef destination, FieldRef source, const std::function<Object*(Object*)>& remap);
+void CopyFieldValue(FieldRef destination, ConstFieldRef source, const std::function<Object*(Object*)>& remap);
 std::vector<std::string> OperationNames(Component& component);
 
 // The factory of component types by name, filled by DESVELO_COMPONENT in each component's source file.

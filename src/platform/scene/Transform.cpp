@@ -77,22 +77,32 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     gameObject().world().OnParentChanged(gameObject(), old);
 }
 
-Transform* Transform::Find(std::string_view path) const {
-    const Transform* current = this;
-    while (!path.empty()) {
-        std::size_t slash = path.find('/');
-        std::string_view name = path.substr(0, slash);
-        const Transform* next = nullptr;
-        for (Transform* child : current->children_)
+namespace {
+// One walk for both: the children are the same whichever way the start is held.
+template <class T>
+T* FindBelow(T* current, std::string_view path) {
+    while (current && !path.empty()) {
+        const std::size_t slash = path.find('/');
+        const std::string_view name = path.substr(0, slash);
+        T* next = nullptr;
+        for (Transform* child : current->Children())
             if (child->gameObject().Name() == name) {
                 next = child;
                 break;
             }
-        if (!next) return nullptr;
         current = next;
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     }
-    return const_cast<Transform*>(current);
+    return current;
+}
+}  // namespace
+
+Transform* Transform::Find(std::string_view path) {
+    return FindBelow(this, path);
+}
+
+const Transform* Transform::Find(std::string_view path) const {
+    return FindBelow(this, path);
 }
 
 int Transform::SiblingIndex() const {

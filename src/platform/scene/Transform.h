@@ -63,7 +63,8 @@ class Transform final : public Component {
     int ChildCount() const { return static_cast<int>(children_.size()); }
     Transform* GetChild(int index) const { return children_.at(static_cast<std::size_t>(index)); }
     // A descendant by a path of names relative to this transform ("Cocina/Microondas").
-    Transform* Find(std::string_view path) const;
+    Transform* Find(std::string_view path);
+    const Transform* Find(std::string_view path) const;
     int SiblingIndex() const;
     bool IsChildOf(const Transform& ancestor) const;
 

@@ -229,13 +229,12 @@ void World::CopySettings(const std::unordered_map<const Object*, Object*>& map) 
         return it == map.end() ? target : it->second;
     };
     for (const auto& [source, made] : map) {
-        auto* from = dynamic_cast<Component*>(const_cast<Object*>(source));
+        const auto* from = dynamic_cast<const Component*>(source);
         auto* to = dynamic_cast<Component*>(made);
-        if (!from || !to || dynamic_cast<Transform*>(from)) continue;
-        std::vector<FieldRef> values;
-        ForEachField(*from, [&](std::string_view, FieldRef ref, FieldRole role) {
+        if (!from || !to || dynamic_cast<const Transform*>(from)) continue;
+        std::vector<ConstFieldRef> values;
+        ForEachField(*from, [&](std::string_view, ConstFieldRef ref, FieldRole role) {
             if (role == FieldRole::Setting) values.push_back(ref);
-            return false;
         });
         std::size_t index = 0;
         ForEachField(*to, [&](std::string_view, FieldRef ref, FieldRole role) {
