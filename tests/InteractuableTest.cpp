@@ -17,6 +17,7 @@
 #include "platform/core/Random.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/OperationBinding.h"
 #include "platform/scene/World.h"
 #include "platform/ui/Ui.h"
 

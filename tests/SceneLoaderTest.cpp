@@ -17,6 +17,7 @@
 #include "StateDump.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Layers.h"
+#include "platform/scene/OperationBinding.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
 

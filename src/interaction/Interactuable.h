@@ -8,6 +8,7 @@
 #include "platform/render/Outline.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Layers.h"
+#include "platform/scene/OperationBinding.h"
 #include "platform/scene/Sequence.h"
 
 namespace desvelo {

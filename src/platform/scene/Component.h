@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Reflection.h"
 #include "platform/scene/Sequence.h"

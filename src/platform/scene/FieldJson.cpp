@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/scene/GameObject.h"
+#include "platform/scene/OperationBinding.h"
 #include "platform/scene/World.h"
 
 namespace platform {

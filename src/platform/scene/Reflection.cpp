@@ -1,11 +1,10 @@
 #include "platform/scene/Reflection.h"
 
 #include <algorithm>
-#include <map>
-#include <unordered_map>
 
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/OperationBinding.h"
 
 namespace platform {
 
@@ -151,92 +150,6 @@ void CopyFieldValue(FieldRef destination, ConstFieldRef source,
         default:
             type.copy(destination.value, source.value);
     }
-}
-
-namespace {
-bool InvokeFixed(const OperationBinding& b);
-
-bool InvokeBinding(const OperationBinding& b, int i, float f, bool flag, const std::string& text) {
-    if (b.argument) return InvokeFixed(b);
-    Component* c = b.target.Get();
-    OperationRef op;
-    if (!c || !FindOperation(*c, b.operation, op)) return false;
-    op.invoke(i, f, flag, text);
-    return true;
-}
-
-bool InvokeFixed(const OperationBinding& b) {
-    Component* c = b.target.Get();
-    OperationRef op;
-    if (!c || !FindOperation(*c, b.operation, op)) return false;
-    const std::string& text = *b.argument;
-    float f = 0;
-    try {
-        f = std::stof(text);
-    } catch (const std::exception&) {
-    }
-    op.invoke(static_cast<int>(f), f, text == "true", text);
-    return true;
-}
-}  // namespace
-
-bool OperationBinding::Invoke() const {
-    return InvokeBinding(*this, 0, 0, false, {});
-}
-bool OperationBinding::Invoke(float value) const {
-    return InvokeBinding(*this, static_cast<int>(value), value, value != 0, std::to_string(value));
-}
-bool OperationBinding::Invoke(bool value) const {
-    return InvokeBinding(*this, value ? 1 : 0, value ? 1.f : 0.f, value, value ? "true" : "false");
-}
-bool OperationBinding::Invoke(const std::string& value) const {
-    float f = 0;
-    try {
-        f = std::stof(value);
-    } catch (const std::exception&) {
-    }
-    return InvokeBinding(*this, static_cast<int>(f), f, value == "true", value);
-}
-
-// ---------------------------------------------------------------- registry
-
-namespace {
-struct Registry {
-    std::map<std::string, ComponentType, std::less<>> byName;
-    std::unordered_map<std::type_index, const ComponentType*> byType;
-};
-Registry& TheRegistry() {
-    static Registry registry;
-    return registry;
-}
-}  // namespace
-
-void ComponentRegistry::Register(std::string name, std::type_index type,
-                                 std::unique_ptr<Component> (*create)(), bool hasUpdate,
-                                 bool hasFixedUpdate) {
-    Registry& r = TheRegistry();
-    auto [it, inserted] =
-        r.byName.try_emplace(name, ComponentType{name, type, create, hasUpdate, hasFixedUpdate});
-    if (inserted) r.byType[type] = &it->second;
-}
-
-const ComponentType* ComponentRegistry::Find(std::string_view name) {
-    Registry& r = TheRegistry();
-    auto it = r.byName.find(name);
-    return it == r.byName.end() ? nullptr : &it->second;
-}
-
-const ComponentType* ComponentRegistry::Find(std::type_index type) {
-    Registry& r = TheRegistry();
-    auto it = r.byType.find(type);
-    return it == r.byType.end() ? nullptr : it->second;
-}
-
-std::vector<std::string> ComponentRegistry::Names() {
-    std::vector<std::string> names;
-    for (const auto& [name, type] : TheRegistry().byName)
-        names.push_back(name);
-    return names;
 }
 
 }  // namespace platform

@@ -6,12 +6,9 @@
 
 #include <cstddef>
 #include <functional>
-#include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <typeindex>
 #include <utility>
 #include <vector>
 
@@ -307,28 +304,6 @@ class Reflector {
     }
 };
 
-// An operation bound in scene data as "Path:Type.Operation": what a button, toggle or slider calls.
-// "Path:Type.Operation(2)" fixes the argument: a row of language buttons binds one operation, each
-// with its own index, and that argument is passed whatever the widget would send.
-struct OperationBinding {
-    Ref<Component> target;
-    std::string operation;
-    std::optional<std::string> argument{};
-    explicit operator bool() const { return static_cast<bool>(target); }
-    // Calls the operation; its argument, when it takes one, is `value` converted to its kind.
-    // False when the target is gone.
-    bool Invoke() const;
-    bool Invoke(float value) const;
-    bool Invoke(bool value) const;
-    bool Invoke(const std::string& value) const;
-};
-
-template <>
-struct FieldTraits<OperationBinding> {
-    static inline const FieldType type =
-        detail::Scalar<OperationBinding>(FieldKind::Binding, "operation binding");
-};
-
 // Runs `use` on the field called `name` while the component is being walked (so computed properties
 // work too); `use` returns true when it wrote. False when there is no such field.
 bool WithField(Component& component, std::string_view name,
@@ -344,54 +319,4 @@ bool FindOperation(Component& component, std::string_view name, OperationRef& ou
 void CopyFieldValue(FieldRef destination, ConstFieldRef source, const std::function<Object*(Object*)>& remap);
 std::vector<std::string> OperationNames(Component& component);
 
-// The factory of component types by name, filled by DESVELO_COMPONENT in each component's source file.
-struct ComponentType {
-    std::string name;
-    std::type_index type;
-    std::unique_ptr<Component> (*create)();
-    // Whether the type has frame or physics-rate calls: the loop visits only those that do.
-    bool hasUpdate = true;
-    bool hasFixedUpdate = true;
-};
-
-class ComponentRegistry {
-  public:
-    static void Register(std::string name, std::type_index type, std::unique_ptr<Component> (*create)(),
-                         bool hasUpdate = true, bool hasFixedUpdate = true);
-    static const ComponentType* Find(std::string_view name);
-    static const ComponentType* Find(std::type_index type);
-    static std::vector<std::string> Names();
-};
-
-namespace detail {
-struct ComponentRegistrar {
-    ComponentRegistrar(const char* name, std::type_index type, std::unique_ptr<Component> (*create)(),
-                       bool hasUpdate, bool hasFixedUpdate) {
-        ComponentRegistry::Register(name, type, create, hasUpdate, hasFixedUpdate);
-    }
-};
-// A type that does not override Update names the base's member, whose type says so.
-template <class T>
-constexpr bool OverridesUpdate() {
-    return !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
-}
-template <class T>
-constexpr bool OverridesFixedUpdate() {
-    return !std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
-}
-template <class T>
-std::unique_ptr<Component> Create() {
-    return std::make_unique<T>();
-}
-template <class T>
-ComponentRegistrar Registrar(const char* name) {
-    return ComponentRegistrar(name, typeid(T), &Create<T>, OverridesUpdate<T>(), OverridesFixedUpdate<T>());
-}
-}  // namespace detail
-
 }  // namespace platform
-
-// Registers a component type for the scene loader; put it once in the component's source file.
-#define DESVELO_COMPONENT(Type)                                                    \
-    static const ::platform::detail::ComponentRegistrar desvelo_registrar_##Type = \
-        ::platform::detail::Registrar<Type>(#Type)

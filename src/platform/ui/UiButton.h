@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/scene/OperationBinding.h"
 #include "platform/scene/Reflection.h"
 #include "platform/ui/UiSelectable.h"
 
