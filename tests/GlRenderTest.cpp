@@ -15,6 +15,7 @@
 
 #include "platform/input/Input.h"
 #include "platform/input/Window.h"
+#include "platform/render/LightPicker.h"
 #include "platform/render/RenderBackend.h"
 
 using namespace platform;
@@ -35,14 +36,16 @@ void AddFace(Mesh& mesh, Vec3 centre, Vec3 normal, float half, Color color) {
     const Vec3 hint = std::fabs(normal.y) > 0.9f ? Vec3::Forward() : Vec3::Up();
     const Vec3 right = Vec3::Cross(hint, look).Normalized() * half;
     const Vec3 up = Vec3::Cross(look, right).Normalized() * half;
-    const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
     const Vec3 corners[4] = {centre - right - up, centre + right - up, centre + right + up,
                              centre - right + up};
     const Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (int i = 0; i < 4; ++i)
-        mesh.vertices.push_back({corners[i], normal, uvs[i], color});
-    for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
-        mesh.indices.push_back(base + i);
+    mesh.Edit([&](std::vector<MeshVertex>& vertices, std::vector<std::uint32_t>& indices) {
+        const auto base = static_cast<std::uint32_t>(vertices.size());
+        for (int i = 0; i < 4; ++i)
+            vertices.push_back({corners[i], normal, uvs[i], color});
+        for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+            indices.push_back(base + i);
+    });
 }
 
 // A square in the XY plane facing -Z, towards a camera on the -Z side.
@@ -67,13 +70,10 @@ Mesh Cube(float half) {
 }
 
 Texture MakeTexture(int width, int height, const std::vector<std::array<std::uint8_t, 4>>& texels) {
-    Texture t;
-    t.name = "TestTexture";
-    t.width = width;
-    t.height = height;
+    std::vector<std::uint8_t> rgba;
     for (const auto& texel : texels)
-        t.rgba.insert(t.rgba.end(), texel.begin(), texel.end());
-    return t;
+        rgba.insert(rgba.end(), texel.begin(), texel.end());
+    return Texture("TestTexture", width, height, std::move(rgba));
 }
 
 // A camera at `eye` looking at `target`, every effect off, a dark blue background.
@@ -284,12 +284,14 @@ TEST_F(GlRender, LightsFallOffWithDistanceAndStopAtTheirRange) {
     frame.lights.push_back(lamp);
     const auto nearLamp = ToPixel(frame, {-2, 0, 0});
     const auto farLamp = ToPixel(frame, {2, 0, 0});
+    PickLights(frame);
     Image image = Render(frame);
     const int ambient = 3 * 26;
     EXPECT_GT(image.Luma(nearLamp[0], nearLamp[1]), image.Luma(farLamp[0], farLamp[1]) + 100);
     EXPECT_GT(image.Luma(farLamp[0], farLamp[1]), ambient + 6);  // 4 m away, still inside the range
 
     frame.lights[0].range = 3;  // the far point is past it now
+    PickLights(frame);
     image = Render(frame);
     EXPECT_TRUE(Near(image.At(farLamp[0], farLamp[1]), {26, 26, 26}, 2));
     EXPECT_GT(image.Luma(nearLamp[0], nearLamp[1]), ambient + 100);
@@ -328,6 +330,7 @@ TEST_F(GlRender, SpotAndDirectionalLightsLightOnlyWhereTheyShine) {
         frame.ambient = Color(0.1f, 0.1f, 0.1f, 1);
         frame.items.push_back(Item(wall, white));
         frame.lights.push_back(c.light);
+        PickLights(frame);
         const auto p = ToPixel(frame, c.probe);
         const Image image = Render(frame);
         if (c.lit)
@@ -360,13 +363,20 @@ TEST_F(GlRender, EachItemIsLitByTheLampsThatReachIt) {
         lamp.range = 1.5f;  // reaches its own panel only
         frame.lights.push_back(lamp);
     }
-    const Image image = Render(frame);
+    PickLights(frame);
+    Image image = Render(frame);
     const auto left = ToPixel(frame, {-1.5f, 0, 0}), right = ToPixel(frame, {1.5f, 0, 0});
     const auto l = image.At(left[0], left[1]), r = image.At(right[0], right[1]);
     EXPECT_GT(l[0], 150);
     EXPECT_LT(l[1], 10);
     EXPECT_GT(r[1], 150);
     EXPECT_LT(r[0], 10);
+
+    // The backend lights an item with the lamps it carries and no others, whatever reaches it.
+    frame.items[0].lights.count = 0;
+    image = Render(frame);
+    EXPECT_TRUE(Near(image.At(left[0], left[1]), {0, 0, 0}, 2));
+    EXPECT_EQ(image.At(right[0], right[1]), r);
 }
 
 TEST_F(GlRender, FogCoversDistantSurfacesButNotUnlitOnes) {
@@ -417,7 +427,7 @@ TEST_F(GlRender, TextureTilingOffsetAndWrapping) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        stripes.repeat = c.repeat;
+        stripes.SetRepeats(c.repeat);
         Material material = Unlit(Color::White());
         material.baseMap = std::make_shared<Texture>(stripes);
         material.tiling = c.tiling;
