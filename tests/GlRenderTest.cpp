@@ -1,4 +1,5 @@
 #include <SDL2/SDL.h>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -461,6 +463,100 @@ TEST_F(GlRender, UploadsFollowAnObjectReplacedAtTheSameAddress) {
         const Image image = Render(frame);
         EXPECT_TRUE(Near(image.At(16, 16), expected));
     }
+}
+
+TEST_F(GlRender, AMeshMadeWhereAFreedOneWasDrawsItsOwnTriangles) {
+    // Meshes alike in every position, colour and texture coordinate, differing only in their normals,
+    // each freed before the next is made in its place: each must draw with its own.
+    std::optional<Mesh> mesh;
+    const Material white;  // lit
+    RenderFrame frame = SceneFrame(32, 32);
+    frame.ambient = Color::Black();
+    LightItem lamp;
+    lamp.position = {0, 0, -1};
+    lamp.range = 5;
+    frame.lights.push_back(lamp);
+    const Mesh* address = nullptr;
+    for (auto [facing, lit] :
+         {std::pair{Vec3::Back(), true}, std::pair{Vec3::Forward(), false}, std::pair{Vec3::Back(), true}}) {
+        SCOPED_TRACE(lit ? "facing the lamp" : "facing away");
+        mesh.reset();
+        mesh.emplace(Quad());
+        mesh->Edit([facing](std::vector<MeshVertex>& vertices, auto&) {
+            for (MeshVertex& v : vertices)
+                v.normal = facing;
+        });
+        if (address) {
+            ASSERT_EQ(&*mesh, address);
+        }
+        address = &*mesh;
+        frame.items.assign(1, Item(*mesh, white));
+        PickLights(frame);
+        const Image image = Render(frame);
+        if (lit) {
+            EXPECT_GT(image.Luma(16, 16), 3 * 150);
+        } else {
+            EXPECT_TRUE(Near(image.At(16, 16), {0, 0, 0}, 2));
+        }
+    }
+}
+
+TEST_F(GlRender, ATextureChangedInPlaceIsUploadedAgain) {
+    auto texture = std::make_shared<Texture>(
+        MakeTexture(16, 16, std::vector<std::array<std::uint8_t, 4>>(16 * 16, {255, 255, 255, 255})));
+    Material material = Unlit(Color::White());
+    material.baseMap = texture;
+    const Mesh quad = Quad(0.5f);
+    RenderFrame frame = SceneFrame(128, 128);
+    frame.items.push_back(Item(quad, material));
+    // Where the middle of texel (x, y) lands: the quad shows the picture once over its square metre.
+    auto texel = [&frame](int x, int y) {
+        return ToPixel(frame, {-0.5f + (static_cast<float>(x) + 0.5f) / 16,
+                               -0.5f + (static_cast<float>(y) + 0.5f) / 16, 0});
+    };
+    const auto changed = texel(5, 3), beside = texel(6, 3);
+    Image image = Render(frame);
+    EXPECT_TRUE(Near(image.At(changed[0], changed[1]), {255, 255, 255}));
+
+    texture->EditPixels([](std::span<std::uint8_t> rgba) {
+        const std::size_t at = (3 * 16 + 5) * 4;
+        rgba[at + 1] = rgba[at + 2] = 0;
+    });
+    image = Render(frame);
+    EXPECT_TRUE(Near(image.At(changed[0], changed[1]), {255, 0, 0})) << "one texel edited";
+    EXPECT_TRUE(Near(image.At(beside[0], beside[1]), {255, 255, 255}));
+
+    texture->SetPixels(1, 1, {0, 255, 0, 255});
+    image = Render(frame);
+    EXPECT_TRUE(Near(image.At(changed[0], changed[1]), {0, 255, 0})) << "new pixels of another size";
+    EXPECT_TRUE(Near(image.At(beside[0], beside[1]), {0, 255, 0}));
+}
+
+TEST_F(GlRender, TheUploadsOfMeshesAndTexturesThatAreGoneAreDropped) {
+    // GL's own count of what lives in the context: every buffer and texture name in use.
+    auto live = [] {
+        int n = 0;
+        for (GLuint name = 1; name < (1u << 16); ++name)
+            n += (glIsBuffer(name) ? 1 : 0) + (glIsTexture(name) ? 1 : 0);
+        return n;
+    };
+    RenderFrame frame = SceneFrame(32, 32);
+    Render(frame);
+    const int before = live();
+    {
+        // As a scene brings: meshes and pictures of its own, each drawn.
+        std::vector<Mesh> meshes(20, Quad());
+        std::vector<Material> materials(meshes.size(), Unlit(Color::White()));
+        for (std::size_t i = 0; i < meshes.size(); ++i) {
+            materials[i].baseMap = std::make_shared<Texture>(MakeTexture(1, 1, {{255, 255, 255, 255}}));
+            frame.items.push_back(Item(meshes[i], materials[i]));
+        }
+        Render(frame);
+        EXPECT_GE(live(), before + 20 * 3) << "a vertex and an index buffer per mesh, and its picture";
+        frame.items.clear();
+    }
+    Render(frame);
+    EXPECT_EQ(live(), before) << "the next frame after they went";
 }
 
 TEST_F(GlRender, PixelationDrawsEqualBlocks) {

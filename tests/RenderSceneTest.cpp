@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Font.h"
 #include "platform/render/Light.h"
+#include "platform/render/LightPicker.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshRenderer.h"
@@ -23,6 +27,7 @@
 #include "platform/render/PostProcessVolume.h"
 #include "platform/render/RenderFrame.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/Revision.h"
 #include "platform/render/TextMesh.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/GameObject.h"
@@ -430,6 +435,101 @@ TEST(RenderSceneTexture, BuiltInPicturesAreADotADiscAndARing) {
     EXPECT_FALSE(circle->Repeats());
 }
 
+// ---------------------------------------------------------------- identity and versions
+
+// What the backends key their uploads on: an id that no other instance ever gets, and a version that
+// moves with every change of what is drawn.
+TEST(RenderSceneRevision, MeshesKeepTheirIdThroughEveryChangeAndMoveTheirVersion) {
+    const Mesh other = MeshBuilder().AddSphere({}, 1).Build("bola");
+    struct Change {
+        const char* what;
+        std::function<void(Mesh&)> apply;
+    };
+    const Change changes[] = {
+        {"new triangles", [&other](Mesh& m) { m.SetTriangles(other.Vertices(), other.Indices()); }},
+        {"one corner edited in place",
+         [](Mesh& m) { m.Edit([](std::vector<MeshVertex>& v, auto&) { v[0].color = Color::Red(); }); }},
+        {"copied over", [&other](Mesh& m) { m = other; }},
+        {"moved over",
+         [&other](Mesh& m) {
+             Mesh copy = other;
+             m = std::move(copy);
+         }},
+    };
+    Mesh mesh = MeshBuilder().AddBox({}, {1, 1, 1}).Build("caja");
+    const std::uint64_t id = mesh.Id();
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        const std::uint64_t before = mesh.Version();
+        c.apply(mesh);
+        EXPECT_EQ(mesh.Id(), id);
+        EXPECT_GT(mesh.Version(), before);
+    }
+
+    // The bounds and the sphere lamps are chosen by follow an edit.
+    mesh.Edit([](std::vector<MeshVertex>& v, auto&) { v[0].position = {0, 4, 0}; });
+    EXPECT_EQ(mesh.BoundsMax().y, 4);
+    ExpectNear(mesh.SphereCentre(), {0, (4 - 1) * 0.5f, 0}, 0.02f);
+    EXPECT_NEAR(mesh.SphereRadius(), 2.5f, 0.02f);
+
+    // A copy is another mesh; a move leaves the one moved out of changed too.
+    const Mesh copy = mesh;
+    EXPECT_NE(copy.Id(), mesh.Id());
+    EXPECT_EQ(copy.Vertices().size(), mesh.Vertices().size());
+    const std::uint64_t before = mesh.Version();
+    const Mesh moved = std::move(mesh);
+    EXPECT_NE(moved.Id(), id);
+    EXPECT_GT(mesh.Version(), before);
+    EXPECT_TRUE(mesh.Vertices().empty());
+    EXPECT_EQ(mesh.SphereRadius(), 0);
+}
+
+TEST(RenderSceneRevision, TexturesKeepTheirIdThroughEveryChangeAndMoveTheirVersion) {
+    struct Change {
+        const char* what;
+        std::function<void(Texture&)> apply;
+    };
+    const Change changes[] = {
+        {"new pixels",
+         [](Texture& t) {
+             t.SetPixels(1, 1, {1, 2, 3, 4});
+         }},
+        {"one pixel edited in place",
+         [](Texture& t) { t.EditPixels([](std::span<std::uint8_t> p) { p[0] = 9; }); }},
+        {"filtered", [](Texture& t) { t.SetFiltering(Texture::Filter::Bilinear); }},
+        {"clamped", [](Texture& t) { t.SetRepeats(false); }},
+        {"copied over", [](Texture& t) { t = Texture("otra", 2, 1, std::vector<std::uint8_t>(8, 7)); }},
+    };
+    Texture texture("prueba", 1, 1, {255, 255, 255, 255});
+    const std::uint64_t id = texture.Id();
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        const std::uint64_t before = texture.Version();
+        c.apply(texture);
+        EXPECT_EQ(texture.Id(), id);
+        EXPECT_GT(texture.Version(), before);
+    }
+    EXPECT_EQ(texture.Width(), 2);
+    EXPECT_EQ(texture.Rgba(), std::vector<std::uint8_t>(8, 7));
+    const Texture copy = texture;
+    EXPECT_NE(copy.Id(), id);
+}
+
+TEST(RenderSceneRevision, AnObjectMadeWhereAFreedOneWasIsAnotherAndTheFreedIdIsGoneForGood) {
+    std::optional<Mesh> slot;
+    slot.emplace(MeshBuilder().AddBox({}, {1, 1, 1}).Build("vieja"));
+    const std::uint64_t old = slot->Id();
+    const Mesh* address = &*slot;
+    EXPECT_TRUE(Revision::Alive(old));
+    const std::uint64_t retired = Revision::Retired();
+    slot.emplace(MeshBuilder().AddBox({}, {1, 1, 1}).Build("nueva"));
+    ASSERT_EQ(&*slot, address);
+    EXPECT_NE(slot->Id(), old);
+    EXPECT_TRUE(Revision::Alive(slot->Id()));
+    EXPECT_FALSE(Revision::Alive(old));
+    EXPECT_GT(Revision::Retired(), retired);
+}
+
 // ---------------------------------------------------------------- scene fields
 
 TEST(RenderSceneFields, SceneTextReachesEveryDrawableSetting) {
@@ -566,6 +666,91 @@ TEST(RenderSceneFields, UnknownMeshOrTextureNamesAreErrorsNamingThem) {
         return false;
     }));
     EXPECT_EQ(texture, "Ring");
+}
+
+// ---------------------------------------------------------------- the lamps of an item
+
+LightItem Bulb(Vec3 position, float range, float intensity = 1) {
+    LightItem l;
+    l.position = position;
+    l.range = range;
+    l.intensity = intensity;
+    return l;
+}
+
+TEST(RenderSceneLights, AnItemGetsTheLampsThatReachItAndNoneThatGiveNoLight) {
+    // A sphere of 1 m round the origin; its surface is 4 m from a lamp at z = 5.
+    const Sphere item{{}, 1};
+    LightItem sun;
+    sun.type = LightType::Directional;
+    sun.position = {0, 500, 0};
+    sun.direction = Vec3::Down();
+    LightItem spot = Bulb({0, 0, 3}, 5);
+    spot.type = LightType::Spot;
+    spot.direction = Vec3::Back();
+    auto with = [](LightItem l, auto change) {
+        change(l);
+        return l;
+    };
+    struct Case {
+        const char* what;
+        LightItem lamp;
+        bool chosen;
+    };
+    const Case cases[] = {
+        {"a bulb whose range reaches the surface", Bulb({0, 0, 5}, 4.5f), true},
+        {"one whose range ends at the surface", Bulb({0, 0, 5}, 4), false},
+        {"one farther off", Bulb({0, 0, -9}, 6), false},
+        {"the sun, however far", sun, true},
+        {"a spot", spot, true},
+        {"no intensity", Bulb({0, 0, 2}, 5, 0), false},
+        {"black", with(Bulb({0, 0, 2}, 5), [](LightItem& l) { l.color = Color::Black(); }), false},
+        {"no range", Bulb({0, 0, 0.5f}, 0), false},
+        {"a spot pointing nowhere", with(spot, [](LightItem& l) { l.direction = {}; }), false},
+        {"a sun pointing nowhere", with(sun, [](LightItem& l) { l.direction = {}; }), false},
+    };
+    LightPicker picker;
+    std::vector<LightItem> all;
+    std::vector<std::uint16_t> expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        picker.Reset({c.lamp});
+        const ItemLights got = picker.Pick(item);
+        ASSERT_EQ(got.count, c.chosen ? 1 : 0);
+        if (c.chosen) {
+            EXPECT_EQ(got.index[0], 0);
+            expected.push_back(static_cast<std::uint16_t>(all.size()));
+        }
+        all.push_back(c.lamp);
+    }
+    // All in one frame: each by its place in the frame's list, in the frame's order.
+    picker.Reset(all);
+    const ItemLights got = picker.Pick(item);
+    EXPECT_EQ(std::vector<std::uint16_t>(got.begin(), got.end()), expected);
+}
+
+TEST(RenderSceneLights, PastTheLimitTheBrightestAtTheItemWinBrightestFirst) {
+    // Ten lamps side by side a metre from the item, differing only in strength (two alike), and a very
+    // bright one far off that is faint by the time it gets there.
+    const float intensities[] = {0.5f, 3, 1, 2, 2, 0.1f, 4, 0.2f, 0.3f, 5};
+    std::vector<LightItem> lights;
+    for (float intensity : intensities)
+        lights.push_back(Bulb({0, 0, 1}, 20, intensity));
+    lights.push_back(Bulb({0, 0, 15}, 20, 6));
+    ASSERT_GT(lights.size(), static_cast<std::size_t>(kMaxItemLights));
+    LightPicker picker;
+    picker.Reset(lights);
+    const ItemLights got = picker.Pick({{}, 0});
+    EXPECT_EQ(std::vector<std::uint16_t>(got.begin(), got.end()),
+              (std::vector<std::uint16_t>{9, 6, 1, 3, 4, 2, 0, 8}))
+        << "strongest first, the earlier of two alike first, the faintest three left out";
+
+    // Up to the limit every lamp that reaches is taken, in the frame's order.
+    lights.resize(kMaxItemLights);
+    picker.Reset(lights);
+    const ItemLights all = picker.Pick({{}, 0});
+    EXPECT_EQ(std::vector<std::uint16_t>(all.begin(), all.end()),
+              (std::vector<std::uint16_t>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
 
 // ---------------------------------------------------------------- the frame
@@ -1017,6 +1202,63 @@ TEST_F(RenderSceneWorld, WorldTextsAreLaidOutInMetresAroundTheirAnchor) {
     corner.SetEnabled(false);
     Frame();
     EXPECT_EQ(frame.texts.size(), 1u);
+}
+
+TEST_F(RenderSceneWorld, EveryLitItemAndTextCarriesTheLampsThatReachIt) {
+    MeshRenderer& table = Renderer("Mesa", {0, 0, 5});
+    MeshRenderer& far = Renderer("Lejos", {0, 0, 30});
+    MeshRenderer& sign = Renderer("Letrero", {1, 0, 5});
+    sign.material.unlit = true;
+    // A mesh of its own that will grow towards the lamp.
+    auto shelf = std::make_shared<Mesh>(MeshBuilder().AddBox({}, {1, 1, 1}).Build("estante"));
+    MeshRenderer& shelves = Renderer("Estanteria", {0, 0, 12});
+    shelves.mesh = shelf;
+    auto& bulb = Object("Bombilla", {0, 2, 5}).AddComponent<Light>();
+    bulb.range = 3;
+    Object("Apagada", {0, 0, 4}).AddComponent<Light>().SetEnabled(false);
+    TextMesh* lit = nullptr;
+    TextMesh* glowing = nullptr;
+    if (HaveFont()) {
+        lit = &Object("Aviso", {0, 1, 5}).AddComponent<TextMesh>();
+        lit->text = "SALIDA";
+        lit->unlit = false;
+        glowing = &Object("Neon", {0, 1, 5}).AddComponent<TextMesh>();
+        glowing->text = "BAR";
+    }
+
+    Frame();
+    ASSERT_EQ(frame.lights.size(), 1u) << "the switched-off lamp lights nothing";
+    auto lamps = [this](const MeshRenderer& r) {
+        const DrawItem* item = ItemOf(r);
+        EXPECT_TRUE(item) << r.gameObject().Name();
+        return item ? std::vector<std::uint16_t>(item->lights.begin(), item->lights.end())
+                    : std::vector<std::uint16_t>{};
+    };
+    EXPECT_EQ(lamps(table), std::vector<std::uint16_t>{0});
+    EXPECT_TRUE(lamps(far).empty()) << "out of the lamp's reach";
+    EXPECT_TRUE(lamps(sign).empty()) << "unlit";
+    EXPECT_TRUE(lamps(shelves).empty());
+    if (lit) {
+        ASSERT_EQ(frame.texts.size(), 2u);
+        EXPECT_EQ(frame.texts[0].lights.count, 1);
+        EXPECT_EQ(frame.texts[1].lights.count, 0) << "unlit text";
+    }
+
+    // Moved into reach, and a mesh changed in place to reach: the next frame sees both.
+    far.transform().SetPosition({0, 0, 6});
+    shelf->Edit([](std::vector<MeshVertex>& vertices, auto&) {
+        for (MeshVertex& v : vertices)
+            v.position.z -= 6;
+    });
+    Frame();
+    EXPECT_EQ(lamps(far), std::vector<std::uint16_t>{0});
+    EXPECT_EQ(lamps(shelves), std::vector<std::uint16_t>{0});
+    if (glowing) glowing->unlit = false;
+    bulb.SetEnabled(false);
+    Frame();
+    EXPECT_TRUE(lamps(table).empty() && lamps(far).empty());
+    for (const TextItem& text : frame.texts)
+        EXPECT_EQ(text.lights.count, 0);
 }
 
 }  // namespace
