@@ -10,6 +10,7 @@
 
 namespace platform {
 
+// A ball in the world.
 struct Sphere {
     Vec3 centre;
     float radius = 0;
@@ -23,10 +24,11 @@ Sphere LitSphere(const Mesh& mesh, const Mat4& model);
 // The same for a world text: round the rectangle its glyphs cover.
 Sphere LitSphere(const DrawList2D& glyphs, const Mat4& model);
 
-// A frame's lamps, ready to be chosen from. A sphere gets the lamps that reach it; when more than
-// kMaxItemLights do, the brightest at its nearest point (fading as a bulb's glow does), ties to the one
-// listed first, brightest first. Up to the limit they keep the frame's order. A lamp that gives no
-// light (no intensity, black, no range, or a spot or sun pointing nowhere) is never chosen.
+// A frame's lamps, ready to be chosen from. A sphere gets every lamp whose range reaches it, in the
+// frame's order. When more than kMaxItemLights reach it, it gets the ones brightest at its nearest
+// point instead, brightest first, the one listed first of two alike (every kind of lamp reckoned with
+// a bulb's fall-off there). A lamp that gives no light (no intensity, black, no range, or a spot or a
+// sun pointing nowhere) is never chosen.
 class LightPicker {
   public:
     // Keeps its memory from frame to frame.

@@ -47,8 +47,12 @@ class Mesh {
     // Changes the triangles in place through edit(vertices, indices).
     template <class F>
     void Edit(F&& edit) {
+        // Even an edit that throws halfway has changed something.
+        struct Done {
+            Mesh& mesh;
+            ~Done() { mesh.Changed(); }
+        } done{*this};
         edit(vertices_, indices_);
-        Changed();
     }
 
     std::uint64_t Id() const { return revision_.Id(); }

@@ -40,8 +40,12 @@ class Texture {
     // Changes the pixels in place, at the same size, through edit(std::span<std::uint8_t>).
     template <class F>
     void EditPixels(F&& edit) {
+        // Even an edit that throws halfway has changed something.
+        struct Done {
+            Revision& revision;
+            ~Done() { revision.Bump(); }
+        } done{revision_};
         edit(std::span<std::uint8_t>(rgba_));
-        revision_.Bump();
     }
     void SetFiltering(Filter filter);
     void SetRepeats(bool repeat);
