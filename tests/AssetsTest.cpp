@@ -164,13 +164,13 @@ platform::Texture LoadTexture(const fs::path& dir, const std::string& name) {
 }
 
 int Channel(const platform::Texture& t, int x, int y, int c) {
-    return t.rgba[static_cast<std::size_t>((y * t.width + x) * 4 + c)];
+    return t.Rgba()[static_cast<std::size_t>((y * t.Width() + x) * 4 + c)];
 }
 
 // How different two columns (or rows) are on average, over the colour channels.
 double LineDifference(const platform::Texture& t, bool columns, int a, int b) {
     double sum = 0;
-    const int n = columns ? t.height : t.width;
+    const int n = columns ? t.Height() : t.Width();
     for (int i = 0; i < n; ++i)
         for (int c = 0; c < 3; ++c) {
             const int pa = columns ? Channel(t, a, i, c) : Channel(t, i, a, c);
@@ -184,24 +184,24 @@ TEST_F(AssetsTest, SurfacesAreOpaqueDarkAndTile) {
     for (const char* name : kSurfaces) {
         SCOPED_TRACE(name);
         const platform::Texture t = LoadTexture(Dir(), name);
-        ASSERT_TRUE(t.width == 128 || t.width == 64);
-        ASSERT_EQ(t.width, t.height);
+        ASSERT_TRUE(t.Width() == 128 || t.Width() == 64);
+        ASSERT_EQ(t.Width(), t.Height());
         double brightness = 0;
-        for (int y = 0; y < t.height; ++y)
-            for (int x = 0; x < t.width; ++x) {
+        for (int y = 0; y < t.Height(); ++y)
+            for (int x = 0; x < t.Width(); ++x) {
                 ASSERT_EQ(Channel(t, x, y, 3), 255);
                 brightness += (Channel(t, x, y, 0) + Channel(t, x, y, 1) + Channel(t, x, y, 2)) / 3.0;
             }
-        brightness /= t.width * t.height;
+        brightness /= t.Width() * t.Height();
         EXPECT_LT(brightness, 170) << "too bright for the house";
         EXPECT_GT(brightness, 10) << "nothing to see";
         // Crossing the edge must be no harsher than some step between neighbours inside (a grout
         // line inside may be as harsh as one on the edge).
         for (bool columns : {true, false}) {
             double inside = 0;
-            for (int i = 0; i + 1 < t.width; ++i)
+            for (int i = 0; i + 1 < t.Width(); ++i)
                 inside = std::max(inside, LineDifference(t, columns, i, i + 1));
-            EXPECT_LE(LineDifference(t, columns, t.width - 1, 0), inside * 1.05 + 2.0)
+            EXPECT_LE(LineDifference(t, columns, t.Width() - 1, 0), inside * 1.05 + 2.0)
                 << (columns ? "left and right" : "top and bottom") << " edges do not meet";
         }
     }
@@ -211,11 +211,11 @@ TEST_F(AssetsTest, InterfacePicturesAreWhiteShapesOnClear) {
     for (const char* name : kInterface) {
         SCOPED_TRACE(name);
         const platform::Texture t = LoadTexture(Dir(), name);
-        ASSERT_EQ(t.width, 128);
-        ASSERT_EQ(t.height, 128);
+        ASSERT_EQ(t.Width(), 128);
+        ASSERT_EQ(t.Height(), 128);
         int clear = 0, solid = 0;
-        for (int y = 0; y < t.height; ++y)
-            for (int x = 0; x < t.width; ++x) {
+        for (int y = 0; y < t.Height(); ++y)
+            for (int x = 0; x < t.Width(); ++x) {
                 const int a = Channel(t, x, y, 3);
                 if (a == 0) ++clear;
                 if (a == 255) ++solid;
@@ -232,11 +232,11 @@ TEST_F(AssetsTest, ItemIconsAreColouredShapesOnClear) {
     for (const char* name : kItemIcons) {
         SCOPED_TRACE(name);
         const platform::Texture t = LoadTexture(Dir(), name);
-        ASSERT_EQ(t.width, 128);
-        ASSERT_EQ(t.height, 128);
+        ASSERT_EQ(t.Width(), 128);
+        ASSERT_EQ(t.Height(), 128);
         int clear = 0, coloured = 0;
-        for (int y = 0; y < t.height; ++y)
-            for (int x = 0; x < t.width; ++x) {
+        for (int y = 0; y < t.Height(); ++y)
+            for (int x = 0; x < t.Width(); ++x) {
                 if (Channel(t, x, y, 3) == 0) ++clear;
                 const int r = Channel(t, x, y, 0), g = Channel(t, x, y, 1), b = Channel(t, x, y, 2);
                 if (Channel(t, x, y, 3) == 255 && std::max({r, g, b}) > 60) ++coloured;
@@ -421,9 +421,10 @@ const MeshCase kMeshes[] = {
 // Six times the enclosed volume, positive for faces wound outwards the engine's way.
 double SignedVolume(const platform::Mesh& m) {
     double v = 0;
-    for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3) {
-        const platform::Vec3 a = m.vertices[m.indices[i]].position, b = m.vertices[m.indices[i + 1]].position,
-                             c = m.vertices[m.indices[i + 2]].position;
+    for (std::size_t i = 0; i + 2 < m.Indices().size(); i += 3) {
+        const platform::Vec3 a = m.Vertices()[m.Indices()[i]].position,
+                             b = m.Vertices()[m.Indices()[i + 1]].position,
+                             c = m.Vertices()[m.Indices()[i + 2]].position;
         v += a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) + a.z * (b.x * c.y - b.y * c.x);
     }
     return v;
@@ -439,11 +440,10 @@ TEST_F(AssetsTest, EveryMeshLoadsClosedOutwardAndSized) {
         platform::Mesh m;
         std::string error;
         ASSERT_TRUE(platform::ReadObj(Dir() / "meshes" / (std::string(c.name) + ".obj"), m, error)) << error;
-        ASSERT_GE(m.indices.size(), 12u * 3);
-        for (std::uint32_t i : m.indices)
-            ASSERT_LT(i, m.vertices.size());
-        m.RecalculateBounds();
-        const platform::Vec3 lo = m.boundsMin, hi = m.boundsMax, extent = hi - lo;
+        ASSERT_GE(m.Indices().size(), 12u * 3);
+        for (std::uint32_t i : m.Indices())
+            ASSERT_LT(i, m.Vertices().size());
+        const platform::Vec3 lo = m.BoundsMin(), hi = m.BoundsMax(), extent = hi - lo;
         for (float e : {extent.x, extent.y, extent.z}) {
             EXPECT_GT(e, 0.0005f);
             EXPECT_LT(e, 2.5f);
@@ -489,7 +489,7 @@ TEST_F(AssetsTest, EveryMeshLoadsClosedOutwardAndSized) {
         EXPECT_EQ(volume > 0, outwardIsPositive) << "faces point inwards";
         EXPECT_GT(std::fabs(volume), 1e-9);
         const bool tinted =
-            std::any_of(m.vertices.begin(), m.vertices.end(), [](const platform::MeshVertex& v) {
+            std::any_of(m.Vertices().begin(), m.Vertices().end(), [](const platform::MeshVertex& v) {
                 return v.color.r < 0.95f || v.color.g < 0.95f || v.color.b < 0.95f;
             });
         EXPECT_TRUE(tinted) << "no vertex colours: it would show plain white";
@@ -501,7 +501,7 @@ TEST_F(AssetsTest, TheBedLeavesRoomToHideUnderneath) {
     std::string error;
     ASSERT_TRUE(platform::ReadObj(Dir() / "meshes" / "cama.obj", bed, error)) << error;
     // Apart from its legs in the corners, nothing of the bed comes below 0.3 m.
-    for (const platform::MeshVertex& v : bed.vertices) {
+    for (const platform::MeshVertex& v : bed.Vertices()) {
         const bool inLegCorner = std::fabs(v.position.x) > 0.4f && std::fabs(v.position.z) > 0.9f;
         const bool inHeadOrFoot = std::fabs(v.position.z) > 0.95f;
         if (!inLegCorner && !inHeadOrFoot) {

@@ -1,4 +1,5 @@
 #include <SDL2/SDL.h>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -15,6 +17,7 @@
 
 #include "platform/input/Input.h"
 #include "platform/input/Window.h"
+#include "platform/render/LightPicker.h"
 #include "platform/render/RenderBackend.h"
 
 using namespace platform;
@@ -35,14 +38,16 @@ void AddFace(Mesh& mesh, Vec3 centre, Vec3 normal, float half, Color color) {
     const Vec3 hint = std::fabs(normal.y) > 0.9f ? Vec3::Forward() : Vec3::Up();
     const Vec3 right = Vec3::Cross(hint, look).Normalized() * half;
     const Vec3 up = Vec3::Cross(look, right).Normalized() * half;
-    const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
     const Vec3 corners[4] = {centre - right - up, centre + right - up, centre + right + up,
                              centre - right + up};
     const Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (int i = 0; i < 4; ++i)
-        mesh.vertices.push_back({corners[i], normal, uvs[i], color});
-    for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
-        mesh.indices.push_back(base + i);
+    mesh.Edit([&](std::vector<MeshVertex>& vertices, std::vector<std::uint32_t>& indices) {
+        const auto base = static_cast<std::uint32_t>(vertices.size());
+        for (int i = 0; i < 4; ++i)
+            vertices.push_back({corners[i], normal, uvs[i], color});
+        for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+            indices.push_back(base + i);
+    });
 }
 
 // A square in the XY plane facing -Z, towards a camera on the -Z side.
@@ -67,13 +72,10 @@ Mesh Cube(float half) {
 }
 
 Texture MakeTexture(int width, int height, const std::vector<std::array<std::uint8_t, 4>>& texels) {
-    Texture t;
-    t.name = "TestTexture";
-    t.width = width;
-    t.height = height;
+    std::vector<std::uint8_t> rgba;
     for (const auto& texel : texels)
-        t.rgba.insert(t.rgba.end(), texel.begin(), texel.end());
-    return t;
+        rgba.insert(rgba.end(), texel.begin(), texel.end());
+    return Texture("TestTexture", width, height, std::move(rgba));
 }
 
 // A camera at `eye` looking at `target`, every effect off, a dark blue background.
@@ -284,12 +286,14 @@ TEST_F(GlRender, LightsFallOffWithDistanceAndStopAtTheirRange) {
     frame.lights.push_back(lamp);
     const auto nearLamp = ToPixel(frame, {-2, 0, 0});
     const auto farLamp = ToPixel(frame, {2, 0, 0});
+    PickLights(frame);
     Image image = Render(frame);
     const int ambient = 3 * 26;
     EXPECT_GT(image.Luma(nearLamp[0], nearLamp[1]), image.Luma(farLamp[0], farLamp[1]) + 100);
     EXPECT_GT(image.Luma(farLamp[0], farLamp[1]), ambient + 6);  // 4 m away, still inside the range
 
     frame.lights[0].range = 3;  // the far point is past it now
+    PickLights(frame);
     image = Render(frame);
     EXPECT_TRUE(Near(image.At(farLamp[0], farLamp[1]), {26, 26, 26}, 2));
     EXPECT_GT(image.Luma(nearLamp[0], nearLamp[1]), ambient + 100);
@@ -328,6 +332,7 @@ TEST_F(GlRender, SpotAndDirectionalLightsLightOnlyWhereTheyShine) {
         frame.ambient = Color(0.1f, 0.1f, 0.1f, 1);
         frame.items.push_back(Item(wall, white));
         frame.lights.push_back(c.light);
+        PickLights(frame);
         const auto p = ToPixel(frame, c.probe);
         const Image image = Render(frame);
         if (c.lit)
@@ -360,13 +365,20 @@ TEST_F(GlRender, EachItemIsLitByTheLampsThatReachIt) {
         lamp.range = 1.5f;  // reaches its own panel only
         frame.lights.push_back(lamp);
     }
-    const Image image = Render(frame);
+    PickLights(frame);
+    Image image = Render(frame);
     const auto left = ToPixel(frame, {-1.5f, 0, 0}), right = ToPixel(frame, {1.5f, 0, 0});
     const auto l = image.At(left[0], left[1]), r = image.At(right[0], right[1]);
     EXPECT_GT(l[0], 150);
     EXPECT_LT(l[1], 10);
     EXPECT_GT(r[1], 150);
     EXPECT_LT(r[0], 10);
+
+    // The backend lights an item with the lamps it carries and no others, whatever reaches it.
+    frame.items[0].lights.count = 0;
+    image = Render(frame);
+    EXPECT_TRUE(Near(image.At(left[0], left[1]), {0, 0, 0}, 2));
+    EXPECT_EQ(image.At(right[0], right[1]), r);
 }
 
 TEST_F(GlRender, FogCoversDistantSurfacesButNotUnlitOnes) {
@@ -417,7 +429,7 @@ TEST_F(GlRender, TextureTilingOffsetAndWrapping) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        stripes.repeat = c.repeat;
+        stripes.SetRepeats(c.repeat);
         Material material = Unlit(Color::White());
         material.baseMap = std::make_shared<Texture>(stripes);
         material.tiling = c.tiling;
@@ -451,6 +463,100 @@ TEST_F(GlRender, UploadsFollowAnObjectReplacedAtTheSameAddress) {
         const Image image = Render(frame);
         EXPECT_TRUE(Near(image.At(16, 16), expected));
     }
+}
+
+TEST_F(GlRender, AMeshMadeWhereAFreedOneWasDrawsItsOwnTriangles) {
+    // Meshes alike in every position, colour and texture coordinate, differing only in their normals,
+    // each freed before the next is made in its place: each must draw with its own.
+    std::optional<Mesh> mesh;
+    const Material white;  // lit
+    RenderFrame frame = SceneFrame(32, 32);
+    frame.ambient = Color::Black();
+    LightItem lamp;
+    lamp.position = {0, 0, -1};
+    lamp.range = 5;
+    frame.lights.push_back(lamp);
+    const Mesh* address = nullptr;
+    for (auto [facing, lit] :
+         {std::pair{Vec3::Back(), true}, std::pair{Vec3::Forward(), false}, std::pair{Vec3::Back(), true}}) {
+        SCOPED_TRACE(lit ? "facing the lamp" : "facing away");
+        mesh.reset();
+        mesh.emplace(Quad());
+        mesh->Edit([facing](std::vector<MeshVertex>& vertices, auto&) {
+            for (MeshVertex& v : vertices)
+                v.normal = facing;
+        });
+        if (address) {
+            ASSERT_EQ(&*mesh, address);
+        }
+        address = &*mesh;
+        frame.items.assign(1, Item(*mesh, white));
+        PickLights(frame);
+        const Image image = Render(frame);
+        if (lit) {
+            EXPECT_GT(image.Luma(16, 16), 3 * 150);
+        } else {
+            EXPECT_TRUE(Near(image.At(16, 16), {0, 0, 0}, 2));
+        }
+    }
+}
+
+TEST_F(GlRender, ATextureChangedInPlaceIsUploadedAgain) {
+    auto texture = std::make_shared<Texture>(
+        MakeTexture(16, 16, std::vector<std::array<std::uint8_t, 4>>(16 * 16, {255, 255, 255, 255})));
+    Material material = Unlit(Color::White());
+    material.baseMap = texture;
+    const Mesh quad = Quad(0.5f);
+    RenderFrame frame = SceneFrame(128, 128);
+    frame.items.push_back(Item(quad, material));
+    // Where the middle of texel (x, y) lands: the quad shows the picture once over its square metre.
+    auto texel = [&frame](int x, int y) {
+        return ToPixel(frame, {-0.5f + (static_cast<float>(x) + 0.5f) / 16,
+                               -0.5f + (static_cast<float>(y) + 0.5f) / 16, 0});
+    };
+    const auto changed = texel(5, 3), beside = texel(6, 3);
+    Image image = Render(frame);
+    EXPECT_TRUE(Near(image.At(changed[0], changed[1]), {255, 255, 255}));
+
+    texture->EditPixels([](std::span<std::uint8_t> rgba) {
+        const std::size_t at = (3 * 16 + 5) * 4;
+        rgba[at + 1] = rgba[at + 2] = 0;
+    });
+    image = Render(frame);
+    EXPECT_TRUE(Near(image.At(changed[0], changed[1]), {255, 0, 0})) << "one texel edited";
+    EXPECT_TRUE(Near(image.At(beside[0], beside[1]), {255, 255, 255}));
+
+    texture->SetPixels(1, 1, {0, 255, 0, 255});
+    image = Render(frame);
+    EXPECT_TRUE(Near(image.At(changed[0], changed[1]), {0, 255, 0})) << "new pixels of another size";
+    EXPECT_TRUE(Near(image.At(beside[0], beside[1]), {0, 255, 0}));
+}
+
+TEST_F(GlRender, TheUploadsOfMeshesAndTexturesThatAreGoneAreDropped) {
+    // GL's own count of what lives in the context: every buffer and texture name in use.
+    auto live = [] {
+        int n = 0;
+        for (GLuint name = 1; name < (1u << 16); ++name)
+            n += (glIsBuffer(name) ? 1 : 0) + (glIsTexture(name) ? 1 : 0);
+        return n;
+    };
+    RenderFrame frame = SceneFrame(32, 32);
+    Render(frame);
+    const int before = live();
+    {
+        // As a scene brings: meshes and pictures of its own, each drawn.
+        std::vector<Mesh> meshes(20, Quad());
+        std::vector<Material> materials(meshes.size(), Unlit(Color::White()));
+        for (std::size_t i = 0; i < meshes.size(); ++i) {
+            materials[i].baseMap = std::make_shared<Texture>(MakeTexture(1, 1, {{255, 255, 255, 255}}));
+            frame.items.push_back(Item(meshes[i], materials[i]));
+        }
+        Render(frame);
+        EXPECT_GE(live(), before + 20 * 3) << "a vertex and an index buffer per mesh, and its picture";
+        frame.items.clear();
+    }
+    Render(frame);
+    EXPECT_EQ(live(), before) << "the next frame after they went";
 }
 
 TEST_F(GlRender, PixelationDrawsEqualBlocks) {

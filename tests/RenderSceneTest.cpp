@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Font.h"
 #include "platform/render/Light.h"
+#include "platform/render/LightPicker.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshRenderer.h"
@@ -23,6 +27,7 @@
 #include "platform/render/PostProcessVolume.h"
 #include "platform/render/RenderFrame.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/Revision.h"
 #include "platform/render/TextMesh.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/GameObject.h"
@@ -45,33 +50,33 @@ void ExpectNear(Vec3 v, Vec3 expected, float tolerance = 1e-4f) {
 
 // Counter-clockwise for its viewer means this points back at the viewer in a left-handed frame.
 Vec3 FaceDirection(const Mesh& mesh, std::size_t triangle) {
-    const Vec3 a = mesh.vertices[mesh.indices[triangle * 3]].position;
-    const Vec3 b = mesh.vertices[mesh.indices[triangle * 3 + 1]].position;
-    const Vec3 c = mesh.vertices[mesh.indices[triangle * 3 + 2]].position;
+    const Vec3 a = mesh.Vertices()[mesh.Indices()[triangle * 3]].position;
+    const Vec3 b = mesh.Vertices()[mesh.Indices()[triangle * 3 + 1]].position;
+    const Vec3 c = mesh.Vertices()[mesh.Indices()[triangle * 3 + 2]].position;
     return Vec3::Cross(c - a, b - a);
 }
 
 // Signed area in texture space, positive when u runs to the right and v up as one faces the triangle.
 float UvArea(const Mesh& mesh, std::size_t triangle) {
-    const Vec2 a = mesh.vertices[mesh.indices[triangle * 3]].uv;
-    const Vec2 b = mesh.vertices[mesh.indices[triangle * 3 + 1]].uv;
-    const Vec2 c = mesh.vertices[mesh.indices[triangle * 3 + 2]].uv;
+    const Vec2 a = mesh.Vertices()[mesh.Indices()[triangle * 3]].uv;
+    const Vec2 b = mesh.Vertices()[mesh.Indices()[triangle * 3 + 1]].uv;
+    const Vec2 c = mesh.Vertices()[mesh.Indices()[triangle * 3 + 2]].uv;
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
 // Every triangle faces where its corners' normals point and (unless it is a mirror image) shows its
 // texture unmirrored; on a convex shape around `centre` every face also points away from it.
 void ExpectWellFormed(const Mesh& mesh, bool convex, Vec3 centre = {}, bool mirrorImage = false) {
-    ASSERT_FALSE(mesh.indices.empty());
-    ASSERT_EQ(mesh.indices.size() % 3, 0u);
-    for (std::uint32_t i : mesh.indices)
-        ASSERT_LT(i, mesh.vertices.size());
+    ASSERT_FALSE(mesh.Indices().empty());
+    ASSERT_EQ(mesh.Indices().size() % 3, 0u);
+    for (std::uint32_t i : mesh.Indices())
+        ASSERT_LT(i, mesh.Vertices().size());
     int wrongWay = 0, mirrored = 0, inwards = 0;
-    for (std::size_t t = 0; t < mesh.indices.size() / 3; ++t) {
+    for (std::size_t t = 0; t < mesh.Indices().size() / 3; ++t) {
         const Vec3 face = FaceDirection(mesh, t);
         Vec3 middle;
         for (int k = 0; k < 3; ++k) {
-            const MeshVertex& v = mesh.vertices[mesh.indices[t * 3 + k]];
+            const MeshVertex& v = mesh.Vertices()[mesh.Indices()[t * 3 + k]];
             if (Vec3::Dot(face, v.normal) <= 0) ++wrongWay;
             middle += v.position / 3;
         }
@@ -135,13 +140,13 @@ TEST(RenderSceneShapes, BuiltInAndBuiltShapesHaveTheirSizeAndFaceOutwards) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Mesh mesh = c.make();
-        ExpectNear(mesh.boundsMin, c.min, 0.02f);
-        ExpectNear(mesh.boundsMax, c.max, 0.02f);
+        ExpectNear(mesh.BoundsMin(), c.min, 0.02f);
+        ExpectNear(mesh.BoundsMax(), c.max, 0.02f);
         ExpectWellFormed(mesh, c.convex);
         if (!c.convex) {
             // Flat shapes face the way their names say.
             const Vec3 facing = std::string(c.what) == "Plane" ? Vec3::Up() : Vec3::Back();
-            for (std::size_t t = 0; t < mesh.indices.size() / 3; ++t)
+            for (std::size_t t = 0; t < mesh.Indices().size() / 3; ++t)
                 EXPECT_GT(Vec3::Dot(FaceDirection(mesh, t), facing), 0) << "triangle " << t;
         }
     }
@@ -151,8 +156,8 @@ TEST(RenderSceneShapes, BoxFacesAreMappedInMetresAndPlacedByCentreAndRotation) {
     const Vec3 size{2, 1, 3};
     const Mesh box = MeshBuilder().AddBox({5, 0, 0}, size, Color::Red()).Build("caja");
     ExpectWellFormed(box, true, {5, 0, 0});
-    ExpectNear(box.boundsMin, {4, -0.5f, -1.5f});
-    ExpectNear(box.boundsMax, {6, 0.5f, 1.5f});
+    ExpectNear(box.BoundsMin(), {4, -0.5f, -1.5f});
+    ExpectNear(box.BoundsMax(), {6, 0.5f, 1.5f});
     // Each face's texture span is that face's size in metres, so a tiling texture keeps its scale.
     struct Face {
         Vec3 normal;
@@ -163,7 +168,7 @@ TEST(RenderSceneShapes, BoxFacesAreMappedInMetresAndPlacedByCentreAndRotation) {
     for (const Face& f : faces) {
         Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
         int corners = 0;
-        for (const MeshVertex& v : box.vertices) {
+        for (const MeshVertex& v : box.Vertices()) {
             if (Vec3::Dot(v.normal, f.normal) < 0.99f) continue;
             ++corners;
             lo = {std::fmin(lo.x, v.uv.x), std::fmin(lo.y, v.uv.y)};
@@ -182,8 +187,8 @@ TEST(RenderSceneShapes, BoxFacesAreMappedInMetresAndPlacedByCentreAndRotation) {
     const Mesh turned = MeshBuilder().AddBox({0, 1, 0}, size, Color::White(), turn).Build("girada");
     ExpectWellFormed(turned, true, {0, 1, 0});
     // Turned right a quarter, the 3 m depth now lies along X.
-    ExpectNear(turned.boundsMin, {-1.5f, 0.5f, -1});
-    ExpectNear(turned.boundsMax, {1.5f, 1.5f, 1});
+    ExpectNear(turned.BoundsMin(), {-1.5f, 0.5f, -1});
+    ExpectNear(turned.BoundsMax(), {1.5f, 1.5f, 1});
 }
 
 TEST(RenderSceneShapes, AddedMeshesMoveTheirNormalsAndMirroredPartsStillFaceOut) {
@@ -193,14 +198,14 @@ TEST(RenderSceneShapes, AddedMeshesMoveTheirNormalsAndMirroredPartsStillFaceOut)
     // A stretched, turned and mirrored copy, like the other half of a symmetric piece of furniture.
     const Mat4 transform = Mat4::TRS(where, Quat::Euler(20, 30, 0), {-1, 3, 0.5f});
     const Mesh mesh = MeshBuilder().AddMesh(*cube, transform, {0.5f, 1, 1, 1}).Build("espejo");
-    ASSERT_EQ(mesh.vertices.size(), cube->vertices.size());
+    ASSERT_EQ(mesh.Vertices().size(), cube->Vertices().size());
     ExpectWellFormed(mesh, true, where, true);
-    for (std::size_t t = 0; t < mesh.indices.size() / 3; ++t) {
+    for (std::size_t t = 0; t < mesh.Indices().size() / 3; ++t) {
         const Vec3 face = FaceDirection(mesh, t).Normalized();
-        const Vec3 normal = mesh.vertices[mesh.indices[t * 3]].normal;
+        const Vec3 normal = mesh.Vertices()[mesh.Indices()[t * 3]].normal;
         EXPECT_GT(Vec3::Dot(face, normal), 0.999f) << "normal not square to its stretched face " << t;
     }
-    EXPECT_EQ(mesh.vertices[0].color, (Color{0.5f, 1, 1, 1}));
+    EXPECT_EQ(mesh.Vertices()[0].color, (Color{0.5f, 1, 1, 1}));
 }
 
 // ---------------------------------------------------------------- OBJ files
@@ -216,18 +221,18 @@ TEST(RenderSceneObj, AWrittenMeshReadsBackTheSame) {
     Mesh read;
     ASSERT_TRUE(ReadObj(dir.path / "mesa.obj", read, error)) << error;
     EXPECT_EQ(read.name, "mesa");
-    ASSERT_EQ(read.vertices.size(), original.vertices.size());
-    EXPECT_EQ(read.indices, original.indices);
-    for (std::size_t i = 0; i < read.vertices.size(); ++i) {
-        const MeshVertex &a = read.vertices[i], &b = original.vertices[i];
+    ASSERT_EQ(read.Vertices().size(), original.Vertices().size());
+    EXPECT_EQ(read.Indices(), original.Indices());
+    for (std::size_t i = 0; i < read.Vertices().size(); ++i) {
+        const MeshVertex &a = read.Vertices()[i], &b = original.Vertices()[i];
         SCOPED_TRACE(i);
         EXPECT_EQ(a.position, b.position);
         ExpectNear(a.normal, b.normal, 1e-6f);
         EXPECT_EQ(a.uv, b.uv);
         EXPECT_EQ(a.color, b.color);
     }
-    EXPECT_EQ(read.boundsMin, original.boundsMin);
-    EXPECT_EQ(read.boundsMax, original.boundsMax);
+    EXPECT_EQ(read.BoundsMin(), original.BoundsMin());
+    EXPECT_EQ(read.BoundsMax(), original.BoundsMax());
 }
 
 TEST(RenderSceneObj, PolygonsAreFannedAndMissingPartsGetDefaults) {
@@ -247,20 +252,21 @@ TEST(RenderSceneObj, PolygonsAreFannedAndMissingPartsGetDefaults) {
     Mesh mesh;
     std::string error;
     ASSERT_TRUE(ReadObj(dir.path / "cartel.obj", mesh, error)) << error;
-    ASSERT_EQ(mesh.indices.size(), 15u);
+    ASSERT_EQ(mesh.Indices().size(), 15u);
     for (std::size_t t = 0; t < 4; ++t)
         EXPECT_LT(FaceDirection(mesh, t).z, 0) << "the square faces -Z, as wound";
     EXPECT_GT(FaceDirection(mesh, 4).y, 0) << "the floor triangle faces up";
     // No normals in the file: every corner takes its own face's, even where faces share a position.
     for (std::size_t t = 0; t < 5; ++t)
         for (int k = 0; k < 3; ++k)
-            ExpectNear(mesh.vertices[mesh.indices[t * 3 + k]].normal, FaceDirection(mesh, t).Normalized());
-    EXPECT_EQ(mesh.vertices[mesh.indices[0]].color, Color::Red());
-    EXPECT_EQ(mesh.vertices[mesh.indices[1]].color, Color::White());
-    EXPECT_EQ(mesh.vertices[mesh.indices[0]].uv, Vec2{});
-    EXPECT_EQ(mesh.vertices[mesh.indices[6]].uv, (Vec2{0.5f, 0.25f}));
-    ExpectNear(mesh.boundsMin, {0, 0, -1});
-    ExpectNear(mesh.boundsMax, {1, 1, 0});
+            ExpectNear(mesh.Vertices()[mesh.Indices()[t * 3 + k]].normal,
+                       FaceDirection(mesh, t).Normalized());
+    EXPECT_EQ(mesh.Vertices()[mesh.Indices()[0]].color, Color::Red());
+    EXPECT_EQ(mesh.Vertices()[mesh.Indices()[1]].color, Color::White());
+    EXPECT_EQ(mesh.Vertices()[mesh.Indices()[0]].uv, Vec2{});
+    EXPECT_EQ(mesh.Vertices()[mesh.Indices()[6]].uv, (Vec2{0.5f, 0.25f}));
+    ExpectNear(mesh.BoundsMin(), {0, 0, -1});
+    ExpectNear(mesh.BoundsMax(), {1, 1, 0});
 }
 
 TEST(RenderSceneObj, BadFilesNameTheirLineAndAreSkipped) {
@@ -368,17 +374,17 @@ TEST(RenderSceneTexture, PngRowsAreTopDownInTheFileAndBottomUpInMemory) {
     Texture t;
     std::string error;
     ASSERT_TRUE(ReadPng(dir.path / "hecho.png", t, error)) << error;
-    ASSERT_EQ(t.width, 1);
-    ASSERT_EQ(t.height, 2);
-    EXPECT_EQ(t.rgba, (std::vector<std::uint8_t>{0, 0, 255, 128, 255, 0, 0, 255})) << "row 0 is the bottom";
+    ASSERT_EQ(t.Width(), 1);
+    ASSERT_EQ(t.Height(), 2);
+    EXPECT_EQ(t.Rgba(), (std::vector<std::uint8_t>{0, 0, 255, 128, 255, 0, 0, 255})) << "row 0 is the bottom";
 
     // Written and read again it is the same picture, so writing flips the same way.
-    ASSERT_TRUE(WritePng(dir.path / "copia.png", t.width, t.height, t.rgba.data(), error)) << error;
+    ASSERT_TRUE(WritePng(dir.path / "copia.png", t.Width(), t.Height(), t.Rgba().data(), error)) << error;
     Texture again;
     ASSERT_TRUE(ReadPng(dir.path / "copia.png", again, error)) << error;
-    EXPECT_EQ(again.rgba, t.rgba);
+    EXPECT_EQ(again.Rgba(), t.Rgba());
 
-    EXPECT_FALSE(WritePng(dir.path / "no" / "existe.png", t.width, t.height, t.rgba.data(), error));
+    EXPECT_FALSE(WritePng(dir.path / "no" / "existe.png", t.Width(), t.Height(), t.Rgba().data(), error));
     EXPECT_THAT(error, HasSubstr("existe.png"));
 }
 
@@ -399,11 +405,11 @@ TEST(RenderSceneTexture, LoadDirectoryFiltersInterfacePicturesAndSkipsBadFiles) 
     EXPECT_THAT(log.lines[1], HasSubstr("texto.png"));
     const TextureRef button = Textures::Find("ui_boton"), floor = Textures::Find("suelo");
     ASSERT_TRUE(button && floor);
-    EXPECT_EQ(button->filter, Texture::Filter::Bilinear);
-    EXPECT_FALSE(button->repeat);
-    EXPECT_EQ(floor->filter, Texture::Filter::Point);
-    EXPECT_TRUE(floor->repeat);
-    EXPECT_EQ(floor->rgba, pixels);
+    EXPECT_EQ(button->Filtering(), Texture::Filter::Bilinear);
+    EXPECT_FALSE(button->Repeats());
+    EXPECT_EQ(floor->Filtering(), Texture::Filter::Point);
+    EXPECT_TRUE(floor->Repeats());
+    EXPECT_EQ(floor->Rgba(), pixels);
 
     Textures::Clear();
     EXPECT_FALSE(Textures::Find("suelo"));
@@ -413,20 +419,115 @@ TEST(RenderSceneTexture, LoadDirectoryFiltersInterfacePicturesAndSkipsBadFiles) 
 
 TEST(RenderSceneTexture, BuiltInPicturesAreADotADiscAndARing) {
     auto alpha = [](const Texture& t, int x, int y) {
-        return t.rgba[static_cast<std::size_t>(y * t.width + x) * 4 + 3];
+        return t.Rgba()[static_cast<std::size_t>(y * t.Width() + x) * 4 + 3];
     };
     const TextureRef white = Textures::Find("White"), circle = Textures::Find("Circle"),
                      ring = Textures::Find("Ring");
     ASSERT_TRUE(white && circle && ring);
-    EXPECT_EQ(white->rgba, (std::vector<std::uint8_t>{255, 255, 255, 255}));
-    const int n = circle->width, middle = n / 2;
+    EXPECT_EQ(white->Rgba(), (std::vector<std::uint8_t>{255, 255, 255, 255}));
+    const int n = circle->Width(), middle = n / 2;
     EXPECT_EQ(alpha(*circle, middle, middle), 255);
     EXPECT_EQ(alpha(*circle, 0, 0), 0);
     EXPECT_EQ(alpha(*circle, 2, middle), 255);
     EXPECT_EQ(alpha(*ring, middle, middle), 0);
     EXPECT_EQ(alpha(*ring, 0, 0), 0);
     EXPECT_EQ(alpha(*ring, 2, middle), 255);
-    EXPECT_FALSE(circle->repeat);
+    EXPECT_FALSE(circle->Repeats());
+}
+
+// ---------------------------------------------------------------- identity and versions
+
+// What the backends key their uploads on: an id that no other instance ever gets, and a version that
+// moves with every change of what is drawn.
+TEST(RenderSceneRevision, MeshesKeepTheirIdThroughEveryChangeAndMoveTheirVersion) {
+    const Mesh other = MeshBuilder().AddSphere({}, 1).Build("bola");
+    struct Change {
+        const char* what;
+        std::function<void(Mesh&)> apply;
+    };
+    const Change changes[] = {
+        {"new triangles", [&other](Mesh& m) { m.SetTriangles(other.Vertices(), other.Indices()); }},
+        {"one corner edited in place",
+         [](Mesh& m) { m.Edit([](std::vector<MeshVertex>& v, auto&) { v[0].color = Color::Red(); }); }},
+        {"copied over", [&other](Mesh& m) { m = other; }},
+        {"moved over",
+         [&other](Mesh& m) {
+             Mesh copy = other;
+             m = std::move(copy);
+         }},
+    };
+    Mesh mesh = MeshBuilder().AddBox({}, {1, 1, 1}).Build("caja");
+    const std::uint64_t id = mesh.Id();
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        const std::uint64_t before = mesh.Version();
+        c.apply(mesh);
+        EXPECT_EQ(mesh.Id(), id);
+        EXPECT_GT(mesh.Version(), before);
+    }
+
+    // The bounds and the sphere lamps are chosen by follow an edit.
+    mesh.Edit([](std::vector<MeshVertex>& v, auto&) { v[0].position = {0, 4, 0}; });
+    EXPECT_EQ(mesh.BoundsMax().y, 4);
+    ExpectNear(mesh.SphereCentre(), {0, (4 - 1) * 0.5f, 0}, 0.02f);
+    EXPECT_NEAR(mesh.SphereRadius(), 2.5f, 0.02f);
+
+    // A copy is another mesh; a move leaves the one moved out of changed too.
+    const Mesh copy = mesh;
+    EXPECT_NE(copy.Id(), mesh.Id());
+    EXPECT_EQ(copy.Vertices().size(), mesh.Vertices().size());
+    const std::uint64_t before = mesh.Version();
+    const Mesh moved = std::move(mesh);
+    EXPECT_NE(moved.Id(), id);
+    EXPECT_GT(mesh.Version(), before);
+    EXPECT_TRUE(mesh.Vertices().empty());
+    EXPECT_EQ(mesh.SphereRadius(), 0);
+}
+
+TEST(RenderSceneRevision, TexturesKeepTheirIdThroughEveryChangeAndMoveTheirVersion) {
+    struct Change {
+        const char* what;
+        std::function<void(Texture&)> apply;
+    };
+    const Change changes[] = {
+        {"new pixels",
+         [](Texture& t) {
+             t.SetPixels(1, 1, {1, 2, 3, 4});
+         }},
+        {"one pixel edited in place",
+         [](Texture& t) { t.EditPixels([](std::span<std::uint8_t> p) { p[0] = 9; }); }},
+        {"filtered", [](Texture& t) { t.SetFiltering(Texture::Filter::Bilinear); }},
+        {"clamped", [](Texture& t) { t.SetRepeats(false); }},
+        {"copied over", [](Texture& t) { t = Texture("otra", 2, 1, std::vector<std::uint8_t>(8, 7)); }},
+    };
+    Texture texture("prueba", 1, 1, {255, 255, 255, 255});
+    const std::uint64_t id = texture.Id();
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        const std::uint64_t before = texture.Version();
+        c.apply(texture);
+        EXPECT_EQ(texture.Id(), id);
+        EXPECT_GT(texture.Version(), before);
+    }
+    EXPECT_EQ(texture.Width(), 2);
+    EXPECT_EQ(texture.Rgba(), std::vector<std::uint8_t>(8, 7));
+    const Texture copy = texture;
+    EXPECT_NE(copy.Id(), id);
+}
+
+TEST(RenderSceneRevision, AnObjectMadeWhereAFreedOneWasIsAnotherAndTheFreedIdIsGoneForGood) {
+    std::optional<Mesh> slot;
+    slot.emplace(MeshBuilder().AddBox({}, {1, 1, 1}).Build("vieja"));
+    const std::uint64_t old = slot->Id();
+    const Mesh* address = &*slot;
+    EXPECT_TRUE(Revision::Alive(old));
+    const std::uint64_t retired = Revision::Retired();
+    slot.emplace(MeshBuilder().AddBox({}, {1, 1, 1}).Build("nueva"));
+    ASSERT_EQ(&*slot, address);
+    EXPECT_NE(slot->Id(), old);
+    EXPECT_TRUE(Revision::Alive(slot->Id()));
+    EXPECT_FALSE(Revision::Alive(old));
+    EXPECT_GT(Revision::Retired(), retired);
 }
 
 // ---------------------------------------------------------------- scene fields
@@ -565,6 +666,91 @@ TEST(RenderSceneFields, UnknownMeshOrTextureNamesAreErrorsNamingThem) {
         return false;
     }));
     EXPECT_EQ(texture, "Ring");
+}
+
+// ---------------------------------------------------------------- the lamps of an item
+
+LightItem Bulb(Vec3 position, float range, float intensity = 1) {
+    LightItem l;
+    l.position = position;
+    l.range = range;
+    l.intensity = intensity;
+    return l;
+}
+
+TEST(RenderSceneLights, AnItemGetsTheLampsThatReachItAndNoneThatGiveNoLight) {
+    // A sphere of 1 m round the origin; its surface is 4 m from a lamp at z = 5.
+    const Sphere item{{}, 1};
+    LightItem sun;
+    sun.type = LightType::Directional;
+    sun.position = {0, 500, 0};
+    sun.direction = Vec3::Down();
+    LightItem spot = Bulb({0, 0, 3}, 5);
+    spot.type = LightType::Spot;
+    spot.direction = Vec3::Back();
+    auto with = [](LightItem l, auto change) {
+        change(l);
+        return l;
+    };
+    struct Case {
+        const char* what;
+        LightItem lamp;
+        bool chosen;
+    };
+    const Case cases[] = {
+        {"a bulb whose range reaches the surface", Bulb({0, 0, 5}, 4.5f), true},
+        {"one whose range ends at the surface", Bulb({0, 0, 5}, 4), false},
+        {"one farther off", Bulb({0, 0, -9}, 6), false},
+        {"the sun, however far", sun, true},
+        {"a spot", spot, true},
+        {"no intensity", Bulb({0, 0, 2}, 5, 0), false},
+        {"black", with(Bulb({0, 0, 2}, 5), [](LightItem& l) { l.color = Color::Black(); }), false},
+        {"no range", Bulb({0, 0, 0.5f}, 0), false},
+        {"a spot pointing nowhere", with(spot, [](LightItem& l) { l.direction = {}; }), false},
+        {"a sun pointing nowhere", with(sun, [](LightItem& l) { l.direction = {}; }), false},
+    };
+    LightPicker picker;
+    std::vector<LightItem> all;
+    std::vector<std::uint16_t> expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        picker.Reset({c.lamp});
+        const ItemLights got = picker.Pick(item);
+        ASSERT_EQ(got.count, c.chosen ? 1 : 0);
+        if (c.chosen) {
+            EXPECT_EQ(got.index[0], 0);
+            expected.push_back(static_cast<std::uint16_t>(all.size()));
+        }
+        all.push_back(c.lamp);
+    }
+    // All in one frame: each by its place in the frame's list, in the frame's order.
+    picker.Reset(all);
+    const ItemLights got = picker.Pick(item);
+    EXPECT_EQ(std::vector<std::uint16_t>(got.begin(), got.end()), expected);
+}
+
+TEST(RenderSceneLights, PastTheLimitTheBrightestAtTheItemWinBrightestFirst) {
+    // Ten lamps side by side a metre from the item, differing only in strength (two alike), and a very
+    // bright one far off that is faint by the time it gets there.
+    const float intensities[] = {0.5f, 3, 1, 2, 2, 0.1f, 4, 0.2f, 0.3f, 5};
+    std::vector<LightItem> lights;
+    for (float intensity : intensities)
+        lights.push_back(Bulb({0, 0, 1}, 20, intensity));
+    lights.push_back(Bulb({0, 0, 15}, 20, 6));
+    ASSERT_GT(lights.size(), static_cast<std::size_t>(kMaxItemLights));
+    LightPicker picker;
+    picker.Reset(lights);
+    const ItemLights got = picker.Pick({{}, 0});
+    EXPECT_EQ(std::vector<std::uint16_t>(got.begin(), got.end()),
+              (std::vector<std::uint16_t>{9, 6, 1, 3, 4, 2, 0, 8}))
+        << "strongest first, the earlier of two alike first, the faintest three left out";
+
+    // Up to the limit every lamp that reaches is taken, in the frame's order.
+    lights.resize(kMaxItemLights);
+    picker.Reset(lights);
+    const ItemLights all = picker.Pick({{}, 0});
+    EXPECT_EQ(std::vector<std::uint16_t>(all.begin(), all.end()),
+              (std::vector<std::uint16_t>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
 
 // ---------------------------------------------------------------- the frame
@@ -1016,6 +1202,63 @@ TEST_F(RenderSceneWorld, WorldTextsAreLaidOutInMetresAroundTheirAnchor) {
     corner.SetEnabled(false);
     Frame();
     EXPECT_EQ(frame.texts.size(), 1u);
+}
+
+TEST_F(RenderSceneWorld, EveryLitItemAndTextCarriesTheLampsThatReachIt) {
+    MeshRenderer& table = Renderer("Mesa", {0, 0, 5});
+    MeshRenderer& far = Renderer("Lejos", {0, 0, 30});
+    MeshRenderer& sign = Renderer("Letrero", {1, 0, 5});
+    sign.material.unlit = true;
+    // A mesh of its own that will grow towards the lamp.
+    auto shelf = std::make_shared<Mesh>(MeshBuilder().AddBox({}, {1, 1, 1}).Build("estante"));
+    MeshRenderer& shelves = Renderer("Estanteria", {0, 0, 12});
+    shelves.mesh = shelf;
+    auto& bulb = Object("Bombilla", {0, 2, 5}).AddComponent<Light>();
+    bulb.range = 3;
+    Object("Apagada", {0, 0, 4}).AddComponent<Light>().SetEnabled(false);
+    TextMesh* lit = nullptr;
+    TextMesh* glowing = nullptr;
+    if (HaveFont()) {
+        lit = &Object("Aviso", {0, 1, 5}).AddComponent<TextMesh>();
+        lit->text = "SALIDA";
+        lit->unlit = false;
+        glowing = &Object("Neon", {0, 1, 5}).AddComponent<TextMesh>();
+        glowing->text = "BAR";
+    }
+
+    Frame();
+    ASSERT_EQ(frame.lights.size(), 1u) << "the switched-off lamp lights nothing";
+    auto lamps = [this](const MeshRenderer& r) {
+        const DrawItem* item = ItemOf(r);
+        EXPECT_TRUE(item) << r.gameObject().Name();
+        return item ? std::vector<std::uint16_t>(item->lights.begin(), item->lights.end())
+                    : std::vector<std::uint16_t>{};
+    };
+    EXPECT_EQ(lamps(table), std::vector<std::uint16_t>{0});
+    EXPECT_TRUE(lamps(far).empty()) << "out of the lamp's reach";
+    EXPECT_TRUE(lamps(sign).empty()) << "unlit";
+    EXPECT_TRUE(lamps(shelves).empty());
+    if (lit) {
+        ASSERT_EQ(frame.texts.size(), 2u);
+        EXPECT_EQ(frame.texts[0].lights.count, 1);
+        EXPECT_EQ(frame.texts[1].lights.count, 0) << "unlit text";
+    }
+
+    // Moved into reach, and a mesh changed in place to reach: the next frame sees both.
+    far.transform().SetPosition({0, 0, 6});
+    shelf->Edit([](std::vector<MeshVertex>& vertices, auto&) {
+        for (MeshVertex& v : vertices)
+            v.position.z -= 6;
+    });
+    Frame();
+    EXPECT_EQ(lamps(far), std::vector<std::uint16_t>{0});
+    EXPECT_EQ(lamps(shelves), std::vector<std::uint16_t>{0});
+    if (glowing) glowing->unlit = false;
+    bulb.SetEnabled(false);
+    Frame();
+    EXPECT_TRUE(lamps(table).empty() && lamps(far).empty());
+    for (const TextItem& text : frame.texts)
+        EXPECT_EQ(text.lights.count, 0);
 }
 
 }  // namespace

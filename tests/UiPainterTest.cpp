@@ -69,20 +69,20 @@ TEST(UiPainterFont, AtlasIsRegisteredWhiteCoverageClampedAndBilinear) {
     const TextureRef& atlas = font.Atlas();
     ASSERT_TRUE(atlas);
     EXPECT_EQ(Textures::Find("FontAtlas"), atlas);
-    EXPECT_EQ(atlas->filter, Texture::Filter::Bilinear);
-    EXPECT_FALSE(atlas->repeat);
-    ASSERT_EQ(atlas->rgba.size(), static_cast<std::size_t>(atlas->width) * atlas->height * 4);
+    EXPECT_EQ(atlas->Filtering(), Texture::Filter::Bilinear);
+    EXPECT_FALSE(atlas->Repeats());
+    ASSERT_EQ(atlas->Rgba().size(), static_cast<std::size_t>(atlas->Width()) * atlas->Height() * 4);
 
     // "T": its bar covers the top of its box from side to side, its stem only the middle of the bottom.
     // Reading it back through the quad's coordinates catches an atlas stored upside down.
     const std::vector<GlyphQuad> t = LayOut("T", 64, {0, 0, 200, 64}, TextAlignment::UpperLeft);
     ASSERT_EQ(t.size(), 1u);
     const auto alphaAt = [&](float u, float v) {
-        const int x = std::clamp(static_cast<int>(u * atlas->width), 0, atlas->width - 1);
-        const int y = std::clamp(static_cast<int>(v * atlas->height), 0, atlas->height - 1);
-        const std::size_t at = (static_cast<std::size_t>(y) * atlas->width + x) * 4;
-        EXPECT_EQ(atlas->rgba[at], 255);
-        return atlas->rgba[at + 3];
+        const int x = std::clamp(static_cast<int>(u * atlas->Width()), 0, atlas->Width() - 1);
+        const int y = std::clamp(static_cast<int>(v * atlas->Height()), 0, atlas->Height() - 1);
+        const std::size_t at = (static_cast<std::size_t>(y) * atlas->Width() + x) * 4;
+        EXPECT_EQ(atlas->Rgba()[at], 255);
+        return atlas->Rgba()[at + 3];
     };
     const Vec2 lo = t[0].uvMin, hi = t[0].uvMax, span = hi - lo;
     EXPECT_GT(span.x, 0);

@@ -85,21 +85,21 @@ TEST_F(WindowRunTest, TheTestLevelDrawsALitRoomAndTheJoystick) {
     platform::Texture shot;
     std::string error;
     ASSERT_TRUE(platform::ReadPng(dir.path / "shot.png", shot, error)) << error;
-    ASSERT_EQ(shot.width, 1280);
-    ASSERT_EQ(shot.height, 720);
+    ASSERT_EQ(shot.Width(), 1280);
+    ASSERT_EQ(shot.Height(), 720);
 
     auto luminance = [&](int x, int y) {
-        const std::uint8_t* p = &shot.rgba[(static_cast<std::size_t>(y) * shot.width + x) * 4];
+        const std::uint8_t* p = &shot.Rgba()[(static_cast<std::size_t>(y) * shot.Width() + x) * 4];
         return 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
     };
     int lit = 0, dark = 0;
-    for (int y = 0; y < shot.height; y += 4)
-        for (int x = 0; x < shot.width; x += 4) {
+    for (int y = 0; y < shot.Height(); y += 4)
+        for (int x = 0; x < shot.Width(); x += 4) {
             double l = luminance(x, y);
             lit += l > 60;
             dark += l < 25;
         }
-    const int samples = (shot.width / 4) * (shot.height / 4);
+    const int samples = (shot.Width() / 4) * (shot.Height() / 4);
     EXPECT_GT(lit, samples / 50) << "hardly anything is lit";
     EXPECT_GT(dark, samples / 4) << "a horror game is mostly dark";
 

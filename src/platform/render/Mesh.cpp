@@ -17,16 +17,60 @@
 
 namespace platform {
 
-void Mesh::RecalculateBounds() {
-    if (vertices.empty()) {
-        boundsMin = boundsMax = Vec3::Zero();
+Mesh::Mesh(std::string meshName, std::vector<MeshVertex> vertices, std::vector<std::uint32_t> indices)
+    : name(std::move(meshName)), vertices_(std::move(vertices)), indices_(std::move(indices)) {
+    Changed();
+}
+
+Mesh::Mesh(Mesh&& from) noexcept
+    : name(std::move(from.name)),
+      vertices_(std::move(from.vertices_)),
+      indices_(std::move(from.indices_)),
+      boundsMin_(from.boundsMin_),
+      boundsMax_(from.boundsMax_),
+      sphereRadius_(from.sphereRadius_),
+      revision_(std::move(from.revision_)) {
+    from.vertices_.clear();
+    from.indices_.clear();
+    from.Changed();
+}
+
+Mesh& Mesh::operator=(Mesh&& from) noexcept {
+    if (&from == this) return *this;
+    name = std::move(from.name);
+    vertices_ = std::move(from.vertices_);
+    indices_ = std::move(from.indices_);
+    boundsMin_ = from.boundsMin_;
+    boundsMax_ = from.boundsMax_;
+    sphereRadius_ = from.sphereRadius_;
+    revision_ = std::move(from.revision_);
+    from.vertices_.clear();
+    from.indices_.clear();
+    from.Changed();
+    return *this;
+}
+
+void Mesh::SetTriangles(std::vector<MeshVertex> vertices, std::vector<std::uint32_t> indices) {
+    vertices_ = std::move(vertices);
+    indices_ = std::move(indices);
+    Changed();
+}
+
+void Mesh::Changed() {
+    revision_.Bump();
+    sphereRadius_ = 0;
+    if (vertices_.empty()) {
+        boundsMin_ = boundsMax_ = Vec3::Zero();
         return;
     }
-    boundsMin = boundsMax = vertices.front().position;
-    for (const MeshVertex& v : vertices) {
-        boundsMin = Vec3::Min(boundsMin, v.position);
-        boundsMax = Vec3::Max(boundsMax, v.position);
+    boundsMin_ = boundsMax_ = vertices_.front().position;
+    for (const MeshVertex& v : vertices_) {
+        boundsMin_ = Vec3::Min(boundsMin_, v.position);
+        boundsMax_ = Vec3::Max(boundsMax_, v.position);
     }
+    const Vec3 centre = SphereCentre();
+    for (const MeshVertex& v : vertices_)
+        sphereRadius_ = std::max(sphereRadius_, Vec3::Distance(v.position, centre));
 }
 
 // ---------------------------------------------------------------- the registry
@@ -200,9 +244,9 @@ struct CornerHash {
 
 bool WriteObj(const Mesh& mesh, const std::filesystem::path& file, std::string* error) {
     std::string text;
-    text.reserve(mesh.vertices.size() * 96 + mesh.indices.size() * 12 + 64);
+    text.reserve(mesh.Vertices().size() * 96 + mesh.Indices().size() * 12 + 64);
     text += "# " + mesh.name + "\n";
-    for (const MeshVertex& v : mesh.vertices) {
+    for (const MeshVertex& v : mesh.Vertices()) {
         text += "v ";
         for (float f : {v.position.x, v.position.y, v.position.z, v.color.r, v.color.g, v.color.b}) {
             AppendFloat(text, f);
@@ -210,14 +254,14 @@ bool WriteObj(const Mesh& mesh, const std::filesystem::path& file, std::string* 
         }
         text.back() = '\n';
     }
-    for (const MeshVertex& v : mesh.vertices) {
+    for (const MeshVertex& v : mesh.Vertices()) {
         text += "vt ";
         AppendFloat(text, v.uv.x);
         text += ' ';
         AppendFloat(text, v.uv.y);
         text += '\n';
     }
-    for (const MeshVertex& v : mesh.vertices) {
+    for (const MeshVertex& v : mesh.Vertices()) {
         text += "vn ";
         AppendFloat(text, v.normal.x);
         text += ' ';
@@ -226,10 +270,10 @@ bool WriteObj(const Mesh& mesh, const std::filesystem::path& file, std::string* 
         AppendFloat(text, v.normal.z);
         text += '\n';
     }
-    for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+    for (std::size_t i = 0; i + 2 < mesh.Indices().size(); i += 3) {
         text += 'f';
         for (std::size_t k = 0; k < 3; ++k) {
-            const std::string n = std::to_string(mesh.indices[i + k] + 1);
+            const std::string n = std::to_string(mesh.Indices()[i + k] + 1);
             text += ' ' + n + '/' + n + '/' + n;
         }
         text += '\n';
@@ -254,8 +298,8 @@ bool ReadObj(const std::filesystem::path& file, Mesh& out, std::string& error) {
     std::vector<Color> colours;
     std::vector<Vec2> uvs;
     std::vector<Vec3> normals;
-    Mesh mesh;
-    mesh.name = file.stem().string();
+    std::vector<MeshVertex> vertices;
+    std::vector<std::uint32_t> indices;
     std::unordered_map<CornerKey, std::uint32_t, CornerHash> corners;
 
     int lineNumber = 0;
@@ -337,24 +381,24 @@ bool ReadObj(const std::filesystem::path& file, Mesh& out, std::string& error) {
                 if (found != corners.end()) {
                     index = found->second;
                 } else {
-                    if (mesh.vertices.size() >= std::numeric_limits<std::uint32_t>::max())
+                    if (vertices.size() >= std::numeric_limits<std::uint32_t>::max())
                         return fail("too many vertices");
-                    index = static_cast<std::uint32_t>(mesh.vertices.size());
+                    index = static_cast<std::uint32_t>(vertices.size());
                     MeshVertex v;
                     v.position = positions[static_cast<std::size_t>(key.v)];
                     v.color = colours[static_cast<std::size_t>(key.v)];
                     v.uv = key.vt >= 0 ? uvs[static_cast<std::size_t>(key.vt)] : Vec2{};
                     v.normal = key.vn >= 0 ? normals[static_cast<std::size_t>(key.vn)] : faceNormal;
-                    mesh.vertices.push_back(v);
+                    vertices.push_back(v);
                     // Corners without a normal carry their face's, so they are never shared.
                     if (key.vn >= 0) corners.emplace(key, index);
                 }
                 if (k == 0) {
                     fan[0] = index;
                 } else if (k >= 2) {
-                    mesh.indices.push_back(fan[0]);
-                    mesh.indices.push_back(fan[1]);
-                    mesh.indices.push_back(index);
+                    indices.push_back(fan[0]);
+                    indices.push_back(fan[1]);
+                    indices.push_back(index);
                 }
                 fan[1] = index;
             }
@@ -362,12 +406,11 @@ bool ReadObj(const std::filesystem::path& file, Mesh& out, std::string& error) {
         // o, g, s, usemtl, mtllib, l, p and the rest say nothing we draw.
     }
     if (in.bad()) return fail("read error");
-    if (mesh.indices.empty()) {
+    if (indices.empty()) {
         lineNumber = std::max(lineNumber, 1);
         return fail("no faces");
     }
-    mesh.RecalculateBounds();
-    out = std::move(mesh);
+    out = Mesh(file.stem().string(), std::move(vertices), std::move(indices));
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/render/Revision.h"
 #include "platform/scene/Reflection.h"
 
 namespace platform {
@@ -20,14 +21,51 @@ struct MeshVertex {
 };
 
 // Triangles in the object's own space. Flat-shaded low-poly shapes duplicate their corners so each
-// face keeps its own normal.
-struct Mesh {
+// face keeps its own normal. The triangles change only through SetTriangles and Edit, which keep the
+// bounds and the version (for the caches of uploads) up to date.
+class Mesh {
+  public:
     std::string name;
-    std::vector<MeshVertex> vertices;
-    std::vector<std::uint32_t> indices;  // three per triangle, counter-clockwise seen from outside
-    Vec3 boundsMin, boundsMax;
 
-    void RecalculateBounds();
+    Mesh() = default;
+    Mesh(std::string name, std::vector<MeshVertex> vertices, std::vector<std::uint32_t> indices);
+    Mesh(const Mesh&) = default;
+    Mesh(Mesh&& from) noexcept;
+    Mesh& operator=(const Mesh&) = default;
+    Mesh& operator=(Mesh&& from) noexcept;
+
+    const std::vector<MeshVertex>& Vertices() const { return vertices_; }
+    // Three per triangle, counter-clockwise seen from outside.
+    const std::vector<std::uint32_t>& Indices() const { return indices_; }
+    Vec3 BoundsMin() const { return boundsMin_; }
+    Vec3 BoundsMax() const { return boundsMax_; }
+    // A sphere round every vertex: centred in the bounds, out to the farthest vertex from there.
+    Vec3 SphereCentre() const { return (boundsMin_ + boundsMax_) * 0.5f; }
+    float SphereRadius() const { return sphereRadius_; }
+
+    void SetTriangles(std::vector<MeshVertex> vertices, std::vector<std::uint32_t> indices);
+    // Changes the triangles in place through edit(vertices, indices).
+    template <class F>
+    void Edit(F&& edit) {
+        // Even an edit that throws halfway has changed something.
+        struct Done {
+            Mesh& mesh;
+            ~Done() { mesh.Changed(); }
+        } done{*this};
+        edit(vertices_, indices_);
+    }
+
+    std::uint64_t Id() const { return revision_.Id(); }
+    std::uint64_t Version() const { return revision_.Version(); }
+
+  private:
+    void Changed();  // the bounds again, and a new version
+
+    std::vector<MeshVertex> vertices_;
+    std::vector<std::uint32_t> indices_;
+    Vec3 boundsMin_, boundsMax_;
+    float sphereRadius_ = 0;
+    Revision revision_;
 };
 using MeshRef = std::shared_ptr<const Mesh>;
 

@@ -211,11 +211,12 @@ MeshBuilder& MeshBuilder::AddMesh(const Mesh& mesh, const Mat4& transform, Color
     const bool mirrored = Vec3::Dot(Vec3::Cross(c0, c1), c2) < 0;
 
     const auto first = static_cast<std::uint32_t>(vertices_.size());
-    for (const MeshVertex& v : mesh.vertices)
+    for (const MeshVertex& v : mesh.Vertices())
         vertices_.push_back(
             {transform.MultiplyPoint(v.position), normalOf(v.normal), v.uv, Multiply(v.color, tint)});
-    for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-        const std::uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
+    const std::vector<std::uint32_t>& indices = mesh.Indices();
+    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+        const std::uint32_t a = indices[i], b = indices[i + 1], c = indices[i + 2];
         indices_.push_back(first + a);
         indices_.push_back(first + (mirrored ? c : b));
         indices_.push_back(first + (mirrored ? b : c));
@@ -229,12 +230,7 @@ void MeshBuilder::Clear() {
 }
 
 Mesh MeshBuilder::Build(std::string name) const {
-    Mesh mesh;
-    mesh.name = std::move(name);
-    mesh.vertices = vertices_;
-    mesh.indices = indices_;
-    mesh.RecalculateBounds();
-    return mesh;
+    return Mesh(std::move(name), vertices_, indices_);
 }
 
 }  // namespace platform

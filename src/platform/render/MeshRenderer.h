@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/render/LightPicker.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/scene/Component.h"
@@ -25,12 +26,13 @@ class MeshRenderer final : public Component {
     // The world pose and bounding sphere as last gathered, reused while the transform and the mesh
     // stay the same: most of a level never moves.
     struct Placement {
-        const Mesh* mesh = nullptr;
+        std::uint64_t meshId = 0, meshVersion = 0;
         std::uint32_t changeCount = 0;
         bool valid = false;
         Mat4 model;
-        Vec3 centre;
+        Vec3 centre;  // the bounds' sphere, for culling
         float radius = 0;
+        Sphere lit;  // the vertices' sphere, for choosing lamps
     };
     Placement placement_;
 };

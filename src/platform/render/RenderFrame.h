@@ -3,23 +3,42 @@
 // One frame's drawing, gathered from the world and handed to the render backend. Engine-internal:
 // game code never sees it. Pointers stay valid until the frame is drawn (the same end of frame).
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/Rect.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/PostProcessVolume.h"
 #include "platform/render/Texture.h"
-#include "platform/core/Rect.h"
 
 namespace platform {
+
+// The most lamps that light one drawn thing; past that, those brightest at it win.
+constexpr int kMaxItemLights = 8;
+
+// How light fades with distance besides reaching 0 at its range: 1 / (1 + k d²). A spot's beam is
+// focused, so it carries much further than a bare bulb's glow: a flashlight lights the far wall.
+constexpr float kBulbFalloff = 0.25f;
+constexpr float kSpotFalloff = 0.04f;
+
+// The lamps that light one drawn thing, as indices into RenderFrame::lights, in the order they apply.
+struct ItemLights {
+    std::array<std::uint16_t, kMaxItemLights> index{};
+    int count = 0;
+
+    const std::uint16_t* begin() const { return index.data(); }
+    const std::uint16_t* end() const { return index.data() + count; }
+};
 
 struct DrawItem {
     const Mesh* mesh = nullptr;
     const Material* material = nullptr;
     Mat4 model = Mat4::Identity();
+    ItemLights lights;  // none for an unlit material
     bool outlined = false;
     Color outlineColor;
     float outlineWidth = 0;  // pixels of the scene image
@@ -65,6 +84,7 @@ struct DrawList2D {
 struct TextItem {
     Mat4 model = Mat4::Identity();
     bool unlit = true;
+    ItemLights lights;  // none when unlit
     DrawList2D glyphs;
 };
 

@@ -69,15 +69,6 @@ Mat4 ViewMatrix(Vec3 position, Quat rotation) {
     return view;
 }
 
-float LargestScale(const Mat4& m) {
-    float largest = 0;
-    for (int c = 0; c < 3; ++c) {
-        const Vec3 column{m.At(0, c), m.At(1, c), m.At(2, c)};
-        largest = std::max(largest, column.SqrMagnitude());
-    }
-    return std::sqrt(largest);
-}
-
 Camera* MainCameraOf(World& world) {
     return Camera::MainOf(world);
 }
@@ -117,6 +108,39 @@ void RenderSystem::BuildFrame(RenderFrame& frame, int width, int height) {
         frame.background = camera->backgroundColor;
         const Frustum frustum(frame.projection * frame.view);
 
+        for (const Light* light : lights_) {
+            if (!light->IsActiveAndEnabled()) continue;
+            const Transform& t = light->transform();
+            LightItem item;
+            item.type = light->type;
+            item.position = t.Position();
+            item.direction = t.Forward();
+            item.color = light->color;
+            item.intensity = light->intensity;
+            item.range = light->range;
+            item.cosOuter = std::cos(light->spotAngle * 0.5f * kDeg2Rad);
+            // An inner cone wider than the outer one would turn the fade inside out.
+            item.cosInner = std::max(std::cos(light->innerSpotAngle * 0.5f * kDeg2Rad), item.cosOuter);
+            if (item.type != LightType::Directional && !frustum.Touches(item.position, item.range)) continue;
+            frame.lights.push_back(item);
+        }
+        // Nearest reach first: the order an item takes its lamps in while it has room for all of them.
+        // Insertion sort: a handful of lights, stable, and no scratch memory.
+        auto reach = [&frame](const LightItem& l) {
+            return l.type == LightType::Directional
+                       ? -1e30f
+                       : Vec3::Distance(l.position, frame.cameraPosition) - l.range;
+        };
+        for (std::size_t i = 1; i < frame.lights.size(); ++i) {
+            const LightItem moving = frame.lights[i];
+            const float key = reach(moving);
+            std::size_t j = i;
+            for (; j > 0 && reach(frame.lights[j - 1]) > key; --j)
+                frame.lights[j] = frame.lights[j - 1];
+            frame.lights[j] = moving;
+        }
+        lightPicker_.Reset(frame.lights);
+
         // Outlines by the object they sit on, for a quick look-up from every renderer up its parents.
         // Two enabled on one object: the one enabled first.
         outlineOwners_.clear();
@@ -133,14 +157,17 @@ void RenderSystem::BuildFrame(RenderFrame& frame, int width, int height) {
             if (!mesh || !renderer->IsActiveAndEnabled()) continue;
             MeshRenderer::Placement& place = renderer->placement_;
             const Transform& pose = renderer->transform();
-            if (!place.valid || place.mesh != mesh || place.changeCount != pose.ChangeCount()) {
+            if (!place.valid || place.meshId != mesh->Id() || place.meshVersion != mesh->Version() ||
+                place.changeCount != pose.ChangeCount()) {
                 place.valid = true;
-                place.mesh = mesh;
+                place.meshId = mesh->Id();
+                place.meshVersion = mesh->Version();
                 place.changeCount = pose.ChangeCount();
                 place.model = pose.LocalToWorldMatrix();
-                place.centre = place.model.MultiplyPoint((mesh->boundsMin + mesh->boundsMax) * 0.5f);
+                place.centre = place.model.MultiplyPoint((mesh->BoundsMin() + mesh->BoundsMax()) * 0.5f);
                 place.radius =
-                    (mesh->boundsMax - mesh->boundsMin).Magnitude() * 0.5f * LargestScale(place.model);
+                    (mesh->BoundsMax() - mesh->BoundsMin()).Magnitude() * 0.5f * LargestScale(place.model);
+                place.lit = LitSphere(*mesh, place.model);
             }
             if (!frustum.Touches(place.centre, place.radius)) continue;
 
@@ -148,6 +175,7 @@ void RenderSystem::BuildFrame(RenderFrame& frame, int width, int height) {
             item.mesh = mesh;
             item.material = &renderer->material;
             item.model = place.model;
+            if (!renderer->material.unlit) item.lights = lightPicker_.Pick(place.lit);
             // The nearest outline up the hierarchy wins.
             if (!outlineOwners_.empty()) {
                 for (const Transform* t = &pose; t && !item.outlined; t = t->Parent()) {
@@ -174,38 +202,6 @@ void RenderSystem::BuildFrame(RenderFrame& frame, int width, int height) {
         for (const Transparent& t : transparent_)
             frame.items.push_back(t.item);
 
-        for (const Light* light : lights_) {
-            if (!light->IsActiveAndEnabled()) continue;
-            const Transform& t = light->transform();
-            LightItem item;
-            item.type = light->type;
-            item.position = t.Position();
-            item.direction = t.Forward();
-            item.color = light->color;
-            item.intensity = light->intensity;
-            item.range = light->range;
-            item.cosOuter = std::cos(light->spotAngle * 0.5f * kDeg2Rad);
-            // An inner cone wider than the outer one would turn the fade inside out.
-            item.cosInner = std::max(std::cos(light->innerSpotAngle * 0.5f * kDeg2Rad), item.cosOuter);
-            if (item.type != LightType::Directional && !frustum.Touches(item.position, item.range)) continue;
-            frame.lights.push_back(item);
-        }
-        // Nearest reach first, so a backend that can afford only so many keeps those that matter.
-        // Insertion sort: a handful of lights, stable, and no scratch memory.
-        auto reach = [&frame](const LightItem& l) {
-            return l.type == LightType::Directional
-                       ? -1e30f
-                       : Vec3::Distance(l.position, frame.cameraPosition) - l.range;
-        };
-        for (std::size_t i = 1; i < frame.lights.size(); ++i) {
-            const LightItem moving = frame.lights[i];
-            const float key = reach(moving);
-            std::size_t j = i;
-            for (; j > 0 && reach(frame.lights[j - 1]) > key; --j)
-                frame.lights[j] = frame.lights[j - 1];
-            frame.lights[j] = moving;
-        }
-
         for (const TextMesh* text : texts_) {
             if (text->text.empty() || !text->IsActiveAndEnabled()) continue;
             const Font& font = Font::Default();
@@ -220,6 +216,9 @@ void RenderSystem::BuildFrame(RenderFrame& frame, int width, int height) {
             const Texture* atlas = font.Atlas().get();
             for (const GlyphQuad& q : glyphs_)
                 item.glyphs.AddQuad(q.min, q.max, q.uvMin, q.uvMax, text->color, atlas);
+            item.lights = {};
+            if (!item.unlit && !item.glyphs.indices.empty())
+                item.lights = lightPicker_.Pick(LitSphere(item.glyphs, item.model));
         }
     }
     frame.texts.resize(textCount);

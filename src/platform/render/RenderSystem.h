@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/render/Font.h"
+#include "platform/render/LightPicker.h"
 #include "platform/render/RenderFrame.h"
 #include "platform/scene/World.h"
 
@@ -37,9 +38,10 @@ class RenderSystem final : public WorldSystem {
 
     // Fills `frame` for a screen of width × height pixels from the main camera's view: renderers
     // active in the hierarchy (outlined when an enabled Outline sits on them or a parent), lights,
-    // world texts, the first enabled volume, and on top what the world's overlays paint. Renderers and lights whose
-    // bounds lie wholly outside the view are left out; lights come nearest first. Reusing the same
-    // frame keeps its memory, so a steady scene gathers without allocating.
+    // world texts, the first enabled volume, and on top what the world's overlays paint. Renderers and lights
+    // whose bounds lie wholly outside the view are left out; lights come nearest first. Every lit item and
+    // text carries the lamps that light it (see LightPicker). Reusing the same frame keeps its memory,
+    // so a steady scene gathers without allocating.
     void BuildFrame(RenderFrame& frame, int width, int height);
 
   private:
@@ -64,6 +66,7 @@ class RenderSystem final : public WorldSystem {
     std::vector<Transparent> transparent_;
     std::vector<std::pair<const GameObject*, const Outline*>> outlineOwners_;  // sorted by object
     std::vector<GlyphQuad> glyphs_;
+    LightPicker lightPicker_;
     // In the order they were enabled; the first of the volumes is the one in use.
     std::vector<MeshRenderer*> renderers_;
     std::vector<Light*> lights_;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <system_error>
+#include <utility>
 
 #include "platform/core/Log.h"
 
@@ -18,24 +19,19 @@ namespace {
 // says so, with a one-pixel soft edge either side so scaled-up discs stay round.
 template <class Coverage>
 Texture Disc(const char* name, int size, Coverage coverage) {
-    Texture t;
-    t.name = name;
-    t.width = t.height = size;
-    t.filter = Texture::Filter::Bilinear;
-    t.repeat = false;
-    t.rgba.resize(static_cast<std::size_t>(size * size) * 4);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size * size) * 4);
     const float middle = static_cast<float>(size) * 0.5f;
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             const float dx = static_cast<float>(x) + 0.5f - middle,
                         dy = static_cast<float>(y) + 0.5f - middle;
             const float alpha = Mathf::Clamp01(coverage(std::sqrt(dx * dx + dy * dy)));
-            std::uint8_t* p = &t.rgba[static_cast<std::size_t>(y * size + x) * 4];
+            std::uint8_t* p = &rgba[static_cast<std::size_t>(y * size + x) * 4];
             p[0] = p[1] = p[2] = 255;
             p[3] = static_cast<std::uint8_t>(std::lround(alpha * 255));
         }
     }
-    return t;
+    return Texture(name, size, size, std::move(rgba), Texture::Filter::Bilinear, false);
 }
 
 const std::vector<TextureRef>& BuiltIns() {
@@ -43,13 +39,9 @@ const std::vector<TextureRef>& BuiltIns() {
         constexpr int kSize = 64;
         constexpr float kRadius = kSize * 0.5f - 1;
         constexpr float kRingWidth = 5;
-        Texture white;
-        white.name = "White";
-        white.width = white.height = 1;
-        white.rgba = {255, 255, 255, 255};
-        white.repeat = false;
         std::vector<TextureRef> out;
-        out.push_back(std::make_shared<const Texture>(std::move(white)));
+        out.push_back(std::make_shared<const Texture>("White", 1, 1, std::vector<std::uint8_t>(4, 255),
+                                                      Texture::Filter::Point, false));
         out.push_back(std::make_shared<const Texture>(
             Disc("Circle", kSize, [](float d) { return kRadius + 0.5f - d; })));
         out.push_back(std::make_shared<const Texture>(Disc("Ring", kSize, [](float d) {
@@ -86,13 +78,67 @@ bool LoadTextureFile(const std::filesystem::path& file) {
     // Interface pictures are drawn at any size and must not bleed over their edges; the world's
     // surfaces tile and keep their texels square.
     const bool ui = texture.name.starts_with("ui_");
-    texture.filter = ui ? Texture::Filter::Bilinear : Texture::Filter::Point;
-    texture.repeat = !ui;
+    texture.SetFiltering(ui ? Texture::Filter::Bilinear : Texture::Filter::Point);
+    texture.SetRepeats(!ui);
     Textures::Register(std::move(texture));
     return true;
 }
 
 }  // namespace
+
+Texture::Texture(std::string textureName, int width, int height, std::vector<std::uint8_t> rgba,
+                 Filter filter, bool repeat)
+    : name(std::move(textureName)),
+      width_(width),
+      height_(height),
+      rgba_(std::move(rgba)),
+      filter_(filter),
+      repeat_(repeat) {}
+
+Texture::Texture(Texture&& from) noexcept
+    : name(std::move(from.name)),
+      width_(from.width_),
+      height_(from.height_),
+      rgba_(std::move(from.rgba_)),
+      filter_(from.filter_),
+      repeat_(from.repeat_),
+      revision_(std::move(from.revision_)) {
+    from.width_ = from.height_ = 0;
+    from.rgba_.clear();
+}
+
+Texture& Texture::operator=(Texture&& from) noexcept {
+    if (&from == this) return *this;
+    name = std::move(from.name);
+    width_ = from.width_;
+    height_ = from.height_;
+    rgba_ = std::move(from.rgba_);
+    filter_ = from.filter_;
+    repeat_ = from.repeat_;
+    revision_ = std::move(from.revision_);
+    from.width_ = from.height_ = 0;
+    from.rgba_.clear();
+    return *this;
+}
+
+void Texture::SetPixels(int width, int height, std::vector<std::uint8_t> rgba) {
+    width_ = width;
+    height_ = height;
+    rgba_ = std::move(rgba);
+    revision_.Bump();
+}
+
+void Texture::SetFiltering(Filter filter) {
+    if (filter == filter_) return;
+    filter_ = filter;
+    revision_.Bump();
+}
+
+void Texture::SetRepeats(bool repeat) {
+    if (repeat == repeat_) return;
+    repeat_ = repeat;
+    revision_.Bump();
+}
 
 void Textures::SetFolder(const std::filesystem::path& folder) {
     Folder().Set(folder);

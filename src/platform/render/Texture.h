@@ -3,22 +3,62 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/render/Revision.h"
 #include "platform/scene/Reflection.h"
 
 namespace platform {
 
 // An RGBA8 picture, rows bottom-up (row 0 is the bottom of the picture, as texture coordinates go).
-struct Texture {
+// Its pixels and sampling change only through the setters and EditPixels, which move its version on
+// for the caches of uploads.
+class Texture {
+  public:
     enum class Filter { Point, Bilinear };
     std::string name;
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgba;  // width * height * 4
-    Filter filter = Filter::Point;   // the retro look: texels stay square
-    bool repeat = true;              // wraps outside 0..1 (floors, walls); off clamps (interface)
+
+    Texture() = default;
+    // `rgba` holds width × height × 4 bytes.
+    Texture(std::string name, int width, int height, std::vector<std::uint8_t> rgba,
+            Filter filter = Filter::Point, bool repeat = true);
+    Texture(const Texture&) = default;
+    Texture(Texture&& from) noexcept;
+    Texture& operator=(const Texture&) = default;
+    Texture& operator=(Texture&& from) noexcept;
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    const std::vector<std::uint8_t>& Rgba() const { return rgba_; }
+    Filter Filtering() const { return filter_; }
+    bool Repeats() const { return repeat_; }
+
+    void SetPixels(int width, int height, std::vector<std::uint8_t> rgba);
+    // Changes the pixels in place, at the same size, through edit(std::span<std::uint8_t>).
+    template <class F>
+    void EditPixels(F&& edit) {
+        // Even an edit that throws halfway has changed something.
+        struct Done {
+            Revision& revision;
+            ~Done() { revision.Bump(); }
+        } done{revision_};
+        edit(std::span<std::uint8_t>(rgba_));
+    }
+    void SetFiltering(Filter filter);
+    void SetRepeats(bool repeat);
+
+    std::uint64_t Id() const { return revision_.Id(); }
+    std::uint64_t Version() const { return revision_.Version(); }
+
+  private:
+    int width_ = 0, height_ = 0;
+    std::vector<std::uint8_t> rgba_;  // width × height × 4
+    Filter filter_ = Filter::Point;   // the retro look: texels stay square
+    bool repeat_ = true;              // wraps outside 0..1 (floors, walls); off clamps (interface)
+    Revision revision_;
 };
 using TextureRef = std::shared_ptr<const Texture>;
 

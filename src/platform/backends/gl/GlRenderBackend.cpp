@@ -19,6 +19,7 @@
 #include "platform/backends/gl/GlShaders.h"
 #include "platform/core/Log.h"
 #include "platform/render/Font.h"
+#include "platform/render/Revision.h"
 
 namespace platform {
 
@@ -34,17 +35,6 @@ struct GpuVertex {
 
 static_assert(sizeof(Vertex2D) == 8 * sizeof(float), "interface vertices upload as they are");
 
-// Uploads are cached by object address; a freed object's address can come back with other contents,
-// so a few cheap facts and a sampled hash tell a stale entry from a live one.
-struct Fingerprint {
-    const void* data = nullptr;
-    std::size_t a = 0, b = 0;
-    std::uint64_t sample = 0;
-    bool operator==(const Fingerprint& o) const {
-        return data == o.data && a == o.a && b == o.b && sample == o.sample;
-    }
-};
-
 std::uint64_t Fnv(std::uint64_t h, const void* bytes, std::size_t n) {
     const auto* p = static_cast<const unsigned char*>(bytes);
     for (std::size_t i = 0; i < n; ++i) {
@@ -54,34 +44,6 @@ std::uint64_t Fnv(std::uint64_t h, const void* bytes, std::size_t n) {
     return h;
 }
 constexpr std::uint64_t kFnvStart = 14695981039346656037ull;
-
-Fingerprint FingerprintOf(const Texture& t) {
-    Fingerprint f{t.rgba.data(), static_cast<std::size_t>(t.width), static_cast<std::size_t>(t.height), 0};
-    std::uint64_t h = Fnv(kFnvStart, &t.filter, sizeof t.filter);
-    h = Fnv(h, &t.repeat, sizeof t.repeat);
-    const std::size_t texels = t.rgba.size() / 4;
-    for (std::size_t i = 0, step = std::max<std::size_t>(1, texels / 61); i < texels; i += step)
-        h = Fnv(h, &t.rgba[i * 4], 4);
-    f.sample = h;
-    return f;
-}
-
-Fingerprint FingerprintOf(const Mesh& m) {
-    Fingerprint f{m.vertices.data(), m.vertices.size(), m.indices.size(), 0};
-    std::uint64_t h = kFnvStart;
-    for (std::size_t i = 0, step = std::max<std::size_t>(1, m.vertices.size() / 13); i < m.vertices.size();
-         i += step) {
-        const MeshVertex& v = m.vertices[i];
-        h = Fnv(h, &v.position, sizeof v.position);
-        h = Fnv(h, &v.color, sizeof v.color);
-        h = Fnv(h, &v.uv, sizeof v.uv);
-    }
-    for (std::size_t i = 0, step = std::max<std::size_t>(1, m.indices.size() / 13); i < m.indices.size();
-         i += step)
-        h = Fnv(h, &m.indices[i], sizeof(std::uint32_t));
-    f.sample = h;
-    return f;
-}
 
 std::string OneLine(std::string s) {
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' '))
@@ -146,8 +108,8 @@ struct SceneProgram {
     GLint color, emission, uvTransform, ambient, cameraPosition, fog, fogColor;
     GLint lightPosition, lightShape, lightAxis, lightColor;
     std::uint64_t frame = 0;  // the frame its per-frame uniforms were last set for
-    std::array<std::uint16_t, glshaders::kMaxLights> lights{};  // the lamps uploaded, by index this frame
-    int lightCount = -1;
+    ItemLights lights;        // the lamps uploaded this frame
+    bool lightsSet = false;
 
     void Locate() {
         auto at = [this](const char* n) { return glGetUniformLocation(id, n); };
@@ -201,21 +163,14 @@ std::string SceneDefines(int key) {
            std::to_string(unlit) + "\n#define HULL " + std::to_string(hull) + "\n";
 }
 
-// A lamp as the scene shader takes it, plus where it reaches for picking the ones an item needs.
+// A lamp as the scene shader takes it.
 struct GpuLight {
     float position[4];
     float shape[4];
     float axis[3];
     float color[3];
-    Vec3 at;
-    float reach = 0;       // metres; infinite for directional light
-    float brightness = 0;  // the strongest channel times the intensity
 };
 
-// How fast light fades with distance, besides reaching 0 at its range: 1 / (1 + k d²). A spot's beam is
-// focused, so it carries much further than a bare bulb's glow: a flashlight lights the far wall.
-constexpr float kFalloff = 0.25f;
-constexpr float kSpotFalloff = 0.04f;
 constexpr GLenum kUnknownCull = 0xFFFF;  // forces the next SetCull to touch GL
 
 struct PostProgram {
@@ -281,18 +236,17 @@ struct Target {
     }
 };
 
+// Uploads by the id of what they hold, with the version they were made from.
 struct MeshEntry {
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLsizei indexCount = 0;
-    Vec3 centre;  // bounding sphere in the mesh's own space, for picking lamps
-    float radius = 0;
-    Fingerprint fingerprint;
+    std::uint64_t version = 0;
     std::uint64_t lastUsed = 0;
 };
 
 struct TextureEntry {
     GLuint id = 0;
-    Fingerprint fingerprint;
+    std::uint64_t version = 0;
     std::uint64_t lastUsed = 0;
 };
 
@@ -348,13 +302,14 @@ struct PositionHash {
 };
 
 std::vector<GpuVertex> ToGpu(const Mesh& mesh) {
-    std::vector<GpuVertex> out(mesh.vertices.size());
+    const std::vector<MeshVertex>& vertices = mesh.Vertices();
+    std::vector<GpuVertex> out(vertices.size());
     std::unordered_map<QuantisedPosition, Vec3, PositionHash> sums;
-    sums.reserve(mesh.vertices.size());
-    for (const MeshVertex& v : mesh.vertices)
+    sums.reserve(vertices.size());
+    for (const MeshVertex& v : vertices)
         sums[{v.position.x, v.position.y, v.position.z}] += v.normal;
-    for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
-        const MeshVertex& v = mesh.vertices[i];
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const MeshVertex& v = vertices[i];
         GpuVertex& g = out[i];
         const Vec3 hull = sums[{v.position.x, v.position.y, v.position.z}].Normalized();
         const float values[] = {v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y,
@@ -364,14 +319,6 @@ std::vector<GpuVertex> ToGpu(const Mesh& mesh) {
         std::memcpy(&g, values, sizeof values);
     }
     return out;
-}
-
-// How much the matrix stretches a length at most (its longest axis).
-float MaxScale(const Mat4& m) {
-    const float x = m.m[0] * m.m[0] + m.m[1] * m.m[1] + m.m[2] * m.m[2];
-    const float y = m.m[4] * m.m[4] + m.m[5] * m.m[5] + m.m[6] * m.m[6];
-    const float z = m.m[8] * m.m[8] + m.m[9] * m.m[9] + m.m[10] * m.m[10];
-    return std::sqrt(std::max({x, y, z}));
 }
 
 // Inverse transpose of the model's 3x3 part, column-major for glUniformMatrix3fv; false when singular.
@@ -407,16 +354,17 @@ class GlRenderBackend final : public RenderBackend {
     void Release();
     const MeshEntry* MeshFor(const Mesh* mesh);
     GLuint TextureFor(const Texture* texture);
+    // Drops the uploads of objects that are gone, and of those not drawn for a while.
     void SweepCaches();
 
     // Into `target`, or the window's own framebuffer when null.
     void DrawScene(const RenderFrame& frame, const Target* target, int width, int height, bool snap);
+    // The frame's lamps as the shader takes them, by the same index.
     void PrepareLights(const RenderFrame& frame);
-    // Into picked_: the lamps that reach a sphere, brightest there first, at most kMaxLights; returns how
-    // many.
-    int PickLights(Vec3 centre, float radius);
+    // The lamps of `lights` that the frame has: a frame put together by hand may name others.
+    ItemLights Known(const ItemLights& lights) const;
     // Binds the program, bringing its per-frame uniforms and lamps up to date; null if it cannot build.
-    SceneProgram* UseScene(int key, int lightCount);
+    SceneProgram* UseScene(int key, const ItemLights& lights);
     bool Build(SceneProgram& p, int key);
     void WarmPrograms(bool fog);
     void SetTransform(const SceneProgram& p, const Mat4& model, const float normalMatrix[9]);
@@ -443,8 +391,6 @@ class GlRenderBackend final : public RenderBackend {
     float targetWidth_ = 0, targetHeight_ = 0;
     bool snap_ = false;
     std::vector<GpuLight> lights_;
-    std::vector<std::pair<float, std::uint16_t>> lightScratch_;
-    std::array<std::uint16_t, glshaders::kMaxLights> picked_{};
     // By (dither ? 4 : 0) + (crt ? 2 : 0) + (fringe ? 1 : 0); [0] stays empty: a plain copy is a blit.
     PostProgram post_[8];
     GLuint bilinear_ = 0;  // sampler for the colour fringe
@@ -455,8 +401,9 @@ class GlRenderBackend final : public RenderBackend {
     GLuint emptyVao_ = 0;
     StreamBuffers uiBuffers_, textBuffers_;
 
-    std::unordered_map<const Mesh*, MeshEntry> meshes_;
-    std::unordered_map<const Texture*, TextureEntry> textures_;
+    std::unordered_map<std::uint64_t, MeshEntry> meshes_;
+    std::unordered_map<std::uint64_t, TextureEntry> textures_;
+    std::uint64_t retiredSeen_ = 0;  // Revision::Retired() when the caches were last swept of the dead
     std::uint64_t frameNumber_ = 0;
     bool drawn_ = false;
 
@@ -572,80 +519,78 @@ void GlRenderBackend::Release() {
 }
 
 const MeshEntry* GlRenderBackend::MeshFor(const Mesh* mesh) {
-    if (!mesh || mesh->indices.empty() || mesh->vertices.empty()) return nullptr;
-    const Fingerprint fingerprint = FingerprintOf(*mesh);
-    auto [it, added] = meshes_.try_emplace(mesh);
+    if (!mesh || mesh->Indices().empty() || mesh->Vertices().empty()) return nullptr;
+    auto [it, added] = meshes_.try_emplace(mesh->Id());
     MeshEntry& e = it->second;
     e.lastUsed = frameNumber_;
-    if (!added && e.fingerprint == fingerprint) return &e;
+    if (!added && e.version == mesh->Version()) return &e;
     if (added) {
         glGenVertexArrays(1, &e.vao);
         glGenBuffers(1, &e.vbo);
         glGenBuffers(1, &e.ebo);
     }
-    e.fingerprint = fingerprint;
+    e.version = mesh->Version();
+    const std::vector<std::uint32_t>& indices = mesh->Indices();
     // Indices past the vertex list would read outside the buffer; such a mesh draws nothing.
-    const std::uint32_t count = static_cast<std::uint32_t>(mesh->vertices.size());
-    const bool valid = std::all_of(mesh->indices.begin(), mesh->indices.end(),
-                                   [count](std::uint32_t i) { return i < count; });
+    const std::uint32_t count = static_cast<std::uint32_t>(mesh->Vertices().size());
+    const bool valid =
+        std::all_of(indices.begin(), indices.end(), [count](std::uint32_t i) { return i < count; });
     if (!valid) Log::Warning("gl: the mesh \"" + mesh->name + "\" has indices past its vertices; not drawn");
     const std::vector<GpuVertex> vertices = ToGpu(*mesh);
-    Vec3 lo = mesh->vertices[0].position, hi = lo;
-    for (const MeshVertex& v : mesh->vertices) {
-        lo = Vec3::Min(lo, v.position);
-        hi = Vec3::Max(hi, v.position);
-    }
-    e.centre = (lo + hi) * 0.5f;
-    e.radius = 0;
-    for (const MeshVertex& v : mesh->vertices)
-        e.radius = std::max(e.radius, Vec3::Distance(v.position, e.centre));
     glBindVertexArray(e.vao);
     glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GpuVertex)),
                  vertices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(std::uint32_t)), mesh->indices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
     SetMeshLayout();
     glBindVertexArray(0);
-    e.indexCount = valid ? static_cast<GLsizei>(mesh->indices.size() / 3 * 3) : 0;
+    e.indexCount = valid ? static_cast<GLsizei>(indices.size() / 3 * 3) : 0;
     return &e;
 }
 
 GLuint GlRenderBackend::TextureFor(const Texture* texture) {
-    if (!texture || texture->width <= 0 || texture->height <= 0 ||
-        texture->rgba.size() < static_cast<std::size_t>(texture->width) * texture->height * 4)
+    if (!texture || texture->Width() <= 0 || texture->Height() <= 0 ||
+        texture->Rgba().size() < static_cast<std::size_t>(texture->Width()) * texture->Height() * 4)
         return white_;
-    const Fingerprint fingerprint = FingerprintOf(*texture);
-    auto [it, added] = textures_.try_emplace(texture);
+    auto [it, added] = textures_.try_emplace(texture->Id());
     TextureEntry& e = it->second;
     e.lastUsed = frameNumber_;
-    if (!added && e.fingerprint == fingerprint) return e.id;
+    if (!added && e.version == texture->Version()) return e.id;
     if (added) glGenTextures(1, &e.id);
-    e.fingerprint = fingerprint;
+    e.version = texture->Version();
     glBindTexture(GL_TEXTURE_2D, e.id);
     boundTexture_ = e.id;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 texture->rgba.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width(), texture->Height(), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, texture->Rgba().data());
     // Point-filtered pictures go without mipmaps, like the old consoles (and llvmpipe samples them
     // faster); smooth interface pictures get them so they shrink cleanly.
-    const bool point = texture->filter == Texture::Filter::Point;
+    const bool point = texture->Filtering() == Texture::Filter::Point;
     if (!point) glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
-    const GLint wrap = texture->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    const GLint wrap = texture->Repeats() ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     return e.id;
 }
 
-// Objects not drawn for a while go, so reloading scenes does not pile up uploads of freed meshes.
+// The uploads of an object that is gone can never be drawn again (its id is never reused): they go as
+// soon as it does, so reloading scenes does not pile up GPU memory. Live objects not drawn for a while go
+// too, and come back when next drawn.
 void GlRenderBackend::SweepCaches() {
     constexpr std::uint64_t kIdleFrames = 600;
-    if (frameNumber_ % kIdleFrames != 0) return;
+    const std::uint64_t retired = Revision::Retired();
+    const bool dead = retired != retiredSeen_;
+    const bool idle = frameNumber_ % kIdleFrames == 0;
+    if (!dead && !idle) return;
+    retiredSeen_ = retired;
+    auto stale = [&](std::uint64_t id, std::uint64_t lastUsed) {
+        return (idle && frameNumber_ - lastUsed >= kIdleFrames) || (dead && !Revision::Alive(id));
+    };
     for (auto it = meshes_.begin(); it != meshes_.end();) {
-        if (frameNumber_ - it->second.lastUsed >= kIdleFrames) {
+        if (stale(it->first, it->second.lastUsed)) {
             glDeleteVertexArrays(1, &it->second.vao);
             glDeleteBuffers(1, &it->second.vbo);
             glDeleteBuffers(1, &it->second.ebo);
@@ -655,7 +600,7 @@ void GlRenderBackend::SweepCaches() {
         }
     }
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (frameNumber_ - it->second.lastUsed >= kIdleFrames) {
+        if (stale(it->first, it->second.lastUsed)) {
             if (boundTexture_ == it->second.id) boundTexture_ = 0;
             glDeleteTextures(1, &it->second.id);
             it = textures_.erase(it);
@@ -754,11 +699,8 @@ void GlRenderBackend::Draw(const RenderFrame& frame) {
 void GlRenderBackend::PrepareLights(const RenderFrame& frame) {
     lights_.clear();
     for (const LightItem& l : frame.lights) {
-        if (l.intensity <= 0 || (l.color.r <= 0 && l.color.g <= 0 && l.color.b <= 0)) continue;
         const bool directional = l.type == LightType::Directional;
-        if (!directional && l.range <= 0) continue;
         const Vec3 axis = l.direction.Normalized();
-        if ((directional || l.type == LightType::Spot) && axis == Vec3::Zero()) continue;
         GpuLight g{};
         if (directional) {
             const Vec3 towards = -axis;
@@ -768,15 +710,13 @@ void GlRenderBackend::PrepareLights(const RenderFrame& frame) {
             g.position[3] = 0;
             g.shape[0] = 0;  // no range, no fall-off
             g.shape[1] = 0;
-            g.reach = std::numeric_limits<float>::infinity();
         } else {
             g.position[0] = l.position.x;
             g.position[1] = l.position.y;
             g.position[2] = l.position.z;
             g.position[3] = 1;
-            g.shape[0] = 1.0f / (l.range * l.range);
-            g.shape[1] = l.type == LightType::Spot ? kSpotFalloff : kFalloff;
-            g.reach = l.range;
+            g.shape[0] = l.range > 0 ? 1.0f / (l.range * l.range) : 0;
+            g.shape[1] = l.type == LightType::Spot ? kSpotFalloff : kBulbFalloff;
         }
         if (l.type == LightType::Spot) {
             g.shape[2] = l.cosOuter;
@@ -791,34 +731,8 @@ void GlRenderBackend::PrepareLights(const RenderFrame& frame) {
         g.color[0] = l.color.r * l.intensity;
         g.color[1] = l.color.g * l.intensity;
         g.color[2] = l.color.b * l.intensity;
-        g.at = l.position;
-        g.brightness = std::max({l.color.r, l.color.g, l.color.b}) * l.intensity;
         lights_.push_back(g);
     }
-}
-
-int GlRenderBackend::PickLights(Vec3 centre, float radius) {
-    using glshaders::kMaxLights;
-    lightScratch_.clear();
-    for (std::size_t i = 0; i < lights_.size(); ++i) {
-        const GpuLight& l = lights_[i];
-        float strength = l.brightness;  // at the nearest point of the sphere, as the shader falls off
-        if (std::isfinite(l.reach)) {
-            const float d = std::max(Vec3::Distance(centre, l.at) - radius, 0.0f);
-            if (d >= l.reach) continue;
-            const float x = d * d / (l.reach * l.reach);
-            strength *= (1 - x) * (1 - x) / (1 + kFalloff * d * d);
-        }
-        lightScratch_.emplace_back(-strength, static_cast<std::uint16_t>(i));
-    }
-    const std::size_t count = std::min<std::size_t>(lightScratch_.size(), kMaxLights);
-    // More lamps than the shader holds: the brightest at the item win.
-    if (lightScratch_.size() > count)
-        std::partial_sort(lightScratch_.begin(), lightScratch_.begin() + static_cast<std::ptrdiff_t>(count),
-                          lightScratch_.end());
-    for (std::size_t k = 0; k < count; ++k)
-        picked_[k] = lightScratch_[k].second;
-    return static_cast<int>(count);
 }
 
 bool GlRenderBackend::Build(SceneProgram& p, int key) {
@@ -849,7 +763,16 @@ void GlRenderBackend::WarmPrograms(bool fog) {
     warmed_ = true;
 }
 
-SceneProgram* GlRenderBackend::UseScene(int key, int lightCount) {
+ItemLights GlRenderBackend::Known(const ItemLights& lights) const {
+    ItemLights known;
+    for (int k = 0; k < std::min(lights.count, kMaxItemLights); ++k) {
+        const std::uint16_t index = lights.index[static_cast<std::size_t>(k)];
+        if (index < lights_.size()) known.index[static_cast<std::size_t>(known.count++)] = index;
+    }
+    return known;
+}
+
+SceneProgram* GlRenderBackend::UseScene(int key, const ItemLights& lights) {
     SceneProgram& p = scene_[static_cast<std::size_t>(key)];
     if (!p.id && !Build(p, key)) return nullptr;
     if (currentProgram_ != p.id) {
@@ -859,7 +782,7 @@ SceneProgram* GlRenderBackend::UseScene(int key, int lightCount) {
     if (p.frame != frameNumber_) {
         const RenderFrame& f = *frame_;
         p.frame = frameNumber_;
-        p.lightCount = -1;
+        p.lightsSet = false;
         glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, viewProjection_.m);
         glUniform2f(p.targetSize, targetWidth_, targetHeight_);
         glUniform1f(p.snap, snap_ ? 1.0f : 0.0f);
@@ -869,23 +792,24 @@ SceneProgram* GlRenderBackend::UseScene(int key, int lightCount) {
         glUniform3f(p.fog, fog.start, fog.end, 1.0f / std::max(fog.end - fog.start, 1e-4f));
         glUniform3f(p.fogColor, fog.color.r, fog.color.g, fog.color.b);
     }
-    if (lightCount > 0 && (p.lightCount != lightCount ||
-                           !std::equal(picked_.begin(), picked_.begin() + lightCount, p.lights.begin()))) {
-        using glshaders::kMaxLights;
-        float position[kMaxLights * 4], shape[kMaxLights * 4], axis[kMaxLights * 3], color[kMaxLights * 3];
-        for (int k = 0; k < lightCount; ++k) {
-            const GpuLight& l = lights_[picked_[static_cast<std::size_t>(k)]];
+    const int count = lights.count;
+    if (count > 0 && (!p.lightsSet || p.lights.count != count ||
+                      !std::equal(lights.begin(), lights.end(), p.lights.begin()))) {
+        constexpr int kMax = kMaxItemLights;
+        float position[kMax * 4], shape[kMax * 4], axis[kMax * 3], color[kMax * 3];
+        for (int k = 0; k < count; ++k) {
+            const GpuLight& l = lights_[lights.index[static_cast<std::size_t>(k)]];
             std::memcpy(position + k * 4, l.position, sizeof l.position);
             std::memcpy(shape + k * 4, l.shape, sizeof l.shape);
             std::memcpy(axis + k * 3, l.axis, sizeof l.axis);
             std::memcpy(color + k * 3, l.color, sizeof l.color);
         }
-        glUniform4fv(p.lightPosition, lightCount, position);
-        glUniform4fv(p.lightShape, lightCount, shape);
-        glUniform3fv(p.lightAxis, lightCount, axis);
-        glUniform3fv(p.lightColor, lightCount, color);
-        std::copy(picked_.begin(), picked_.begin() + lightCount, p.lights.begin());
-        p.lightCount = lightCount;
+        glUniform4fv(p.lightPosition, count, position);
+        glUniform4fv(p.lightShape, count, shape);
+        glUniform3fv(p.lightAxis, count, axis);
+        glUniform3fv(p.lightColor, count, color);
+        p.lights = lights;
+        p.lightsSet = true;
     }
     return &p;
 }
@@ -963,7 +887,7 @@ void GlRenderBackend::DrawMesh(const DrawItem& item, bool transparent) {
 
     const bool outlined = item.outlined && item.outlineWidth > 0;
     auto drawHull = [&] {
-        SceneProgram* p = UseScene(kHullKey, 0);
+        SceneProgram* p = UseScene(kHullKey, ItemLights{});
         if (!p) return;
         SetTransform(*p, item.model, normalMatrix);
         SetCull(GL_FRONT);
@@ -975,12 +899,9 @@ void GlRenderBackend::DrawMesh(const DrawItem& item, bool transparent) {
     // and writes depth, and the hull only shows around it.
     if (outlined && !transparent) drawHull();
 
-    int lightCount = 0;
-    if (!material.unlit) {
-        lightCount = PickLights(item.model.MultiplyPoint(mesh->centre), mesh->radius * MaxScale(item.model));
-    }
+    const ItemLights lights = material.unlit ? ItemLights{} : Known(item.lights);
     SceneProgram* p = UseScene(
-        SceneKey(material.unlit, material.worldMapping, frame_->post.fog.active, lightCount), lightCount);
+        SceneKey(material.unlit, material.worldMapping, frame_->post.fog.active, lights.count), lights);
     if (!p) return;
     SetTransform(*p, item.model, normalMatrix);
     SetCull(material.doubleSided ? GL_NONE : GL_BACK);
@@ -1032,18 +953,8 @@ void GlRenderBackend::DrawTexts(const RenderFrame& frame) {
         bool mirrored = false;
         SceneProgram* p = nullptr;
         if (!g.indices.empty() && NormalMatrix(text.model, normalMatrix, mirrored)) {
-            int lightCount = 0;
-            if (!text.unlit) {
-                Vec2 lo = g.vertices.empty() ? Vec2{} : g.vertices[0].position, hi = lo;
-                for (const Vertex2D& v : g.vertices) {
-                    lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y)};
-                    hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y)};
-                }
-                const Vec3 centre = text.model.MultiplyPoint({(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, 0});
-                const Vec3 corner = text.model.MultiplyPoint({hi.x, hi.y, 0});
-                lightCount = PickLights(centre, Vec3::Distance(centre, corner));
-            }
-            p = UseScene(SceneKey(text.unlit, false, frame.post.fog.active, lightCount), lightCount);
+            const ItemLights lights = text.unlit ? ItemLights{} : Known(text.lights);
+            p = UseScene(SceneKey(text.unlit, false, frame.post.fog.active, lights.count), lights);
         }
         if (p) {
             glBindVertexArray(textBuffers_.vao);

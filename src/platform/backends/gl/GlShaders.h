@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/render/RenderFrame.h"
+
 namespace platform::glshaders {
 
 // GLSL 3.30 bodies; the backend puts "#version 330 core" and a few defines in front and compiles one
@@ -14,6 +16,6 @@ extern const char* const kPostFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
 
-constexpr int kMaxLights = 8;
+constexpr int kMaxLights = kMaxItemLights;
 
 }  // namespace platform::glshaders

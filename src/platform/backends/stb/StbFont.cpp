@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Files.h"
 #include "platform/render/Font.h"
@@ -60,7 +62,8 @@ bool IsSpace(char c) {
 std::vector<unsigned char> ReadFontFile(const char* path) {
     std::string bytes, problem;
     if (!ReadWholeFile(path, bytes, &problem))
-        throw std::runtime_error(std::string("cannot read the interface font ") + path + " (" + problem + ")");
+        throw std::runtime_error(std::string("cannot read the interface font ") + path + " (" + problem +
+                                 ")");
     if (bytes.empty()) throw std::runtime_error(std::string("the interface font is empty: ") + path);
     return {bytes.begin(), bytes.end()};
 }
@@ -119,17 +122,12 @@ struct FontLoader {
         }
 
         // Texture rows go bottom-up, so the atlas flips and v counts from its bottom edge.
-        Texture atlas;
-        atlas.name = "FontAtlas";
-        atlas.width = width;
-        atlas.height = height;
-        atlas.filter = Texture::Filter::Bilinear;
-        atlas.repeat = false;
-        atlas.rgba.assign(coverage.size() * 4, 255);
+        std::vector<std::uint8_t> rgba(coverage.size() * 4, 255);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                atlas.rgba[(static_cast<std::size_t>(height - 1 - y) * width + x) * 4 + 3] =
+                rgba[(static_cast<std::size_t>(height - 1 - y) * width + x) * 4 + 3] =
                     coverage[static_cast<std::size_t>(y) * width + x];
+        Texture atlas("FontAtlas", width, height, std::move(rgba), Texture::Filter::Bilinear, false);
 
         const float w = static_cast<float>(width), h = static_cast<float>(height);
         font.glyphs_.assign(static_cast<std::size_t>(slots), {});

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/render/Texture.h"
@@ -55,11 +56,10 @@ bool ReadPng(const std::filesystem::path& file, Texture& out, std::string& error
         error = "cannot read '" + file.string() + "': " + (why ? why : "unknown fault");
         return false;
     }
-    out.width = width;
-    out.height = height;
-    out.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    FlipRows(pixels, out.rgba.data(), width, height);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    FlipRows(pixels, rgba.data(), width, height);
     stbi_image_free(pixels);
+    out.SetPixels(width, height, std::move(rgba));
     return true;
 }
 
