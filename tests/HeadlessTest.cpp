@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "TestSupport.h"
+
 using nlohmann::json;
 using ::testing::HasSubstr;
 namespace fs = std::filesystem;
@@ -97,31 +99,10 @@ class HeadlessTest : public ::testing::Test {
     fs::path dir;
 };
 
-const json* FindObject(const json& dump, const std::string& path) {
-    for (const json& o : dump.at("objects"))
-        if (o.at("path") == path) return &o;
-    return nullptr;
-}
-
-const json* FindComponent(const json& dump, const std::string& type) {
-    for (const json& o : dump.at("objects"))
-        for (const json& c : o.at("components"))
-            if (c.at("type") == type) return &c;
-    return nullptr;
-}
-
-const json* ComponentOf(const json& object, const std::string& type) {
-    for (const json& c : object.at("components"))
-        if (c.at("type") == type) return &c;
-    return nullptr;
-}
-
-// A copy, so that it can be taken straight from a dump that is read on the spot.
-json GameManagerFields(const json& dump) {
-    const json* gm = FindComponent(dump, "GameManager");
-    EXPECT_NE(gm, nullptr) << "no GameManager in the dump";
-    return gm ? gm->at("fields") : json::object();
-}
+using testsupport::DumpComponent;
+using testsupport::DumpComponentAnywhere;
+using testsupport::DumpFields;
+using testsupport::DumpObject;
 
 TEST_F(HeadlessTest, DifficultyPrefSetsTheRunOfTheGameScene) {
     struct Case {
@@ -143,7 +124,7 @@ TEST_F(HeadlessTest, DifficultyPrefSetsTheRunOfTheGameScene) {
         if (*c.pref) args += std::string(" --pref ") + c.pref;
         RunResult r = Run(args, data);
         ASSERT_EQ(r.code, 0) << r.err;
-        const json gm = GameManagerFields(ReadJson("d.json"));
+        const json gm = DumpFields(ReadJson("d.json"), "GameManager");
         EXPECT_EQ(gm.at("diasMaximos"), c.dias);
         EXPECT_EQ(gm.at("espaciosInventario"), c.espacios);
         EXPECT_FLOAT_EQ(gm.at("multiplicadorVelocidad").get<float>(), c.velocidad);
@@ -173,7 +154,7 @@ TEST_F(HeadlessTest, SameSeedInputAndFrameTimeGiveTheSameDump) {
     std::set<std::string> codes;
     for (int seed = 1; seed <= 5; ++seed) {
         ASSERT_EQ(Run("--scene Juego --frames 1 --dump s.json --seed " + std::to_string(seed)).code, 0);
-        codes.insert(GameManagerFields(ReadJson("s.json")).at("codigoCajaFuerte").get<std::string>());
+        codes.insert(DumpFields(ReadJson("s.json"), "GameManager").at("codigoCajaFuerte").get<std::string>());
     }
     EXPECT_GT(codes.size(), 1u);
 }
@@ -266,8 +247,9 @@ TEST_F(HeadlessTest, BadSceneDataExitsWith3NamingWhereItIs) {
         {"Unknown", Plan("\"####\",\n\"#.x#\",\n\"####\",\n")},
         {"NoWall", Plan("\"#####\",\n\"#...#\",\n\"#.D.#\",\n\"#...#\",\n\"#####\",\n")},
         {"NoStorey", Plan("\"####\",\n\"#.^#\",\n\"####\",\n")},
-        {"Upper", "[!plan Casa/Alta]\nstorey = 1\nposition = [0, 3, 0]\nfloor = S\nwall = P\nceiling = T\n"
-                  "grid = [\"###\", \"#.#\", \"###\"]\ncell # = wall\ncell . = floor Rellano\n"},
+        {"Upper",
+         "[!plan Casa/Alta]\nstorey = 1\nposition = [0, 3, 0]\nfloor = S\nwall = P\nceiling = T\n"
+         "grid = [\"###\", \"#.#\", \"###\"]\ncell # = wall\ncell . = floor Rellano\n"},
         {"NoStairwell", Plan("\"####\",\n\"#^.#\",\n\"####\",\n") + "[!include Upper]\n"},
     });
     struct Case {
@@ -304,7 +286,7 @@ TEST_F(HeadlessTest, NamedComponentsAreSetCalledAndDumpedByName) {
     RunResult r = Run("--scene Voces --frames 3 --input in.jsonl --dump d.json", "datos", bin);
     ASSERT_EQ(r.code, 0) << r.err;
     const json dump = ReadJson("d.json");
-    const json* radio = FindObject(dump, "Radio");
+    const json* radio = DumpObject(dump, "Radio");
     ASSERT_NE(radio, nullptr);
     const json& sources = radio->at("components");
     ASSERT_EQ(sources.size(), 2u);
@@ -328,10 +310,10 @@ TEST_F(HeadlessTest, TimeScaleZeroStopsGameTimeButNotTheFrames) {
     RunResult r = Run("--scene Juego --frames 30 --input in.jsonl --dump parado.json");
     ASSERT_EQ(r.code, 0) << r.err;
 
-    EXPECT_GT(GameManagerFields(ReadJson("normal.json")).at("tiempoJugado").get<double>(), 0);
+    EXPECT_GT(DumpFields(ReadJson("normal.json"), "GameManager").at("tiempoJugado").get<double>(), 0);
     json parado = ReadJson("parado.json");
     EXPECT_EQ(parado.at("frame"), 30);
-    EXPECT_EQ(GameManagerFields(parado).at("tiempoJugado").get<double>(), 0);
+    EXPECT_EQ(DumpFields(parado, "GameManager").at("tiempoJugado").get<double>(), 0);
     EXPECT_EQ(parado.at("time").get<double>(), 0);
 }
 
@@ -343,8 +325,8 @@ TEST_F(HeadlessTest, SetMovesTheObject) {
     RunResult r = Run("--scene Juego --frames 5 --input in.jsonl --dump d.json");
     ASSERT_EQ(r.code, 0) << r.err;
     json dump = ReadJson("d.json");
-    const json* jugador = FindObject(dump, "Jugador");
-    const json* camara = FindObject(dump, "Jugador/Camara");
+    const json* jugador = DumpObject(dump, "Jugador");
+    const json* camara = DumpObject(dump, "Jugador/Camara");
     ASSERT_TRUE(jugador && camara);
     EXPECT_EQ(jugador->at("position"), json::array({1.0, 2.0, 3.0}));
     // The camera rides 0.6 above the player's centre.
@@ -360,18 +342,18 @@ TEST_F(HeadlessTest, CaptureCallStopsTheTimerAndTakesTheControlsAway) {
     ASSERT_EQ(r.code, 0) << r.err;
     json dump = ReadJson("d.json");
 
-    const json gm = GameManagerFields(dump);
+    const json gm = DumpFields(dump, "GameManager");
     EXPECT_EQ(gm.at("cronometroActivo"), false);
-    const double before = GameManagerFields(ReadJson("antes.json")).at("tiempoJugado").get<double>();
+    const double before = DumpFields(ReadJson("antes.json"), "GameManager").at("tiempoJugado").get<double>();
     EXPECT_GT(before, 0);
     EXPECT_EQ(gm.at("tiempoJugado").get<double>(), before) << "the timer stops at the capture";
 
-    const json* camara = FindObject(dump, "Jugador/Camara");
+    const json* camara = DumpObject(dump, "Jugador/Camara");
     ASSERT_NE(camara, nullptr);
-    const json* look = ComponentOf(*camara, "MouseLook");
+    const json* look = DumpComponent(*camara, "MouseLook");
     ASSERT_NE(look, nullptr);
     EXPECT_EQ(look->at("enabled"), false);
-    const json* joystick = FindObject(dump, "Interfaz/Joystick");
+    const json* joystick = DumpObject(dump, "Interfaz/Joystick");
     ASSERT_NE(joystick, nullptr);
     EXPECT_EQ(joystick->at("active"), false);
 }
@@ -434,7 +416,7 @@ TEST_F(HeadlessTest, PrefsAreSavedIntoTheDataFolder) {
     RunResult second = Run("--scene Juego --frames 1 --dump d.json");
     ASSERT_EQ(second.code, 0) << second.err;
     json dump = ReadJson("d.json");
-    EXPECT_EQ(GameManagerFields(dump).at("diasMaximos"), 1) << "the saved difficulty";
+    EXPECT_EQ(DumpFields(dump, "GameManager").at("diasMaximos"), 1) << "the saved difficulty";
     const json& prefs = dump.at("prefs");
     ASSERT_TRUE(prefs.contains("dificultadJuego"));
     EXPECT_TRUE(prefs.at("dificultadJuego").is_number_integer());
@@ -473,7 +455,7 @@ TEST_F(HeadlessTest, WalkingScriptMovesThePlayerAsTheSmoothingAndSpeedPredict) {
     RunResult r = Run("--scene Juego --input " + script + " --frames 300 --dump d.json");
     ASSERT_EQ(r.code, 0) << r.err;
     const json dump = ReadJson("d.json");
-    const json* jugador = FindObject(dump, "Jugador");
+    const json* jugador = DumpObject(dump, "Jugador");
     ASSERT_TRUE(jugador);
     // Smoothed input 1 - (5/6)^n after n frames, at 5 m/s, one frame of 1/60 s each.
     double predicted = 0, smoothed = 0;
@@ -528,12 +510,12 @@ TEST_F(HeadlessTest, PressingTheHandAtAnItemPutsItInTheBackpackAndTheHand) {
     RunResult r = Run("--scene Juego --frames 110 --seed 2 --input pick.jsonl --dump d.json");
     ASSERT_EQ(r.code, 0) << r.err;
     json dump = ReadJson("d.json");
-    const json* mochila = FindComponent(dump, "MenuMochila");
+    const json* mochila = DumpComponentAnywhere(dump, "MenuMochila");
     ASSERT_NE(mochila, nullptr);
     EXPECT_EQ(mochila->at("fields").at("inventario"), json::array({"Jugador/Camara/Mano/LlaveOro"}));
     EXPECT_EQ(mochila->at("fields").at("itemSeleccionado"), "Jugador/Camara/Mano/LlaveOro");
-    EXPECT_EQ(FindObject(dump, "Objetos/LlaveOro"), nullptr) << "the key left its place";
-    const json* soltar = FindObject(dump, "Interfaz/BotonSoltar");
+    EXPECT_EQ(DumpObject(dump, "Objetos/LlaveOro"), nullptr) << "the key left its place";
+    const json* soltar = DumpObject(dump, "Interfaz/BotonSoltar");
     ASSERT_NE(soltar, nullptr);
     EXPECT_TRUE(soltar->at("active").get<bool>()) << "something is held, so it can be dropped";
 }

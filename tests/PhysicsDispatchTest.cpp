@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FakePhysicsBackend.h"
+#include "TestSupport.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsBackend.h"
 #include "platform/scene/GameObject.h"
@@ -109,10 +110,7 @@ class PhysicsDispatchTest : public ::testing::Test {
     }
 
     // One frame of 1/50 s: exactly one physics step.
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i)
-            world.Step(0.02);
-    }
+    void Step(int frames = 1) { testsupport::StepFrames(world, frames, 0.02); }
     // From now on the backend reports one contact point between the two, `distance` apart.
     void Touching(const Collider& a, const Collider& b, float distance = -0.01f) {
         backend->contacts = {FakePhysicsBackend::Touch(Id(a), Id(b), distance)};

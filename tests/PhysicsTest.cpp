@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneLoader.h"
@@ -66,9 +67,8 @@ class PhysicsTest : public ::testing::Test {
         ball.radius = radius;
         return ball;
     }
-    void Step(int frames = 1, double dt = 1.0 / 60.0) {
-        for (int i = 0; i < frames; ++i)
-            world.Step(dt);
+    void Step(int frames = 1, double dt = testsupport::kFrameTime) {
+        testsupport::StepFrames(world, frames, dt);
     }
     static std::string NameOf(const RaycastHit& hit) {
         return hit.collider ? hit.collider->gameObject().Name() : "";

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -109,6 +110,32 @@ T FieldValue(platform::Component& component, std::string_view name) {
     const std::string field = std::string(component.TypeName()) + "." + std::string(name);
     if (!found) throw std::logic_error(field + ": no such field");
     throw std::logic_error(field + " is of type " + held->name + ", not " + wanted.name);
+}
+
+// Reading a state dump (`--dump`): an object's record by path, a component's record on it by type (and
+// name), and that component's fields. Null, or an empty object for the fields, when there is none.
+inline const nlohmann::json* DumpObject(const nlohmann::json& dump, std::string_view path) {
+    for (const nlohmann::json& o : dump.at("objects"))
+        if (o.at("path") == path) return &o;
+    return nullptr;
+}
+inline const nlohmann::json* DumpComponent(const nlohmann::json& object, std::string_view type,
+                                           std::string_view name = {}) {
+    for (const nlohmann::json& c : object.at("components"))
+        if (c.at("type") == type && (name.empty() || c.value("name", "") == name)) return &c;
+    return nullptr;
+}
+// The first component of the type anywhere in the dump.
+inline const nlohmann::json* DumpComponentAnywhere(const nlohmann::json& dump, std::string_view type) {
+    for (const nlohmann::json& o : dump.at("objects"))
+        if (const nlohmann::json* c = DumpComponent(o, type)) return c;
+    return nullptr;
+}
+// A copy, so that it can be taken straight from a dump read on the spot; the test fails without one.
+inline nlohmann::json DumpFields(const nlohmann::json& dump, std::string_view type) {
+    const nlohmann::json* c = DumpComponentAnywhere(dump, type);
+    EXPECT_NE(c, nullptr) << "no " << type << " in the dump";
+    return c ? c->at("fields") : nlohmann::json::object();
 }
 
 }  // namespace testsupport

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "platform/core/Log.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneLoader.h"
@@ -58,14 +59,9 @@ Recorder& Add(GameObject& object, const std::string& label) {
     return r;
 }
 
-class WorldTest : public ::testing::Test {
+class WorldTest : public testsupport::WorldFixture {
   protected:
     void SetUp() override { gLog.clear(); }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i)
-            world.Step(1.0 / 60.0);
-    }
-    World world;
 };
 
 TEST_F(WorldTest, EveryCreationCallOfASceneRunsBeforeAnyStart) {
