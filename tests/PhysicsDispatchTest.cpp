@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FakePhysicsBackend.h"
+#include "PhysicsListener.h"
 #include "TestSupport.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsBackend.h"
@@ -26,25 +27,9 @@ using testsupport::FakePhysicsBackend;
 
 namespace {
 
-std::vector<std::string> gEvents;
-
-// Logs every physics notification as "<object>.<call>(<other object>)".
-class Listener final : public Component {
-  public:
-    std::vector<Collision> collisions;
-    void OnTriggerEnter(Collider& other) override { Log("Enter", other); }
-    void OnTriggerStay(Collider& other) override { Log("Stay", other); }
-    void OnTriggerExit(Collider& other) override { Log("Exit", other); }
-    void OnCollisionEnter(const Collision& c) override {
-        Log("Hit", *c.collider);
-        collisions.push_back(c);
-    }
-
-  private:
-    void Log(const char* what, Collider& other) {
-        gEvents.push_back(gameObject().Name() + "." + what + "(" + other.gameObject().Name() + ")");
-    }
-};
+using testsupport::gEvents;
+using testsupport::Listener;
+using testsupport::TakeEvents;
 
 // Destroys whatever enters its trigger, from inside the notification.
 class Shredder final : public Component {
@@ -116,11 +101,6 @@ class PhysicsDispatchTest : public ::testing::Test {
         backend->contacts = {FakePhysicsBackend::Touch(Id(a), Id(b), distance)};
     }
     void Apart() { backend->contacts.clear(); }
-    std::vector<std::string> TakeEvents() {
-        std::vector<std::string> out;
-        out.swap(gEvents);
-        return out;
-    }
     static std::string NameOf(const RaycastHit& hit) {
         return hit.collider ? hit.collider->gameObject().Name() : "";
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "PhysicsListener.h"
 #include "TestSupport.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
@@ -28,25 +29,9 @@ constexpr float kTol = 2e-3f;
         EXPECT_NEAR(a_.z, e_.z, tol) << "z of " #actual; \
     } while (0)
 
-std::vector<std::string> gEvents;
-
-// Logs every physics notification as "<object>.<call>(<other object>)".
-class Listener final : public Component {
-  public:
-    std::vector<Collision> collisions;
-    void OnTriggerEnter(Collider& other) override { Log("Enter", other); }
-    void OnTriggerStay(Collider& other) override { Log("Stay", other); }
-    void OnTriggerExit(Collider& other) override { Log("Exit", other); }
-    void OnCollisionEnter(const Collision& c) override {
-        Log("Hit", *c.collider);
-        collisions.push_back(c);
-    }
-
-  private:
-    void Log(const char* what, Collider& other) {
-        gEvents.push_back(gameObject().Name() + "." + what + "(" + other.gameObject().Name() + ")");
-    }
-};
+using testsupport::gEvents;
+using testsupport::Listener;
+using testsupport::TakeEvents;
 
 class PhysicsTest : public ::testing::Test {
   protected:
@@ -72,11 +57,6 @@ class PhysicsTest : public ::testing::Test {
     }
     static std::string NameOf(const RaycastHit& hit) {
         return hit.collider ? hit.collider->gameObject().Name() : "";
-    }
-    std::vector<std::string> TakeEvents() {
-        std::vector<std::string> out;
-        out.swap(gEvents);
-        return out;
     }
 
     World world;

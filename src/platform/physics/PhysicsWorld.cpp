@@ -262,6 +262,18 @@ struct PhysicsWorld::Impl {
         return h.generation == id >> kSlotBits ? h.body : nullptr;
     }
 
+    // A cast's hit in the caller's terms; false when what it hit is gone. `length` is the cast's.
+    template <class Hit>
+    bool TakeSweepHit(const PhysicsSweepHit& found, float length, Hit& hit) const {
+        const ColliderBody* b = Lookup(found.collider);
+        if (!b) return false;
+        hit.collider = b->collider;
+        hit.distance = found.fraction * length;
+        hit.point = found.point;
+        hit.normal = found.normal;
+        return true;
+    }
+
     // The nearest registered rigidbody on the collider's object or above.
     static Rigidbody* FindLiveRigidbody(const Collider& collider) {
         for (const Transform* t = &collider.transform(); t; t = t->Parent()) {
@@ -985,13 +997,7 @@ bool PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, Raycast
                                 Impl::QueryFilter(*impl_, mask, triggers == QueryTriggers::Collide, nullptr),
                                 found))
         return false;
-    const ColliderBody* b = impl_->Lookup(found.collider);
-    if (!b) return false;
-    hit.collider = b->collider;
-    hit.distance = found.fraction * length;
-    hit.point = found.point;
-    hit.normal = found.normal;
-    return true;
+    return impl_->TakeSweepHit(found, length, hit);
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 centre, float radius, LayerMask mask,
@@ -1024,13 +1030,7 @@ bool PhysicsWorld::SweepCapsule(Vec3 centre, float radius, float halfLength, Vec
     if (!impl_->Backend().Sweep(capsule, centre, centre + motion, false,
                                 Impl::QueryFilter(*impl_, LayerMask::Everything(), false, &ignored), found))
         return false;
-    const ColliderBody* b = impl_->Lookup(found.collider);
-    if (!b) return false;
-    hit.collider = b->collider;
-    hit.distance = found.fraction * length;
-    hit.point = found.point;
-    hit.normal = found.normal;
-    return true;
+    return impl_->TakeSweepHit(found, length, hit);
 }
 
 Vec3 PhysicsWorld::CapsulePushOut(Vec3 centre, float radius, float halfLength, const Transform& ignored) {
