@@ -360,34 +360,34 @@ class PlanReader {
             const std::string_view name = word.substr(0, eq), value = word.substr(eq + 1);
             if (!allowed.count(name))
                 Fail(e.line, "a " + std::string(words[0]) + " takes no option '" + std::string(name) + "'");
-            if (name == "thickness")
-                cell.thickness = ReadNumber(value, e.line, name, 0.01, 10);
-            else if (name == "width")
-                cell.width = ReadNumber(value, e.line, name, 0.05, 1000);
-            else if (name == "height")
-                cell.height = ReadNumber(value, e.line, name, 0.1, 100);
-            else if (name == "sill")
-                cell.sill = ReadNumber(value, e.line, name, 0, 100);
-            else if (name == "top")
-                cell.top = ReadNumber(value, e.line, name, 0, 100);
-            else if (name == "raise")
-                cell.raise = ReadNumber(value, e.line, name, 0, 100);
-            else if (name == "headroom")
-                cell.headroom = ReadNumber(value, e.line, name, 0.1, 100);
-            else if (name == "rise")
-                cell.rise = ReadNumber(value, e.line, name, -100, 100);
-            else if (name == "from")
-                cell.from = ReadNumber(value, e.line, name, 0, 100);
-            else if (name == "up")
-                cell.up = ReadDir(value, e.line);
-            else if (name == "floor")
-                cell.floor = ReadPreset(value, e.line, name);
-            else if (name == "wall")
-                cell.wall = ReadPreset(value, e.line, name);
-            else if (name == "ceiling")
-                cell.ceiling = ReadPreset(value, e.line, name);
-            else if (name == "pane")
-                cell.pane = ReadPreset(value, e.line, name);
+            // Lengths in metres, each with the range it may take; presets by name.
+            struct Length {
+                std::string_view name;
+                double Cell::*field;
+                double low, high;
+            };
+            static constexpr Length kLengths[] = {
+                {"thickness", &Cell::thickness, 0.01, 10},
+                {"width", &Cell::width, 0.05, 1000},
+                {"height", &Cell::height, 0.1, 100},
+                {"sill", &Cell::sill, 0, 100},
+                {"top", &Cell::top, 0, 100},
+                {"raise", &Cell::raise, 0, 100},
+                {"headroom", &Cell::headroom, 0.1, 100},
+                {"rise", &Cell::rise, -100, 100},
+                {"from", &Cell::from, 0, 100},
+            };
+            static const std::pair<std::string_view, std::string Cell::*> kPresets[] = {
+                {"floor", &Cell::floor},
+                {"wall", &Cell::wall},
+                {"ceiling", &Cell::ceiling},
+                {"pane", &Cell::pane}};
+            if (name == "up") cell.up = ReadDir(value, e.line);
+            for (const Length& length : kLengths)
+                if (name == length.name)
+                    cell.*length.field = ReadNumber(value, e.line, name, length.low, length.high);
+            for (const auto& [presetName, field] : kPresets)
+                if (name == presetName) cell.*field = ReadPreset(value, e.line, name);
         }
         if ((cell.kind == Kind::Ramp || cell.kind == Kind::Stairs) && cell.up == Dir::None)
             Fail(e.line, "say which way it climbs: up=north, south, east or west");
