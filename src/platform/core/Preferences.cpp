@@ -190,9 +190,9 @@ std::optional<std::variant<int, float>> ReadEntry(const Json& entry, std::string
     return std::nullopt;
 }
 
-// Our files nest three levels deep, four when a value is of the wrong kind (an array, an object);
-// the allowance lets such a value be dropped on its own. Refusing deeper nesting before parsing keeps
-// a hostile file from building a huge tree first. (The parser's own callback hook would do it, but it
+// Our files nest three levels deep; the few levels more let a value of the wrong kind (an array, an
+// object) be dropped on its own. Refusing deeper nesting before parsing keeps a hostile file from
+// building a huge tree first. (The parser's own callback hook would do it, but it
 // rescans the parent after every object, which is quadratic in the number of keys.)
 void CheckNesting(std::string_view text) {
     int depth = 0;
