@@ -88,6 +88,7 @@ class PatrullaMonstruo final : public platform::Component {
 
     // Senses.
     void ActualizarVision();
+    bool LineaDeVisionLibre() const;
     void CheckProximidadTrasera();
     bool OyeElSonido(platform::Vec3 origen, float intensidad);
     void EntrarEnBusquedaPorSonido(platform::Vec3 origen);

@@ -1,7 +1,9 @@
 // The monster's senses: sight, the rear sense and hearing.
+#include <algorithm>
 #include <cmath>
 
 #include "monster/PatrullaMonstruo.h"
+#include "platform/physics/CharacterController.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/World.h"
 #include "run/GameManager.h"
@@ -23,6 +25,24 @@ float PatrullaMonstruo::AnguloHaciaElJugador() const {
     return Vec3::Angle(transform().Forward(), objetivo->Position() - transform().Position());
 }
 
+// Where the player's origin sits in its body is the scene's business, so the line aims from the
+// capsule's feet: at eye height above them (so crouching still hides nothing) and, failing that, at
+// the middle of the body, which a low lintel or a gap under a shelf leaves open.
+bool PatrullaMonstruo::LineaDeVisionLibre() const {
+    const Vec3 ojos = transform().Position() + Vec3(0, kAlturaLineaDeVision, 0);
+    const Vec3 jugador = objetivo->Position();
+    const CharacterController* cuerpo = objetivo->gameObject().GetComponent<CharacterController>();
+    if (!cuerpo || !cuerpo->Enabled())
+        return !Physics::Linecast(ojos, jugador + Vec3(0, kAlturaLineaDeVision, 0), capaObstaculos);
+    const Vec3 escala = objetivo->LossyScale();
+    const float radio = cuerpo->radius * std::max(std::fabs(escala.x), std::fabs(escala.z));
+    const float alto = std::max(cuerpo->height * std::fabs(escala.y), 2 * radio);
+    const Vec3 centro = objetivo->TransformPoint(cuerpo->center);
+    const Vec3 pies = centro - Vec3(0, alto / 2, 0);
+    return !Physics::Linecast(ojos, pies + Vec3(0, kAlturaLineaDeVision, 0), capaObstaculos) ||
+           !Physics::Linecast(ojos, centro, capaObstaculos);
+}
+
 bool PatrullaMonstruo::TeEstaViendo() const {
     return viendoAlJugador && estadoActual == EstadoIA::Persiguiendo;
 }
@@ -41,10 +61,7 @@ void PatrullaMonstruo::ActualizarVision() {
     // At close range on the same floor the monster sees in every direction; farther, only in its cone.
     const bool cercano = d <= rangoDeteccionCercana && std::fabs(yo.y - jugador.y) < kDesnivelMaximoCercano;
     const bool enElCono = d <= rangoDeVision && AnguloHaciaElJugador() <= anguloDeVision / 2;
-    if (cercano || enElCono) {
-        const Vec3 alto(0, kAlturaLineaDeVision, 0);
-        viendoAlJugador = !Physics::Linecast(yo + alto, jugador + alto, capaObstaculos);
-    }
+    if (cercano || enElCono) viendoAlJugador = LineaDeVisionLibre();
 
     if (viendoAlJugador) {
         ultimaPosicionVista = jugador;
