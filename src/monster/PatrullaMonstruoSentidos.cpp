@@ -32,8 +32,7 @@ bool PatrullaMonstruo::LineaDeVisionLibre() const {
     const Vec3 ojos = transform().Position() + Vec3(0, kAlturaLineaDeVision, 0);
     const Vec3 jugador = objetivo->Position();
     const CharacterController* cuerpo = objetivo->gameObject().GetComponent<CharacterController>();
-    if (!cuerpo || !cuerpo->Enabled())
-        return !Physics::Linecast(ojos, jugador + Vec3(0, kAlturaLineaDeVision, 0), capaObstaculos);
+    if (!cuerpo) return !Physics::Linecast(ojos, jugador + Vec3(0, kAlturaLineaDeVision, 0), capaObstaculos);
     const Vec3 escala = objetivo->LossyScale();
     const float radio = cuerpo->radius * std::max(std::fabs(escala.x), std::fabs(escala.z));
     const float alto = std::max(cuerpo->height * std::fabs(escala.y), 2 * radio);
