@@ -130,6 +130,7 @@ class PatrullaMonstruo final : public platform::Component {
     bool caminandoAEscondite = false;
     float volumenObjetivoMusica = 1;
     platform::SequenceHandle coroutineFade;
+    platform::AudioClipRef clipMusicaDestino;  // what the change in progress leads to
     bool yaGritoAlerta = false;
     float timerRuido = 0;
     bool ejecutandoScreamer = false;
