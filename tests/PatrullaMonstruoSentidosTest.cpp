@@ -140,6 +140,48 @@ TEST_F(MonstruoTest, SightReachesThePlayersBodyThroughADoorwayWhereverItsOriginI
     }
 }
 
+// A player who stays close behind the monster with a wall between is one detection: one scream, one
+// chase, then a search that lasts. Stepping away and coming back is a new one.
+TEST_F(MonstruoTest, APlayerStayingCloseBehindAWallIsSensedOnceUntilItStepsAway) {
+    AudioClips::Register({"grito", 1});
+    monstruo->fuentePrincipal = world.CreateObject("Voz").AddComponent<AudioSource>();
+    monstruo->sonidoDeteccion = AudioClips::Find("grito");
+    world.Awaken();
+    Pared({0, 1.5f, -1}, {10, 3, 0.2f});
+    int gritos = 0, persecuciones = 0, cambios = 0;
+    bool gritaba = false;
+    Estado antes = monstruo->EstadoActual();
+    double persiguiendo = 0;
+    auto frames = [&](double segundos) {
+        for (int i = FramesIn(segundos); i > 0; --i) {
+            Step();
+            const bool grita = testsupport::FieldValue<bool>(*monstruo, "yaGritoAlerta");
+            gritos += grita && !gritaba;
+            gritaba = grita;
+            const Estado ahora = monstruo->EstadoActual();
+            cambios += ahora != antes;
+            persecuciones += ahora == Estado::Persiguiendo && antes != Estado::Persiguiendo;
+            if (ahora == Estado::Persiguiendo) persiguiendo += kFrameTime;
+            antes = ahora;
+        }
+    };
+    Colocar({0, 0, -2.4f});
+    frames(10);
+    EXPECT_EQ(gritos, 1);
+    EXPECT_EQ(persecuciones, 1);
+    EXPECT_EQ(cambios, 2) << "a chase, then a search that stays";
+    EXPECT_EQ(monstruo->EstadoActual(), Estado::Buscando);
+    EXPECT_GE(persiguiendo, 1.0) << "the chase it starts is a chase, not a blip";
+
+    Colocar({0, 0, -6});  // out of its personal space
+    frames(0.5);
+    Colocar({0, 0, -2.4f});
+    frames(10);
+    EXPECT_EQ(gritos, 2);
+    EXPECT_EQ(persecuciones, 2);
+    EXPECT_EQ(monstruo->EstadoActual(), Estado::Buscando);
+}
+
 TEST_F(MonstruoTest, ChaseEndsAfterFifteenUpdatesWithoutSight) {
     Colocar({0, 0, 8});
     Step(7);

@@ -54,6 +54,7 @@ void PatrullaMonstruo::Reflect(Reflector& r) {
     r.state("ultimoDestinoEstablecido", ultimoDestinoEstablecido);
     r.field("radioEspacioPersonal", radioEspacioPersonal);
     r.state("timerProximidad", timerProximidad);
+    r.state("sentidoTraseroGastado", sentidoTraseroGastado);
     r.field("intervaloProximidad", intervaloProximidad);
     r.field("rangoEscuchaBase", rangoEscuchaBase);
     r.state("cruzandoNavMeshLink", cruzandoNavMeshLink);

@@ -125,6 +125,7 @@ class PatrullaMonstruo final : public platform::Component {
     static constexpr float distanciaMinRecalculo = 0.5f;
     platform::Vec3 ultimoDestinoEstablecido;
     float timerProximidad = 0;
+    bool sentidoTraseroGastado = false;  // the rear sense has had its say on this stay close by
     bool cruzandoNavMeshLink = false;
     bool esTrampaDeCama = false;
     bool caminandoAEscondite = false;

@@ -77,13 +77,25 @@ void PatrullaMonstruo::CheckProximidadTrasera() {
     timerProximidad -= Time::DeltaTime();
     if (timerProximidad > 0) return;
     timerProximidad = intervaloProximidad;
-    if (!objetivo || jugadorEscondido || ignorarJugador || ejecutandoScreamer ||
-        estadoActual == EstadoIA::Persiguiendo)
+    if (!objetivo) return;
+    // One detection for each stay in the personal space: a player who stays there behind a wall
+    // would otherwise start a chase at every check, each lost again at the next look.
+    if (DistanciaAlJugador() > radioEspacioPersonal) {
+        sentidoTraseroGastado = false;
         return;
-    if (DistanciaAlJugador() > radioEspacioPersonal) return;
+    }
+    if (jugadorEscondido || ignorarJugador || ejecutandoScreamer) return;
+    if (estadoActual == EstadoIA::Persiguiendo || sentidoTraseroGastado) {
+        sentidoTraseroGastado = true;  // already after this player
+        return;
+    }
     // Through walls and floors, outside the cone only: inside it sight decides.
     if (AnguloHaciaElJugador() > anguloDeVision / 2) {
+        sentidoTraseroGastado = true;
         ultimaPosicionVista = objetivo->Position();
+        // Sensing the player is as good as a sighting for the chase's grace; without it the chase
+        // would end at the next look through the wall.
+        temporizadorGracia = tiempoGraciaVision;
         EntrarEnPersecucion();
     }
 }
