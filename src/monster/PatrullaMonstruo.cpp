@@ -59,6 +59,10 @@ void PatrullaMonstruo::Reflect(Reflector& r) {
     r.field("rangoEscuchaBase", rangoEscuchaBase);
     r.state("cruzandoNavMeshLink", cruzandoNavMeshLink);
     r.field("distanciaParaMatar", distanciaParaMatar);
+    r.field("tiempoMaximoSinAlcance", tiempoMaximoSinAlcance);
+    r.state("temporizadorSinAlcance", temporizadorSinAlcance);
+    r.state("distanciaSinAlcance", distanciaSinAlcance);
+    r.state("jugadorInalcanzable", jugadorInalcanzable);
     r.state("esTrampaDeCama", esTrampaDeCama);
     r.state("caminandoAEscondite", caminandoAEscondite);
     r.field("fuenteMusica", fuenteMusica);
