@@ -193,8 +193,9 @@ void NavMeshSystem::Refuse(const std::string& problem) {
         o->carved_ = 0;
     for (NavMeshAgent* a : agents_)
         a->placed_ = false;
-    throw SceneDataError("the walkable mesh of scene '" + world_.ActiveSceneName() +
-                         "' cannot be baked: " + problem);
+    const std::string& scene = world_.ActiveSceneName();
+    throw SceneDataError("the walkable mesh" + (scene.empty() ? "" : " of scene '" + scene + "'") +
+                         " cannot be baked: " + problem);
 }
 
 void NavMeshSystem::ClearBakeCache() {

@@ -27,7 +27,8 @@ struct BuildParams {
 
 // What one bake may cover: every vertex within this many metres of the origin on each axis (a house
 // with its garden is well under 200 m across, and floats far out are too coarse for 0.1 m cells), and
-// no more horizontal cells than this (about 6 bytes each once baked, and a second per 20 million).
+// no more horizontal cells than this (a floor of that many, 410 m square at 0.1 m, bakes in about a
+// second into some 120 MB).
 inline constexpr float kMaxBakeReach = 1000;
 inline constexpr std::int64_t kMaxBakeCells = std::int64_t{4096} * 4096;
 
