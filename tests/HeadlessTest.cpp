@@ -222,6 +222,19 @@ TEST_F(HeadlessTest, BadInputLineExitsWith2NamingItsLine) {
         R"({"frame":1,"set":"Jugador:Transform.position","value":[1,2]})",
         R"({"frame":1,"set":"Sistemas/GameManager:GameManager.diasMaximos","value":2.5})",
         R"({"frame":1,"set":"Sistemas/GameManager:GameManager.nada","value":1})",
+        // Numbers a float or an int cannot hold.
+        R"({"frame":1,"timescale":1e39})",
+        R"({"frame":1,"axes":{"Horizontal":0,"Vertical":-1e39}})",
+        R"({"frame":1,"touch":{"finger":0,"x":1e39,"y":300}})",
+        R"({"frame":1,"touch":{"finger":0,"phase":"moved","x":900,"y":300,"dx":12,"dy":-1e39}})",
+        R"({"frame":1,"touch":{"finger":1e20,"x":900,"y":300}})",
+        R"({"frame":1,"touch":{"finger":0.5,"x":900,"y":300}})",
+        R"({"frame":1,"set":"Jugador:Transform.position","value":[1e39,0,0]})",
+        R"({"frame":1,"set":"Jugador:Transform.rotation","value":[0,-1e39,0]})",
+        R"({"frame":1,"set":"Monstruo:NavMeshAgent.speed","value":1e39})",
+        R"({"frame":1,"set":"Monstruo:NavMeshAgent.velocity","value":[0,0,1e300]})",
+        R"({"frame":1,"set":"Sistemas/GameManager:GameManager.diasMaximos","value":18446744073709551615})",
+        R"({"frame":1,"call":"Idiomas:ManejadorIdiomas.CambiarIdioma","arg":3000000000})",
     };
     for (const char* line : cases) {
         SCOPED_TRACE(line);
@@ -252,6 +265,10 @@ TEST_F(HeadlessTest, BadSceneDataExitsWith3NamingWhereItIs) {
          "[!plan Casa/Alta]\nstorey = 1\nposition = [0, 3, 0]\nfloor = S\nwall = P\nceiling = T\n"
          "grid = [\"###\", \"#.#\", \"###\"]\ncell # = wall\ncell . = floor Rellano\n"},
         {"NoStairwell", Plan("\"####\",\n\"#^.#\",\n\"####\",\n") + "[!include Upper]\n"},
+        // A wall moved far out: the walkable mesh is refused when the agent first needs it.
+        {"Lejana",
+         "[Suelo]\nscale = [10, 0.2, 10]\n[:BoxCollider]\n[Lejos]\nposition = [0, 0, 1e9]\n[:BoxCollider]\n"
+         "[Monstruo]\n[:NavMeshAgent]\n"},
     });
     struct Case {
         const char* scene;
@@ -265,6 +282,7 @@ TEST_F(HeadlessTest, BadSceneDataExitsWith3NamingWhereItIs) {
         {"NoWall", {"NoWall.scene:9:", "row 3, column 3 ('D')", "on no wall"}},
         {"NoStorey", {"NoStorey.scene:8:", "row 2, column 3 ('^')", "no storey above"}},
         {"NoStairwell", {"NoStairwell.scene:8:", "row 2, column 2 ('^')", "no stairwell", "'Casa/Alta'"}},
+        {"Lejana", {"'Lejana'", "'Lejos'", "'BoxCollider'", "z = 1e+09", "1000 m"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
@@ -303,6 +321,27 @@ TEST_F(HeadlessTest, NamedComponentsAreSetCalledAndDumpedByName) {
     EXPECT_EQ(r.code, 2);
     EXPECT_THAT(r.err, HasSubstr("mal.jsonl:1:"));
     EXPECT_THAT(r.err, HasSubstr("'AudioSource eco'"));
+}
+
+// An operation that takes a number gets one a float can hold, written as a number or as a text.
+TEST_F(HeadlessTest, CallArgumentsAreNumbersTheOperationCanTake) {
+    const std::string bin = PrivateInstall({{"Deslizador", "[Barra]\n[:UiSlider]\nmaxValue = 10\n"}});
+    const std::string call = R"({"frame":1,"call":"Barra:UiSlider.SetValue","arg":)";
+    Write("in.jsonl", call + "\"7.5\"}\n");
+    RunResult r = Run("--scene Deslizador --frames 3 --input in.jsonl --dump d.json", "datos", bin);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(DumpFields(ReadJson("d.json"), "UiSlider").at("value"), 7.5);
+
+    const char* bad[] = {"1e39", "-1e39", "\"nan\"", "\"inf\"", "\"1e39\"", "\"2 metros\"", "\"\""};
+    for (const char* arg : bad) {
+        SCOPED_TRACE(arg);
+        Write("in.jsonl", R"({"frame":0,"axes":{"Horizontal":0}})"
+                          "\n" +
+                              call + arg + "}\n");
+        r = Run("--scene Deslizador --frames 3 --input in.jsonl", "datos", bin);
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_THAT(r.err, HasSubstr("in.jsonl:2"));
+    }
 }
 
 TEST_F(HeadlessTest, TimeScaleZeroStopsGameTimeButNotTheFrames) {
