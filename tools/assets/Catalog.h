@@ -16,10 +16,12 @@ struct Asset {
 };
 using Catalog = std::vector<Asset>;
 
-void AddTextures(Catalog& out);  // textures/*.png: surfaces
-void AddIcons(Catalog& out);     // textures/ui_*.png and textures/icono_*.png
-void AddMeshes(Catalog& out);    // meshes/*.obj
-void AddSounds(Catalog& out);    // sounds/*.wav: effects
-void AddMusic(Catalog& out);     // sounds/*.wav: music and stings
+void AddTextures(Catalog& out);       // textures/*.png: surfaces
+void AddIcons(Catalog& out);          // textures/ui_*.png and textures/icono_*.png
+void AddPictures(Catalog& out);       // textures/*.png: full-screen pictures (the scare, the end screens)
+void AddMeshes(Catalog& out);         // meshes/*.obj
+void AddMonsterMeshes(Catalog& out);  // meshes/monstruo_*.obj: the monster, bone by bone
+void AddSounds(Catalog& out);         // sounds/*.wav: effects
+void AddMusic(Catalog& out);          // sounds/*.wav: music and stings
 
 }  // namespace assets

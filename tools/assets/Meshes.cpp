@@ -1,17 +1,12 @@
 // Furniture and props, composed from boxes, cylinders and spheres with vertex colours so they read
 // under a plain white texture. Metres; fronts face -Z; origin at the bottom centre unless noted.
 
-#include <unistd.h>
-
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Catalog.h"
+#include "Output.h"
 #include "platform/render/MeshBuilder.h"
 
 namespace assets {
@@ -598,23 +593,7 @@ MeshBuilder Ladder() {
 }
 
 void AddMesh(Catalog& out, const std::string& name, MeshBuilder (*make)()) {
-    out.push_back({"meshes/" + name + ".obj", [name, make] {
-                       const platform::Mesh mesh = make().Build(name);
-                       // The engine's writer owns the format; its text comes back through a scratch
-                       // file so the caller can compare bytes before touching the real one.
-                       const std::filesystem::path scratch =
-                           std::filesystem::temp_directory_path() /
-                           ("desvelo_assets-" + std::to_string(::getpid()) + "-" + name + ".obj");
-                       std::string error;
-                       if (!platform::WriteObj(mesh, scratch, &error)) throw std::runtime_error(error);
-                       std::ifstream in(scratch, std::ios::binary);
-                       std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                                       std::istreambuf_iterator<char>());
-                       in.close();
-                       std::error_code ignored;
-                       std::filesystem::remove(scratch, ignored);
-                       return bytes;
-                   }});
+    out.push_back({"meshes/" + name + ".obj", [name, make] { return ObjBytes(make().Build(name)); }});
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "Output.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -7,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+
+#include "platform/render/Mesh.h"
 
 namespace assets {
 
@@ -55,6 +59,21 @@ bool WriteIfChanged(const fs::path& file, const std::vector<std::uint8_t>& bytes
         Fail(file, ec.message());
     }
     return true;
+}
+
+std::vector<std::uint8_t> ObjBytes(const platform::Mesh& mesh) {
+    // The engine's writer owns the format; its text comes back through a scratch file so the caller
+    // can compare bytes before touching the real one.
+    const fs::path scratch = fs::temp_directory_path() /
+                             ("desvelo_assets-" + std::to_string(::getpid()) + "-" + mesh.name + ".obj");
+    std::string error;
+    if (!platform::WriteObj(mesh, scratch, &error)) throw std::runtime_error(error);
+    std::ifstream in(scratch, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::error_code ignored;
+    fs::remove(scratch, ignored);
+    return bytes;
 }
 
 }  // namespace assets

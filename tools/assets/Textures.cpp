@@ -229,24 +229,30 @@ Image Rust(Rng& rng) {
     return img;
 }
 
+// Dead, mottled skin: grey-brown blotched with bruise-purple and a jaundiced olive, dark veins
+// branching through it, fine creases and pores. The contrast is strong and the tones are kept off
+// the top of the ramp, so the grain still shows where the flashlight is brightest.
 Image MonsterSkin(Rng&) {
     Image img(kSize, kSize);
-    const auto ramp = Palette({0x2a2128, 0x4a3c44, 0x6d5d62, 0x8f7f80, 0xab9e99, 0xc4b9b0, 0xd8d0c4});
+    const auto ramp = Palette({0x0e0a0b, 0x1e1618, 0x33272a, 0x4a3b3a, 0x62534d, 0x7b6c62, 0x958778});
+    const Rgba bruise = Hex(0x3a2436), bile = Hex(0x4c4a2c), vein = Hex(0x140c1a);
     Each(img, [&](int x, int y, float u, float v) {
-        float t = 0.72f + 0.15f * TileFbm(u, v, 4, 4, 81);
-        t -= 0.25f * Smooth(0.1f, 0.5f, TileFbm(u, v, 8, 3, 82));  // mottling
-        t += 0.08f * TileNoise(u, v, 64, 83);                      // pores and grain
+        float t = 0.6f + 0.14f * TileFbm(u, v, 4, 4, 81);
+        const float blotch = Smooth(0.05f, 0.45f, TileFbm(u, v, 4, 3, 82));
+        t -= 0.28f * blotch;                                               // dark mottling
+        t += 0.12f * Smooth(0.2f, 0.6f, TileFbm(u, v, 8, 3, 87));          // paler patches
+        t += 0.1f * TileNoise(u, v, 64, 83);                                // pores and grain
+        t -= 0.12f * Smooth(0.4f, 0.9f, TileRidge(u, v, 16, 88, 10.0f));    // creases
         const float veins =
-            std::max(TileRidge(u, v, 4, 84, 22.0f) * Smooth(-0.1f, 0.3f, TileNoise(u, v, 2, 85)),
-                     0.7f * TileRidge(u, v, 8, 86, 26.0f));
-        t -= 0.55f * veins;
-        return Ramp(ramp, t, x, y);
-    });
-    // Veins read blue-violet under pale skin.
-    Each(img, [&, copy = img](int x, int y, float u, float v) {
-        Rgba c = copy.pixels[static_cast<std::size_t>(y * kSize + x)];
-        const float veins = TileRidge(u, v, 4, 84, 22.0f) * Smooth(-0.1f, 0.3f, TileNoise(u, v, 2, 85));
-        if (veins > 0.45f) c = Mix(c, Hex(0x2b2340), 0.5f);
+            std::max(TileRidge(u, v, 4, 84, 24.0f) * Smooth(-0.1f, 0.3f, TileNoise(u, v, 2, 85)),
+                     0.6f * TileRidge(u, v, 8, 86, 30.0f) * Smooth(0.0f, 0.4f, TileNoise(u, v, 4, 89)));
+        t -= 0.45f * veins;
+        Rgba c = Ramp(ramp, t, x, y);
+        // Tints in blotches of their own: bruising in the dark ones, a sick olive in others.
+        const float tint = TileFbm(u, v, 2, 3, 90);
+        if (tint > 0.15f) c = Mix(c, Shade(bruise, 1.0f + t), 0.35f * Smooth(0.15f, 0.4f, tint));
+        if (tint < -0.2f) c = Mix(c, Shade(bile, 0.6f + t), 0.3f * Smooth(-0.2f, -0.45f, tint));
+        if (veins > 0.5f) c = Mix(c, vein, 0.6f);
         return c;
     });
     return img;

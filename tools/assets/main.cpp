@@ -60,7 +60,9 @@ int main(int argc, char** argv) {
     assets::Catalog catalog;
     assets::AddTextures(catalog);
     assets::AddIcons(catalog);
+    assets::AddPictures(catalog);
     assets::AddMeshes(catalog);
+    assets::AddMonsterMeshes(catalog);
     assets::AddSounds(catalog);
     assets::AddMusic(catalog);
 
