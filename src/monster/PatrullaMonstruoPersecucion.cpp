@@ -13,7 +13,6 @@ namespace desvelo {
 namespace {
 constexpr float kAlturaLineaDeCaptura = 1.5f;
 constexpr float kDesnivelMaximoCaptura = 2.0f;
-constexpr float kDistanciaScareEscondite = 1.5f;
 }  // namespace
 
 void PatrullaMonstruo::EntrarEnPersecucion() {
