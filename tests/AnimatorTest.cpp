@@ -426,6 +426,11 @@ TEST_P(AnimatorBadControllerTest, SceneLoadFailsNamingTheFileAndTheFault) {
     }
 }
 
+// Lists inside lists, `depth` deep.
+std::string Nested(std::size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
 // A valid controller up to its transitions.
 std::string BadTransition(const char* transitions) {
     return std::string(
@@ -459,7 +464,23 @@ INSTANTIATE_TEST_SUITE_P(
                 "'V' is a float"},
         BadCase{"BadNumber", BadTransition(R"({"from": "Any", "to": "A", "conditions": ["V > uno"]})"),
                 "expected a number"},
-        BadCase{"NeverEnds", BadTransition(R"({"from": "A", "to": "A"})"), "needs conditions"}),
+        BadCase{"NeverEnds", BadTransition(R"({"from": "A", "to": "A"})"), "needs conditions"},
+        BadCase{"NumberPastADouble",
+                "{\"parameters\": [\n{\"name\": \"V\", \"type\": \"float\", \"default\": 1e400}]}",
+                "'1e400' at line 2"},
+        BadCase{"NumberPastAFloat",
+                R"({"clips": {"C": {"bones": {"B": {"rotation": [[0, 1e39, 0, 0]]}}}},
+                    "layers": [{"states": [{"name": "A", "clip": "C"}]}]})",
+                "past the range of a float"},
+        BadCase{"DefaultPastAFloat", R"({"parameters": [{"name": "V", "type": "float", "default": -4e38}]})",
+                "past the range of a float"},
+        BadCase{"NestedAMillionDeep", "{\n\n\"layers\": " + Nested(1'000'000) + "}",
+                "nested more than 64 deep at line 3"},
+        BadCase{"NestedPastAQuoteInALineComment", "// \"\r{\"layers\": " + Nested(100'000) + "}",
+                "nested more than 64 deep"},
+        BadCase{"NestedPastAQuoteInABlockComment", "/* \" */ {\"layers\": " + Nested(100'000) + "}",
+                "nested more than 64 deep"},
+        BadCase{"NestedInsideAString", "{\"layers\": \"" + Nested(100'000) + "\"}", "needs a list"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(AnimatorControllersTest, AddRefusesBadTextNamingIt) {

@@ -486,6 +486,19 @@ TEST(SceneLoaderTest, BadDataNamesTheFileLineObjectComponentAndField) {
          "LoaderFixtureAll", "weights"},
         {"a list that never closes swallows the file to its end",
          prelude + all + "weights = [1,\n[Casa/Otra]\ncount = 2\n", 5, "Casa", "LoaderFixtureAll", "weights"},
+        {"bare text that is not UTF-8", prelude + all + "label = ab\xff\n", 5, "Casa", "LoaderFixtureAll",
+         "label"},
+        {"a layer name that is not UTF-8", prelude + "[Casa/Otra]\nlayer = \xff\n", 5, "Casa/Otra", "",
+         "layer"},
+        {"a byte that is not UTF-8 among numbers", prelude + all + "offset = [\xff, 1, 2]\n", 5, "Casa",
+         "LoaderFixtureAll", "offset"},
+        {"a name that is not UTF-8 in a reference", prelude + all + "object = Casa/\xc3\n", 5, "Casa",
+         "LoaderFixtureAll", "object"},
+        {"quoted text that is not UTF-8", prelude + all + "label = \"\xc3\x28\"\n", 5, "Casa",
+         "LoaderFixtureAll", "label"},
+        {"a surrogate written as UTF-8", prelude + all + "label = \xed\xa0\x80\n", 5, "Casa",
+         "LoaderFixtureAll", "label"},
+        {"an overlong slash", prelude + all + "label = \xc0\xaf\n", 5, "Casa", "LoaderFixtureAll", "label"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -510,6 +523,17 @@ TEST(SceneLoaderTest, BadDataNamesTheFileLineObjectComponentAndField) {
             ADD_FAILURE() << "not a SceneDataError: " << e.what();
         }
     }
+}
+
+// Object names may hold any bytes; the dump, written as JSON, shows those that are not UTF-8 as U+FFFD.
+TEST(SceneLoaderTest, ObjectNamesThatAreNotUtf8AreDumpedWithTheReplacementCharacter) {
+    World w;
+    Load(w, "[Casa\xff]\n[Casa\xff/Hoja\xe2\x82]\n[Sano\xc3\xad]\n");
+    std::string dump;
+    ASSERT_NO_THROW(dump = desvelo::app::ObjectRecords(w).dump());
+    EXPECT_THAT(dump, HasSubstr("\"Casa\xef\xbf\xbd\""));
+    EXPECT_THAT(dump, HasSubstr("\"Casa\xef\xbf\xbd/Hoja\xef\xbf\xbd\xef\xbf\xbd\""));
+    EXPECT_THAT(dump, HasSubstr("\"Sano\xc3\xad\"")) << "valid UTF-8 is kept as it is";
 }
 
 TEST(SceneLoaderTest, UnknownSceneThrowsNamingIt) {

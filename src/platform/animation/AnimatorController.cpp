@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Files.h"
+#include "platform/scene/FieldJson.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
 
@@ -28,11 +31,8 @@ class ControllerReader {
 
     void Read(std::string_view text) {
         json root;
-        try {
-            root = json::parse(text, nullptr, true, /*ignore_comments=*/true);
-        } catch (const json::parse_error& e) {
-            Fail("", std::string("not valid JSON (") + e.what() + ")");
-        }
+        std::string error;
+        if (!ParseJsonText(text, root, error, /*comments=*/true)) Fail("", "not valid JSON (" + error + ")");
         if (!root.is_object()) Fail("", "expected a JSON object at the top");
         for (auto it = root.begin(); it != root.end(); ++it)
             if (it.key() != "parameters" && it.key() != "clips" && it.key() != "layers")
@@ -52,7 +52,14 @@ class ControllerReader {
     float Number(const json& j, const char* key, float fallback, const std::string& where) const {
         if (!j.contains(key)) return fallback;
         if (!j[key].is_number()) Fail(where, std::string("\"") + key + "\" must be a number");
-        return j[key].get<float>();
+        return Float(j[key], where);
+    }
+    // JSON numbers past the range of a float would become infinities.
+    float Float(const json& number, const std::string& where) const {
+        const double value = number.get<double>();
+        if (!(std::fabs(value) <= std::numeric_limits<float>::max()))
+            Fail(where, number.dump() + " is past the range of a float");
+        return static_cast<float>(value);
     }
     bool Bool(const json& j, const char* key, bool fallback, const std::string& where) const {
         if (!j.contains(key)) return fallback;
@@ -107,10 +114,10 @@ class ControllerReader {
             if (!k.is_array() || k.size() != 4 ||
                 !std::all_of(k.begin(), k.end(), [](const json& v) { return v.is_number(); }))
                 Fail(at, "a key is [time, x, y, z], got " + k.dump());
-            float time = k[0].get<float>();
+            float time = Float(k[0], at);
             if (time < 0) Fail(at, "a key's time cannot be negative");
             if (!keys.empty() && time <= keys.back().time) Fail(at, "keys must go forward in time");
-            keys.push_back({time, convert(Vec3{k[1].get<float>(), k[2].get<float>(), k[3].get<float>()})});
+            keys.push_back({time, convert(Vec3{Float(k[1], at), Float(k[2], at), Float(k[3], at)})});
         }
         return keys;
     }
@@ -338,7 +345,8 @@ AnimatorControllerRef AnimatorControllers::Load(std::string_view name) {
     if (auto it = registry.byFile.find(key); it != registry.byFile.end()) return it->second;
     std::string text, problem;
     if (!ReadWholeFile(file, text, &problem))
-        throw SceneDataError(key + ": no animator controller '" + std::string(name) + "' (cannot be read: " + problem + ")");
+        throw SceneDataError(key + ": no animator controller '" + std::string(name) +
+                             "' (cannot be read: " + problem + ")");
     AnimatorControllerRef controller = AnimatorController::Parse(text, std::string(name), key);
     registry.byFile.emplace(key, controller);
     return controller;

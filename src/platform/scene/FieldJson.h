@@ -37,8 +37,15 @@ bool AssignFromJson(FieldRef ref, const nlohmann::json& value, const RefResolver
 nlohmann::json ToJson(ConstFieldRef ref);
 // A float as the shortest decimal that reads back as the same float.
 nlohmann::json FloatJson(float value);
-// Parses a value in the scene files' relaxed notation (bare words allowed).
+// Parses a value in the scene files' relaxed notation (bare words allowed). Text must be UTF-8.
 bool ParseRelaxedValue(std::string_view text, nlohmann::json& out, std::string& error);
+// Parses JSON from outside (an input line, an animation file): false with a message, never a throw.
+// Nesting deeper than kMaxJsonDepth is refused before any tree is built, since the library copies and
+// compares trees by recursion.
+constexpr int kMaxJsonDepth = 64;
+bool ParseJsonText(std::string_view text, nlohmann::json& out, std::string& error, bool comments = false);
+// Whether the text is UTF-8, as JSON text and everything we show must be.
+bool IsValidUtf8(std::string_view text);
 // Resolves reference texts against the objects of a world.
 Object* ResolveInWorld(World& world, std::string_view text, const FieldType& type, std::string& error);
 // The same on the object the text's path names, already found by the caller.

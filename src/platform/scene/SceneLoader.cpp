@@ -1066,83 +1066,91 @@ void SceneBuilder::Build(const SceneDocument& doc, World& world) {
         pending.push_back({&section, &object, component});
     }
 
-    for (const Pending& p : pending) {
+    // One value of an object or a component; the JSON library throwing is bad data like any other.
+    auto assignEntry = [&](const Pending& p, const SceneEntry& entry) {
         const SceneSection& section = *p.section;
-        for (const SceneEntry& entry : section.entries) {
-            auto fail = [&](const std::string& message) {
-                throw SceneDataError(where(entry.line, section, entry.key, entry.file) + message);
+        auto fail = [&](const std::string& message) {
+            throw SceneDataError(where(entry.line, section, entry.key, entry.file) + message);
+        };
+        nlohmann::json value;
+        std::string error;
+        if (!ParseRelaxedValue(entry.value, value, error)) fail(Shown(error, 300));
+        bool quoted = !entry.value.empty() && entry.value.front() == '"';
+
+        if (!p.component) {
+            GameObject& o = *p.object;
+            Transform& t = o.transform();
+            auto number3 = [&](Vec3& out) {
+                if (!AssignFromJson({&FieldTypeOf<Vec3>(), &out}, value, resolve, error)) fail(error);
             };
-            nlohmann::json value;
-            std::string error;
-            if (!ParseRelaxedValue(entry.value, value, error)) fail(Shown(error, 300));
-            bool quoted = !entry.value.empty() && entry.value.front() == '"';
-
-            if (!p.component) {
-                GameObject& o = *p.object;
-                Transform& t = o.transform();
-                auto number3 = [&](Vec3& out) {
-                    if (!AssignFromJson({&FieldTypeOf<Vec3>(), &out}, value, resolve, error)) fail(error);
-                };
-                if (entry.key == "tag") {
-                    o.SetTag(quoted && value.is_string() ? value.get<std::string>() : entry.value);
-                } else if (entry.key == "layer") {
-                    int layer = value.is_string() ? Layers::NameToLayer(value.get<std::string>()) : -1;
-                    if (value.is_number_integer())
-                        layer = value.get<std::int64_t>() == value.get<int>() ? value.get<int>() : -1;
-                    if (layer < 0 || layer >= Layers::kCount)
-                        fail("a layer is a layer name or a number from 0 to 31, got " + Shown(value.dump()));
-                    o.SetLayer(layer);
-                } else if (entry.key == "active") {
-                    bool active = true;
-                    if (!AssignFromJson({&FieldTypeOf<bool>(), &active}, value, resolve, error)) fail(error);
-                    o.SetActive(active);
-                } else if (entry.key == "position") {
-                    Vec3 v;
-                    number3(v);
-                    t.SetLocalPosition(v);
-                } else if (entry.key == "rotation") {
-                    Quat q;
-                    if (!AssignFromJson({&FieldTypeOf<Quat>(), &q}, value, resolve, error)) fail(error);
-                    t.SetLocalRotation(q);
-                } else if (entry.key == "scale") {
-                    Vec3 v;
-                    number3(v);
-                    t.SetLocalScale(v);
-                } else {
-                    fail(
-                        "unknown object setting (objects take tag, layer, active, position, rotation, "
-                        "scale, preset and template)");
-                }
-                continue;
+            if (entry.key == "tag") {
+                o.SetTag(quoted && value.is_string() ? value.get<std::string>() : entry.value);
+            } else if (entry.key == "layer") {
+                int layer = value.is_string() ? Layers::NameToLayer(value.get<std::string>()) : -1;
+                if (value.is_number_integer())
+                    layer = value.get<std::int64_t>() == value.get<int>() ? value.get<int>() : -1;
+                if (layer < 0 || layer >= Layers::kCount)
+                    fail("a layer is a layer name or a number from 0 to 31, got " + Shown(value.dump()));
+                o.SetLayer(layer);
+            } else if (entry.key == "active") {
+                bool active = true;
+                if (!AssignFromJson({&FieldTypeOf<bool>(), &active}, value, resolve, error)) fail(error);
+                o.SetActive(active);
+            } else if (entry.key == "position") {
+                Vec3 v;
+                number3(v);
+                t.SetLocalPosition(v);
+            } else if (entry.key == "rotation") {
+                Quat q;
+                if (!AssignFromJson({&FieldTypeOf<Quat>(), &q}, value, resolve, error)) fail(error);
+                t.SetLocalRotation(q);
+            } else if (entry.key == "scale") {
+                Vec3 v;
+                number3(v);
+                t.SetLocalScale(v);
+            } else {
+                fail(
+                    "unknown object setting (objects take tag, layer, active, position, rotation, "
+                    "scale, preset and template)");
             }
-
-            Component& c = *p.component;
-            if (entry.key == "enabled") {
-                bool enabled = true;
-                if (!AssignFromJson({&FieldTypeOf<bool>(), &enabled}, value, resolve, error)) fail(error);
-                c.SetEnabled(enabled);
-                continue;
-            }
-            bool assigned = false;
-            bool isState = false;
-            bool found = WithField(c, entry.key, [&](FieldRef ref, FieldRole role) {
-                if (role == FieldRole::State) {
-                    isState = true;
-                    return false;
-                }
-                if (ref.type->kind == FieldKind::String && !quoted) {
-                    *static_cast<std::string*>(ref.value) = entry.value;  // bare text, verbatim
-                    assigned = true;
-                    return true;
-                }
-                assigned = AssignFromJson(ref, value, resolve, error);
-                return assigned;
-            });
-            if (!found) fail("unknown field of " + section.component);
-            if (isState) fail("run-time state cannot be set in a scene");
-            if (!assigned) fail(Shown(error, 300));
+            return;
         }
-    }
+
+        Component& c = *p.component;
+        if (entry.key == "enabled") {
+            bool enabled = true;
+            if (!AssignFromJson({&FieldTypeOf<bool>(), &enabled}, value, resolve, error)) fail(error);
+            c.SetEnabled(enabled);
+            return;
+        }
+        bool assigned = false;
+        bool isState = false;
+        bool found = WithField(c, entry.key, [&](FieldRef ref, FieldRole role) {
+            if (role == FieldRole::State) {
+                isState = true;
+                return false;
+            }
+            if (ref.type->kind == FieldKind::String && !quoted) {
+                *static_cast<std::string*>(ref.value) = entry.value;  // bare text, verbatim
+                assigned = true;
+                return true;
+            }
+            assigned = AssignFromJson(ref, value, resolve, error);
+            return assigned;
+        });
+        if (!found) fail("unknown field of " + section.component);
+        if (isState) fail("run-time state cannot be set in a scene");
+        if (!assigned) fail(Shown(error, 300));
+    };
+    for (const Pending& p : pending)
+        for (const SceneEntry& entry : p.section->entries) {
+            try {
+                assignEntry(p, entry);
+            } catch (const nlohmann::json::exception& e) {
+                throw SceneDataError(where(entry.line, *p.section, entry.key, entry.file) +
+                                     Shown(e.what(), 300));
+            }
+        }
 }
 
 }  // namespace platform
