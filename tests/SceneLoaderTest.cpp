@@ -668,6 +668,14 @@ TEST(SceneLoaderTest, IncludesAndTemplatesReportWhereTheyWentWrong) {
     std::string templateChain = "[@T0]\n";
     for (int i = 1; i <= 600; ++i)
         templateChain += "[@T" + std::to_string(i) + "]\ntemplate = @T" + std::to_string(i - 1) + "\n";
+    // A template of 65536 values (presets that double 16 times), built 70 times over.
+    std::string copiedValues = "[!preset D0]\nlayer = 1\n";
+    for (int i = 1; i <= 16; ++i)
+        copiedValues += "[!preset D" + std::to_string(i) + "]\npreset = [D" + std::to_string(i - 1) + ", D" +
+                        std::to_string(i - 1) + "]\n";
+    copiedValues += "[@Pesada]\npreset = D16\n[Casa]\n";
+    for (int i = 0; i < 70; ++i)
+        copiedValues += "[Casa/C" + std::to_string(i) + "]\ntemplate = @Pesada\n";
     struct Case {
         const char* what;
         std::string text;
@@ -695,6 +703,7 @@ TEST(SceneLoaderTest, IncludesAndTemplatesReportWhereTheyWentWrong) {
         {"a bad header inside an included file", "[!include Cabecera]\n", "Cabecera.scene:2:", "[./]"},
         {"includes chained 1000 deep", "[!include Cadena1]\n", ".scene:1:", "deep"},
         {"templates built from each other too deep", templateChain, "T.scene:", "'template'"},
+        {"a template whose copies make millions of values", copiedValues, "T.scene:", "makes more than 4000000 values"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1100,6 +1109,10 @@ TEST(SceneLoaderTest, PresetsReportWhereTheyWentWrong) {
     for (int i = 1; i <= 20; ++i)
         doubling += "[!preset D" + std::to_string(i) + "]\npreset = [D" + std::to_string(i - 1) + ", D" +
                     std::to_string(i - 1) + "]\n";
+    // Within the bound on one use, but used by many objects.
+    std::string manyUses = doubling.substr(0, doubling.find("[!preset D17]")) + "[Casa]\n";
+    for (int i = 0; i < 100; ++i)
+        manyUses += "[Casa/O" + std::to_string(i) + "]\npreset = D16\n";
     doubling += "[Casa]\npreset = D20\n";
     struct Case {
         const char* what;
@@ -1128,6 +1141,9 @@ TEST(SceneLoaderTest, PresetsReportWhereTheyWentWrong) {
          {"T.scene:2:", "A -> A"}},
         {"presets nested 1000 deep", chain, {"T.scene:", "deep"}},
         {"presets that double at every level", doubling, {"T.scene:", "values"}},
+        {"presets used so often that the scene holds millions of values",
+         manyUses,
+         {"T.scene:", "'preset'", "4000000 values"}},
         {"an unknown object setting in a preset",
          "[!preset Pared]\ncolor = 1\n",
          {"T.scene:2:", "'Pared'", "'color'"}},

@@ -646,13 +646,28 @@ void ApplyPresets(SceneDocument& doc) {
         anyPreset = anyPreset || s.kind == SceneSectionKind::Preset || FindEntry(s, "preset");
     if (!anyPreset) return;
 
+    // Each use copies a preset's values: the bound on a use does not bound a scene of many uses.
+    std::size_t valuesInScene = 0;
+    for (const SceneSection& s : sections)
+        valuesInScene += s.entries.size();
+    auto addValues = [&](std::size_t more, const SceneSection& section, const SceneEntry& use) {
+        valuesInScene += more;
+        if (valuesInScene > kMaxEntries)
+            FailAt(doc, section, use,
+                   "with its presets the scene holds more than " + std::to_string(kMaxEntries) + " values");
+    };
+
     PresetBook book(doc);
     std::unordered_map<std::string_view, std::vector<std::size_t>> componentsOf;  // by object path
     for (std::size_t i = 0; i < sections.size(); ++i) {
         SceneSection& s = sections[i];
         if (!IsComponentSection(s)) continue;
         componentsOf[s.path].push_back(i);
-        if (FindEntry(s, "preset")) s.entries = book.PartValues(s);
+        if (const SceneEntry* uses = FindEntry(s, "preset")) {
+            std::vector<SceneEntry> values = book.PartValues(s);
+            if (values.size() > s.entries.size()) addValues(values.size() - s.entries.size(), s, *uses);
+            s.entries = std::move(values);
+        }
     }
 
     std::vector<bool> absorbed(sections.size(), false);
@@ -672,6 +687,7 @@ void ApplyPresets(SceneDocument& doc) {
             for (const PresetPart& part : preset.resolvedParts)
                 MergePart(parts, part);
         }
+        addValues(count.n, object, *uses);
         for (SceneEntry& e : settings)
             CarryFile(e, doc.file, doc.FileOf(object));
         for (SceneEntry& e : object.entries)
@@ -825,13 +841,14 @@ bool ExpandTemplateUses(SceneDocument& doc) {
     TemplateIndex index(sections);
     std::vector<bool> used(sections.size(), false);
     std::vector<std::pair<std::size_t, std::vector<SceneSection>>> builtAt;  // by the use's place
-    std::size_t total = 0;
+    std::size_t total = 0, values = 0;
     for (std::size_t i = 0; i < sections.size(); ++i) {
         if (used[i]) continue;
         const SceneSection& section = sections[i];
         const SceneEntry* use = IsObjectSection(section) ? FindEntry(section, "template") : nullptr;
         if (!use) {
             ++total;
+            values += section.entries.size();
             continue;
         }
         auto fail = [&](const std::string& message) { FailAt(doc, section, *use, message); };
@@ -848,6 +865,12 @@ bool ExpandTemplateUses(SceneDocument& doc) {
         if (total > kMaxSections)
             fail("building '" + root + "' here makes more than " + std::to_string(kMaxSections) +
                  " sections");
+        // Checked before the copies are made: a template's values are copied into every instance.
+        values += section.entries.size();
+        for (std::size_t t : parts)
+            values += sections[t].entries.size();
+        if (values > kMaxEntries)
+            fail("building '" + root + "' here makes more than " + std::to_string(kMaxEntries) + " values");
 
         // The template's sections under the instance's path, each with the matching sections written
         // for the instance laid over it; those are then used up.
