@@ -703,7 +703,8 @@ TEST(SceneLoaderTest, IncludesAndTemplatesReportWhereTheyWentWrong) {
         {"a bad header inside an included file", "[!include Cabecera]\n", "Cabecera.scene:2:", "[./]"},
         {"includes chained 1000 deep", "[!include Cadena1]\n", ".scene:1:", "deep"},
         {"templates built from each other too deep", templateChain, "T.scene:", "'template'"},
-        {"a template whose copies make millions of values", copiedValues, "T.scene:", "makes more than 4000000 values"},
+        {"a template whose copies make millions of values", copiedValues,
+         "T.scene:", "makes more than 4000000 values"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1114,6 +1115,13 @@ TEST(SceneLoaderTest, PresetsReportWhereTheyWentWrong) {
     for (int i = 0; i < 100; ++i)
         manyUses += "[Casa/O" + std::to_string(i) + "]\npreset = D16\n";
     doubling += "[Casa]\npreset = D20\n";
+    // Parts without values, each one a section on every object that takes the preset.
+    std::string manyParts = "[!preset P]\n";
+    for (int i = 0; i < 2000; ++i)
+        manyParts += "[!preset P:LoaderFixtureTarget p" + std::to_string(i) + "]\n";
+    manyParts += "[Casa]\n";
+    for (int i = 0; i < 501; ++i)
+        manyParts += "[Casa/O" + std::to_string(i) + "]\npreset = P\n";
     struct Case {
         const char* what;
         std::string text;
@@ -1144,6 +1152,9 @@ TEST(SceneLoaderTest, PresetsReportWhereTheyWentWrong) {
         {"presets used so often that the scene holds millions of values",
          manyUses,
          {"T.scene:", "'preset'", "4000000 values"}},
+        {"presets whose parts make a million sections",
+         manyParts,
+         {"T.scene:", "'preset'", "1000000 sections"}},
         {"an unknown object setting in a preset",
          "[!preset Pared]\ncolor = 1\n",
          {"T.scene:2:", "'Pared'", "'color'"}},

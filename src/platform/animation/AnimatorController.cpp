@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <sstream>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -37,12 +38,30 @@ class ControllerReader {
         for (auto it = root.begin(); it != root.end(); ++it)
             if (it.key() != "parameters" && it.key() != "clips" && it.key() != "layers")
                 Fail("", "unknown key '" + it.key() + "' (a controller has parameters, clips and layers)");
-        ReadParameters(root.value("parameters", json::array()));
-        ReadClips(root.value("clips", json::object()));
+        ReadParameters(Member(root, "parameters", EmptyList()));
+        ReadClips(Member(root, "clips", EmptyObject()));
         ReadLayers(root.contains("layers") ? root["layers"] : json());
     }
 
   private:
+    // A member, or the fallback when there is none; json::value would copy the whole member.
+    static const json& Member(const json& j, const char* key, const json& fallback) {
+        auto it = j.find(key);
+        return it == j.end() ? fallback : *it;
+    }
+    static const json& EmptyList() {
+        static const json list = json::array();
+        return list;
+    }
+    static const json& EmptyObject() {
+        static const json object = json::object();
+        return object;
+    }
+    static const json& Null() {
+        static const json null;
+        return null;
+    }
+
     static std::string Str(const json& j, const char* key, const std::string& where,
                            const ControllerReader& r) {
         if (!j.contains(key) || !j[key].is_string() || j[key].get<std::string>().empty())
@@ -92,16 +111,16 @@ class ControllerReader {
             if (param.type == AnimatorParameterType::Trigger && p.contains("default"))
                 Fail(where, "a trigger has no default");
             param.defaultValue = Number(p, "default", 0, where);
-            if (c_.FindParameter(param.name) >= 0) Fail(where, "a second parameter of that name");
+            if (!parameterAt_.try_emplace(param.name, static_cast<int>(c_.parameters.size())).second)
+                Fail(where, "a second parameter of that name");
             c_.parameters.push_back(std::move(param));
         }
     }
 
     int Bone(const std::string& name) {
-        auto it = std::find(c_.bones.begin(), c_.bones.end(), name);
-        if (it != c_.bones.end()) return static_cast<int>(it - c_.bones.begin());
-        c_.bones.push_back(name);
-        return static_cast<int>(c_.bones.size()) - 1;
+        auto [at, added] = boneAt_.try_emplace(name, static_cast<int>(c_.bones.size()));
+        if (added) c_.bones.push_back(name);
+        return at->second;
     }
 
     template <class T, class Convert>
@@ -131,7 +150,7 @@ class ControllerReader {
             OnlyKeys(j, {"length", "bones"}, where);
             AnimationClip clip;
             clip.name = it.key();
-            const json bones = j.value("bones", json::object());
+            const json& bones = Member(j, "bones", EmptyObject());
             if (!bones.is_object() || bones.empty()) Fail(where, "needs \"bones\": the keys of each bone");
             float lastKey = 0;
             for (auto b = bones.begin(); b != bones.end(); ++b) {
@@ -155,6 +174,7 @@ class ControllerReader {
             }
             clip.length = Number(j, "length", lastKey, where);
             if (!(clip.length > 0)) Fail(where, "a clip must last longer than 0 s");
+            clipAt_.emplace(clip.name, static_cast<int>(c_.clips.size()));
             c_.clips.push_back(std::move(clip));
         }
     }
@@ -184,8 +204,9 @@ class ControllerReader {
             cond.mode = mode;
             break;
         }
-        cond.parameter = c_.FindParameter(name);
-        if (cond.parameter < 0) Fail(where, "no parameter '" + name + "'");
+        auto parameter = parameterAt_.find(name);
+        if (parameter == parameterAt_.end()) Fail(where, "no parameter '" + name + "'");
+        cond.parameter = parameter->second;
         const bool isTrigger =
             c_.parameters[static_cast<std::size_t>(cond.parameter)].type == AnimatorParameterType::Trigger;
         if (cond.mode == AnimatorConditionMode::Trigger) {
@@ -211,8 +232,9 @@ class ControllerReader {
             layer.name = j.contains("name") ? Str(j, "name", where, *this) : "Layer " + std::to_string(i);
             where += " '" + layer.name + "'";
             layer.weight = Number(j, "weight", 1, where);
-            const json states = j.value("states", json());
+            const json& states = Member(j, "states", Null());
             if (!states.is_array() || states.empty()) Fail(where, "needs a list of states");
+            std::unordered_map<std::string, int> stateAt;
             for (std::size_t s = 0; s < states.size(); ++s) {
                 const json& sj = states[s];
                 std::string at = where + ", states[" + std::to_string(s) + "]";
@@ -222,28 +244,26 @@ class ControllerReader {
                 state.name = Str(sj, "name", at, *this);
                 at += " '" + state.name + "'";
                 if (state.name == "Any") Fail(at, "'Any' stands for every state in transitions");
-                if (std::any_of(layer.states.begin(), layer.states.end(),
-                                [&](const AnimatorState& o) { return o.name == state.name; }))
+                if (!stateAt.try_emplace(state.name, static_cast<int>(layer.states.size())).second)
                     Fail(at, "a second state of that name in the layer");
                 if (sj.contains("clip")) {
                     std::string clip = Str(sj, "clip", at, *this);
-                    auto found = std::find_if(c_.clips.begin(), c_.clips.end(),
-                                              [&](const AnimationClip& c) { return c.name == clip; });
-                    if (found == c_.clips.end()) Fail(at, "no clip '" + clip + "'");
-                    state.clip = static_cast<int>(found - c_.clips.begin());
+                    auto found = clipAt_.find(clip);
+                    if (found == clipAt_.end()) Fail(at, "no clip '" + clip + "'");
+                    state.clip = found->second;
                 }
                 state.loop = Bool(sj, "loop", true, at);
                 state.speed = Number(sj, "speed", 1, at);
                 layer.states.push_back(std::move(state));
             }
             auto stateIndex = [&](const std::string& name, const std::string& at) {
-                for (std::size_t s = 0; s < layer.states.size(); ++s)
-                    if (layer.states[s].name == name) return static_cast<int>(s);
-                Fail(at, "no state '" + name + "' in this layer");
+                auto found = stateAt.find(name);
+                if (found == stateAt.end()) Fail(at, "no state '" + name + "' in this layer");
+                return found->second;
             };
             layer.defaultState =
                 j.contains("defaultState") ? stateIndex(Str(j, "defaultState", where, *this), where) : 0;
-            const json transitions = j.value("transitions", json::array());
+            const json& transitions = Member(j, "transitions", EmptyList());
             if (!transitions.is_array()) Fail(where, "\"transitions\" must be a list");
             for (std::size_t t = 0; t < transitions.size(); ++t) {
                 const json& tj = transitions[t];
@@ -255,7 +275,7 @@ class ControllerReader {
                 at += " (" + from + " -> " + to + ")";
                 tr.from = from == "Any" ? AnimatorTransition::kAnyState : stateIndex(from, at);
                 tr.to = stateIndex(to, at);
-                const json conditions = tj.value("conditions", json::array());
+                const json& conditions = Member(tj, "conditions", EmptyList());
                 if (!conditions.is_array()) Fail(at, "\"conditions\" must be a list");
                 for (const json& cj : conditions)
                     tr.conditions.push_back(ReadCondition(cj, at));
@@ -278,6 +298,8 @@ class ControllerReader {
 
     AnimatorController& c_;
     std::string file_;
+    // Names to indices: a file may hold thousands of each.
+    std::unordered_map<std::string, int> parameterAt_, boneAt_, clipAt_;
 };
 
 struct Registry {

@@ -477,16 +477,36 @@ struct PresetPart {
     std::string file;
 };
 
-// Lays a part over the one of the same type and name, or adds it.
-void MergePart(std::vector<PresetPart>& parts, PresetPart part) {
-    for (PresetPart& p : parts)
-        if (p.type == part.type && p.name == part.name) {
-            for (SceneEntry& e : part.entries)
-                p.entries.push_back(std::move(e));
+// What tells a component apart on one object: "Type name" ("Type " for the unnamed one).
+std::string PartKey(const std::string& type, const std::string& name) {
+    return type + ' ' + name;
+}
+
+// Parts in the order they came, found by type and name (a preset may have thousands).
+class PartList {
+  public:
+    // Lays a part over the one of the same type and name, or adds it.
+    void Merge(PresetPart part) {
+        auto [at, added] = index_.try_emplace(PartKey(part.type, part.name), parts_.size());
+        if (added) {
+            parts_.push_back(std::move(part));
             return;
         }
-    parts.push_back(std::move(part));
-}
+        PresetPart& p = parts_[at->second];
+        for (SceneEntry& e : part.entries)
+            p.entries.push_back(std::move(e));
+    }
+    const PresetPart* Find(const std::string& type, const std::string& name) const {
+        auto at = index_.find(PartKey(type, name));
+        return at == index_.end() ? nullptr : &parts_[at->second];
+    }
+    std::vector<PresetPart>& Parts() { return parts_; }
+    const std::vector<PresetPart>& Parts() const { return parts_; }
+
+  private:
+    std::vector<PresetPart> parts_;
+    std::unordered_map<std::string, std::size_t> index_;
+};
 
 // Presets that list presets can double their values at every level: a bound keeps that in check.
 struct ValueCount {
@@ -509,25 +529,21 @@ class PresetBook {
     struct Preset {
         const SceneSection* settings = nullptr;  // [!preset Name]
         std::vector<const SceneSection*> parts;  // [!preset Name:Type name], in order
+        std::unordered_map<std::string, const SceneSection*> partByKey;
         enum class State { Unread, Reading, Read } state = State::Unread;
         std::vector<SceneEntry> resolvedSettings;
-        std::vector<PresetPart> resolvedParts;
+        PartList resolvedParts;
 
         std::size_t Size() const {
             std::size_t n = resolvedSettings.size();
-            for (const PresetPart& p : resolvedParts)
+            for (const PresetPart& p : resolvedParts.Parts())
                 n += p.entries.size();
             return n;
         }
         // The part a component of that type and name takes: the one of that name, else the unnamed one.
         const PresetPart* PartFor(const std::string& type, const std::string& name) const {
-            const PresetPart* unnamed = nullptr;
-            for (const PresetPart& p : resolvedParts) {
-                if (p.type != type) continue;
-                if (p.name == name) return &p;
-                if (p.name.empty()) unnamed = &p;
-            }
-            return unnamed;
+            if (const PresetPart* named = resolvedParts.Find(type, name)) return named;
+            return resolvedParts.Find(type, "");
         }
     };
 
@@ -557,8 +573,8 @@ class PresetBook {
                     count.Add(u.Size(), doc_, own, *uses);
                     preset.resolvedSettings.insert(preset.resolvedSettings.end(), u.resolvedSettings.begin(),
                                                    u.resolvedSettings.end());
-                    for (const PresetPart& part : u.resolvedParts)
-                        MergePart(preset.resolvedParts, part);
+                    for (const PresetPart& part : u.resolvedParts.Parts())
+                        preset.resolvedParts.Merge(part);
                 }
             for (SceneEntry e : own.entries)
                 if (e.key != "preset")
@@ -568,7 +584,7 @@ class PresetBook {
             PresetPart part{s->component, s->name, PartValues(*s), s->line, s->file};
             for (SceneEntry& e : part.entries)
                 CarryFile(e, doc_.FileOf(*s), doc_.file);
-            MergePart(preset.resolvedParts, std::move(part));
+            preset.resolvedParts.Merge(std::move(part));
         }
         reading_.pop_back();
         preset.state = Preset::State::Read;
@@ -614,12 +630,14 @@ class PresetBook {
                            "(and preset)");
             return;
         }
-        for (const SceneSection* other : preset.parts)
-            if (other->component == s.component && other->name == s.name)
-                throw SceneDataError(Where(doc_, s, s.line) + Describe(s) +
-                                     ": written twice in the preset (also at " + doc_.FileOf(*other) + ":" +
-                                     std::to_string(other->line) +
-                                     "); a second component of the type needs a name of its own");
+        auto [at, added] = preset.partByKey.try_emplace(PartKey(s.component, s.name), &s);
+        if (!added) {
+            const SceneSection& other = *at->second;
+            throw SceneDataError(Where(doc_, s, s.line) + Describe(s) +
+                                 ": written twice in the preset (also at " + doc_.FileOf(other) + ":" +
+                                 std::to_string(other.line) +
+                                 "); a second component of the type needs a name of its own");
+        }
         preset.parts.push_back(&s);
     }
 
@@ -657,12 +675,21 @@ void ApplyPresets(SceneDocument& doc) {
                    "with its presets the scene holds more than " + std::to_string(kMaxEntries) + " values");
     };
 
+    // Presets with many parts make many sections, checked as they are made.
+    std::size_t sectionsInScene = sections.size();
+
     PresetBook book(doc);
-    std::unordered_map<std::string_view, std::vector<std::size_t>> componentsOf;  // by object path
+    // The component sections written for each "path:Type name", in order; those before `next` are laid
+    // over a preset's part already.
+    struct Written {
+        std::vector<std::size_t> at;
+        std::size_t next = 0;
+    };
+    std::unordered_map<std::string, Written> written;
     for (std::size_t i = 0; i < sections.size(); ++i) {
         SceneSection& s = sections[i];
         if (!IsComponentSection(s)) continue;
-        componentsOf[s.path].push_back(i);
+        written[s.path + ':' + PartKey(s.component, s.name)].at.push_back(i);
         if (const SceneEntry* uses = FindEntry(s, "preset")) {
             std::vector<SceneEntry> values = book.PartValues(s);
             if (values.size() > s.entries.size()) addValues(values.size() - s.entries.size(), s, *uses);
@@ -678,14 +705,19 @@ void ApplyPresets(SceneDocument& doc) {
         const SceneEntry* uses = PresetEntry(doc, object);
         if (!uses) continue;
         std::vector<SceneEntry> settings;
-        std::vector<PresetPart> parts;
+        PartList parts;
         ValueCount count;
         for (const std::string& name : PresetNames(doc, object, *uses)) {
             const PresetBook::Preset& preset = book.Resolve(name, object, *uses);
             count.Add(preset.Size(), doc, object, *uses);
+            sectionsInScene += preset.resolvedParts.Parts().size();
+            if (sectionsInScene > kMaxSections)
+                FailAt(doc, object, *uses,
+                       "with its presets the scene holds more than " + std::to_string(kMaxSections) +
+                           " sections");
             settings.insert(settings.end(), preset.resolvedSettings.begin(), preset.resolvedSettings.end());
-            for (const PresetPart& part : preset.resolvedParts)
-                MergePart(parts, part);
+            for (const PresetPart& part : preset.resolvedParts.Parts())
+                parts.Merge(part);
         }
         addValues(count.n, object, *uses);
         for (SceneEntry& e : settings)
@@ -694,11 +726,8 @@ void ApplyPresets(SceneDocument& doc) {
             if (e.key != "preset") settings.push_back(std::move(e));
         object.entries = std::move(settings);
 
-        static const std::vector<std::size_t> none;
-        const std::vector<std::size_t>* own = &none;
-        if (auto it = componentsOf.find(object.path); it != componentsOf.end()) own = &it->second;
         std::vector<SceneSection>& made = madeAfter[i];
-        for (PresetPart& part : parts) {
+        for (PresetPart& part : parts.Parts()) {
             SceneSection component;
             component.path = object.path;
             component.component = part.type;
@@ -707,12 +736,11 @@ void ApplyPresets(SceneDocument& doc) {
             component.file = part.file;
             component.entries = std::move(part.entries);
             SceneSection* mine = nullptr;
-            for (std::size_t j : *own) {
-                if (absorbed[j] || sections[j].component != part.type || sections[j].name != part.name)
-                    continue;
+            if (auto it = written.find(object.path + ':' + PartKey(part.type, part.name));
+                it != written.end() && it->second.next < it->second.at.size()) {
+                const std::size_t j = it->second.at[it->second.next++];
                 absorbed[j] = true;
                 mine = &sections[j];
-                break;
             }
             if (mine) {  // the object's own section: its header and its values
                 component.line = mine->line;
@@ -1059,6 +1087,7 @@ void SceneBuilder::Build(const SceneDocument& doc, World& world) {
         Component* component;
     };
     std::vector<Pending> pending;
+    std::unordered_set<std::string> namedComponents;  // "path:Type name", as a second one is an error
     for (const SceneSection& section : doc.sections) {
         if (section.kind != SceneSectionKind::Object) continue;
         auto it = objects.find(section.path);
@@ -1077,12 +1106,10 @@ void SceneBuilder::Build(const SceneDocument& doc, World& world) {
             if (!type)
                 throw SceneDataError(where(section.line, section, "") + "unknown component type '" +
                                      section.component + "'");
-            if (!section.name.empty())
-                for (const auto& c : object.Components())
-                    if (c->Name() == section.name && c->TypeName() == section.component)
-                        throw SceneDataError(where(section.line, section, "") + "a second " +
-                                             section.component + " named '" + section.name +
-                                             "' on this object");
+            if (!section.name.empty() &&
+                !namedComponents.insert(section.path + ':' + PartKey(section.component, section.name)).second)
+                throw SceneDataError(where(section.line, section, "") + "a second " + section.component +
+                                     " named '" + section.name + "' on this object");
             component = &object.AddComponent(type->create());
             component->SetName(section.name);
         }
