@@ -313,8 +313,10 @@ Registry& Controllers() {
 
 }  // namespace
 
+// Written as "not after the first key" so that a time that is not a number holds the first key: every
+// comparison with it is false, and the search below would run past the last key.
 Vec3 AnimationClip::Sample(const std::vector<AnimationKey<Vec3>>& keys, float seconds) {
-    if (seconds <= keys.front().time) return keys.front().value;
+    if (!(seconds > keys.front().time)) return keys.front().value;
     if (seconds >= keys.back().time) return keys.back().value;
     auto next = std::upper_bound(keys.begin(), keys.end(), seconds,
                                  [](float s, const AnimationKey<Vec3>& k) { return s < k.time; });
@@ -323,7 +325,7 @@ Vec3 AnimationClip::Sample(const std::vector<AnimationKey<Vec3>>& keys, float se
 }
 
 Quat AnimationClip::Sample(const std::vector<AnimationKey<Quat>>& keys, float seconds) {
-    if (seconds <= keys.front().time) return keys.front().value;
+    if (!(seconds > keys.front().time)) return keys.front().value;
     if (seconds >= keys.back().time) return keys.back().value;
     auto next = std::upper_bound(keys.begin(), keys.end(), seconds,
                                  [](float s, const AnimationKey<Quat>& k) { return s < k.time; });
