@@ -45,6 +45,8 @@ const char* PhaseName(TouchPhase p) {
     return "";
 }
 
+const char* const kFloatRange = "finite and within float range (about 3.4e38 either way)";
+
 bool ParsePhase(const std::string& name, TouchPhase& out) {
     for (TouchPhase p : {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Stationary, TouchPhase::Ended,
                          TouchPhase::Canceled})
@@ -113,9 +115,13 @@ InputScript InputScript::Parse(const std::string& text, const std::string& fileN
             a.kind = Kind::Axes;
             if (!j["axes"].is_object() || j["axes"].empty())
                 fail("\"axes\" takes {\"Horizontal\": h, \"Vertical\": v}");
-            for (const auto& [axis, v] : j["axes"].items())
-                if (!v.is_number()) fail("axis \"" + axis + "\" needs a number");
             a.value = j["axes"];
+            for (auto& [axis, v] : a.value.items()) {
+                float f = 0;
+                if (!FloatFromJson(v, f))
+                    fail("axis \"" + axis + "\" needs a number, " + kFloatRange + ", got " + v.dump());
+                v = f;
+            }
         } else if (j.contains("key")) {
             a.kind = Kind::Key;
             if (!j["key"].is_string() || j["key"].get<std::string>().empty())
@@ -131,15 +137,24 @@ InputScript InputScript::Parse(const std::string& text, const std::string& fileN
             if (t.contains("phase") &&
                 (!t["phase"].is_string() || !ParsePhase(t["phase"].get<std::string>(), phase)))
                 fail("a touch phase is one of began, moved, stationary, ended, canceled");
-            for (const char* k : {"finger", "dx", "dy"})
-                if (t.contains(k) && !t[k].is_number())
-                    fail(std::string("touch \"") + k + "\" needs a number");
             a.value = t;
+            for (const char* k : {"x", "y", "dx", "dy"}) {
+                float f = 0;
+                if (t.contains(k) && !FloatFromJson(t[k], f))
+                    fail(std::string("touch \"") + k + "\" needs a number, " + kFloatRange + ", got " +
+                         t[k].dump());
+                if (t.contains(k)) a.value[k] = f;
+            }
+            int finger = 0;
+            if (t.contains("finger") && !IntFromJson(t["finger"], finger))
+                fail("touch \"finger\" needs a whole number, got " + t["finger"].dump());
         } else {
             a.kind = Kind::TimeScale;
-            if (!j["timescale"].is_number() || j["timescale"].get<double>() < 0)
-                fail("\"timescale\" takes a number from 0");
-            a.value = j["timescale"];
+            float scale = 0;
+            if (!FloatFromJson(j["timescale"], scale) || scale < 0)
+                fail(std::string("\"timescale\" takes a number from 0, ") + kFloatRange + ", got " +
+                     j["timescale"].dump());
+            a.value = scale;
         }
         script.actions_.push_back(std::move(a));
     }
@@ -199,9 +214,10 @@ void InputScript::Apply(std::int64_t frame, World& world) const {
                         case ArgKind::Int: {
                             needArg("a whole number");
                             int n = 0;
-                            if (arg.is_number_integer())
-                                n = arg.get<int>();
-                            else if (arg.is_string()) {
+                            if (arg.is_number()) {
+                                if (!IntFromJson(arg, n))
+                                    Fail(a, a.member + " takes a whole number, got " + arg.dump());
+                            } else if (arg.is_string()) {
                                 try {
                                     std::size_t used = 0;
                                     n = std::stoi(arg.get<std::string>(), &used);
@@ -218,16 +234,9 @@ void InputScript::Apply(std::int64_t frame, World& world) const {
                         case ArgKind::Float: {
                             needArg("a number");
                             float f = 0;
-                            if (arg.is_number())
-                                f = arg.get<float>();
-                            else if (arg.is_string()) {
-                                try {
-                                    f = std::stof(arg.get<std::string>());
-                                } catch (const std::exception&) {
-                                    Fail(a, a.member + " takes a number, got " + arg.dump());
-                                }
-                            } else
-                                Fail(a, a.member + " takes a number, got " + arg.dump());
+                            if (!(arg.is_number() && FloatFromJson(arg, f)) &&
+                                !(arg.is_string() && FloatFromText(arg.get<std::string>(), f)))
+                                Fail(a, a.member + " takes a number, " + kFloatRange + ", got " + arg.dump());
                             op.invoke(0, f, false, {});
                             break;
                         }

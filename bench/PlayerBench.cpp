@@ -2,7 +2,10 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
+#include "player/JugadorMovimiento.h"
 
 using namespace platform;
 
@@ -31,5 +34,30 @@ void BM_PlayerFrame(benchmark::State& state) {
     Input::Reset();
 }
 BENCHMARK(BM_PlayerFrame);
+
+// Crouched under the test level's low ceiling, asking to stand: every frame tests the headroom.
+void BM_PlayerWaitingToStand(benchmark::State& state) {
+    World world;
+    world.SetSceneDirectory(DESVELO_SCENES_DIR);
+    world.LoadSceneNow("Juego");
+    world.Step(1.0 / 60.0);
+    GameObject* jugador = world.Find("Jugador");
+    auto* movimiento = jugador ? jugador->GetComponent<desvelo::JugadorMovimiento>() : nullptr;
+    if (!movimiento) {
+        state.SkipWithError("no player in Juego");
+        return;
+    }
+    movimiento->ToggleCrouch();
+    for (int i = 0; i < 120; ++i)
+        world.Step(1.0 / 60.0);
+    jugador->transform().SetPosition({-3.5f, 0.62f, 24});
+    Physics::SyncTransforms();
+    world.Step(1.0 / 60.0);
+    movimiento->ToggleCrouch();
+    for (auto _ : state)
+        world.Step(1.0 / 60.0);
+    state.counters["crouched"] = movimiento->EstaAgachado();
+}
+BENCHMARK(BM_PlayerWaitingToStand);
 
 }  // namespace

@@ -147,10 +147,11 @@ const char* const kSurfaces[] = {"madera", "papel_pintado", "azulejo",       "ho
                                  "agua",   "oxido",         "piel_monstruo", "yeso",     "puerta",
                                  "metal",  "alfombra",      "ladrillo"};
 const char* const kInterface[] = {
-    "ui_mano",   "ui_mochila", "ui_linterna",      "ui_agachar",          "ui_pausa",
+    "ui_mano",   "ui_mochila", "ui_linterna",      "ui_agachar",          "ui_levantarse", "ui_pausa",
     "ui_soltar", "ui_boton",   "ui_joystick_base", "ui_joystick_palanca", "ui_bateria"};
-const char* const kItemIcons[] = {"icono_llave",   "icono_pila",  "icono_fusible",  "icono_tarjeta",
-                                  "icono_palanca", "icono_libro", "icono_engranaje"};
+const char* const kItemIcons[] = {"icono_llave",   "icono_pila",    "icono_fusible",
+                                  "icono_tarjeta", "icono_palanca", "icono_hacha",
+                                  "icono_valvula", "icono_libro",   "icono_engranaje"};
 
 platform::Texture LoadTexture(const fs::path& dir, const std::string& name) {
     const fs::path file = dir / "textures" / (name + ".png");
@@ -412,6 +413,7 @@ const MeshCase kMeshes[] = {
     {"fusible"},
     {"tarjeta"},
     {"palanca"},
+    {"hacha", Origin::Bottom, {0, 0, 0}},
     {"linterna"},
     {"inodoro"},
     {"banera"},

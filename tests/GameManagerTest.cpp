@@ -171,6 +171,22 @@ TEST_F(GameManagerTest, PlayTimerRunsInPlayAndStopsWhilePaused) {
     EXPECT_GT(gm.TiempoJugado(), played);
 }
 
+// Half an hour of play decides the fast-win achievement, so the timer must not drift with the frame
+// rate over that long.
+TEST_F(GameManagerTest, HalfAnHourOfFramesReadsHalfAnHourAtAnyFrameRate) {
+    for (const int fps : {60, 120}) {
+        SCOPED_TRACE(fps);
+        World run;
+        GameManager& gm = run.CreateObject("GM").AddComponent<GameManager>();
+        const double frame = 1.0 / fps;
+        testsupport::StepFrames(run, 1, frame);
+        ASSERT_TRUE(gm.CronometroActivo());
+        const double antes = gm.TiempoJugado();
+        testsupport::StepFrames(run, 30 * 60 * fps, frame);
+        EXPECT_NEAR(gm.TiempoJugado() - antes, 1800.0, 1e-3);
+    }
+}
+
 TEST_F(GameManagerTest, CaptureFreezesThePlayer) {
     GameManager& gm = BuildRun();
     Step();

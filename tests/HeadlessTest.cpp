@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -226,6 +227,19 @@ TEST_F(HeadlessTest, BadInputLineExitsWith2NamingItsLine) {
         R"({"frame":1,"set":"Jugador:Transform.position","value":)" + deep + "}",
         R"({"frame":1,"timescale":1e400})",
         "{\"frame\":1,\"key\":\"\xff\"}",
+        // Numbers a float or an int cannot hold.
+        R"({"frame":1,"timescale":1e39})",
+        R"({"frame":1,"axes":{"Horizontal":0,"Vertical":-1e39}})",
+        R"({"frame":1,"touch":{"finger":0,"x":1e39,"y":300}})",
+        R"({"frame":1,"touch":{"finger":0,"phase":"moved","x":900,"y":300,"dx":12,"dy":-1e39}})",
+        R"({"frame":1,"touch":{"finger":1e20,"x":900,"y":300}})",
+        R"({"frame":1,"touch":{"finger":0.5,"x":900,"y":300}})",
+        R"({"frame":1,"set":"Jugador:Transform.position","value":[1e39,0,0]})",
+        R"({"frame":1,"set":"Jugador:Transform.rotation","value":[0,-1e39,0]})",
+        R"({"frame":1,"set":"Monstruo:NavMeshAgent.speed","value":1e39})",
+        R"({"frame":1,"set":"Monstruo:NavMeshAgent.velocity","value":[0,0,1e300]})",
+        R"({"frame":1,"set":"Sistemas/GameManager:GameManager.diasMaximos","value":18446744073709551615})",
+        R"({"frame":1,"call":"Idiomas:ManejadorIdiomas.CambiarIdioma","arg":3000000000})",
     };
     for (const std::string& line : cases) {
         SCOPED_TRACE(line.substr(0, 100));
@@ -259,6 +273,10 @@ TEST_F(HeadlessTest, BadSceneDataExitsWith3NamingWhereItIs) {
         // Text the JSON library would throw on, in a message or in an animator's file.
         {"NoUtf8", "[Sistemas]\n[Sistemas/Caja]\nlayer = \xff\n"},
         {"Anim", "[Bicho]\n[Bicho:Animator]\ncontroller = Roto\n"},
+        // A wall moved far out: the walkable mesh is refused when the agent first needs it.
+        {"Lejana",
+         "[Suelo]\nscale = [10, 0.2, 10]\n[:BoxCollider]\n[Lejos]\nposition = [0, 0, 1e9]\n[:BoxCollider]\n"
+         "[Monstruo]\n[:NavMeshAgent]\n"},
     });
     Write("instalado/scenes/animations/Roto.json",
           R"({"parameters": [{"name": "V", "type": "float", "default": 1e400}]})");
@@ -276,6 +294,7 @@ TEST_F(HeadlessTest, BadSceneDataExitsWith3NamingWhereItIs) {
         {"NoStairwell", {"NoStairwell.scene:8:", "row 2, column 2 ('^')", "no stairwell", "'Casa/Alta'"}},
         {"NoUtf8", {"NoUtf8.scene:3:", "'Sistemas/Caja'", "'layer'", "UTF-8"}},
         {"Anim", {"Anim.scene:3:", "'Bicho'", "'Animator'", "'controller'", "Roto.json", "1e400"}},
+        {"Lejana", {"'Lejana'", "'Lejos'", "'BoxCollider'", "z = 1e+09", "1000 m"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
@@ -314,6 +333,27 @@ TEST_F(HeadlessTest, NamedComponentsAreSetCalledAndDumpedByName) {
     EXPECT_EQ(r.code, 2);
     EXPECT_THAT(r.err, HasSubstr("mal.jsonl:1:"));
     EXPECT_THAT(r.err, HasSubstr("'AudioSource eco'"));
+}
+
+// An operation that takes a number gets one a float can hold, written as a number or as a text.
+TEST_F(HeadlessTest, CallArgumentsAreNumbersTheOperationCanTake) {
+    const std::string bin = PrivateInstall({{"Deslizador", "[Barra]\n[:UiSlider]\nmaxValue = 10\n"}});
+    const std::string call = R"({"frame":1,"call":"Barra:UiSlider.SetValue","arg":)";
+    Write("in.jsonl", call + "\"7.5\"}\n");
+    RunResult r = Run("--scene Deslizador --frames 3 --input in.jsonl --dump d.json", "datos", bin);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(DumpFields(ReadJson("d.json"), "UiSlider").at("value"), 7.5);
+
+    const char* bad[] = {"1e39", "-1e39", "\"nan\"", "\"inf\"", "\"1e39\"", "\"2 metros\"", "\"\""};
+    for (const char* arg : bad) {
+        SCOPED_TRACE(arg);
+        Write("in.jsonl", R"({"frame":0,"axes":{"Horizontal":0}})"
+                          "\n" +
+                              call + arg + "}\n");
+        r = Run("--scene Deslizador --frames 3 --input in.jsonl", "datos", bin);
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_THAT(r.err, HasSubstr("in.jsonl:2"));
+    }
 }
 
 TEST_F(HeadlessTest, TimeScaleZeroStopsGameTimeButNotTheFrames) {
@@ -531,3 +571,139 @@ TEST_F(HeadlessTest, PressingTheHandAtAnItemPutsItInTheBackpackAndTheHand) {
     ASSERT_NE(soltar, nullptr);
     EXPECT_TRUE(soltar->at("active").get<bool>()) << "something is held, so it can be dropped";
 }
+
+namespace {
+
+// The player's record in a trace line: the capsule's height, the crouch flag, the camera's height in
+// the world and the picture on the crouch button.
+struct Postura {
+    double altura = 0, camaraY = 0;
+    bool agachado = false;
+    std::string icono;
+};
+
+std::map<long long, Postura> PosturasDelRastro(const std::string& text) {
+    std::map<long long, Postura> posturas;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const json record = json::parse(line);
+        Postura& p = posturas[record.at("frame").get<long long>()];
+        if (const json* jugador = DumpObject(record, "Jugador")) {
+            p.altura =
+                DumpComponent(*jugador, "CharacterController")->at("fields").at("height").get<double>();
+            p.agachado =
+                DumpComponent(*jugador, "JugadorMovimiento")->at("fields").at("estaAgachado").get<bool>();
+        }
+        if (const json* camara = DumpObject(record, "Jugador/Camara"))
+            p.camaraY = camara->at("position")[1].get<double>();
+        if (const json* boton = DumpObject(record, "Interfaz/BotonAgacharse"))
+            p.icono = DumpComponent(*boton, "UiImage")->at("fields").at("picture").get<std::string>();
+    }
+    return posturas;
+}
+
+// C crouches and left Ctrl stands up again, as the crouch button would; both keys in one frame are one
+// press. Crouched, the capsule is 1.2 m tall and the eyes 0.4 m lower; the button shows what a press
+// would do next.
+TEST_F(HeadlessTest, TheCrouchKeysCrouchAndStandThePlayerThroughTheCrouchButton) {
+    Write("agacharse.jsonl",
+          "{\"frame\":0,\"set\":\"Monstruo:PatrullaMonstruo.ignorarJugador\",\"value\":true}\n"
+          "{\"frame\":30,\"key\":\"C\"}\n"
+          "{\"frame\":150,\"key\":\"LeftCtrl\"}\n"
+          "{\"frame\":270,\"key\":\"C\"}\n"
+          "{\"frame\":270,\"key\":\"LeftCtrl\"}\n");
+    RunResult r =
+        Run("--scene Juego --frames 390 --input agacharse.jsonl --trace t.jsonl --watch Jugador "
+            "--watch Interfaz/BotonAgacharse --trace-every 30");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::map<long long, Postura> posturas = PosturasDelRastro(ReadText(dir / "t.jsonl"));
+    ASSERT_TRUE(posturas.count(30) && posturas.count(120) && posturas.count(240) && posturas.count(390));
+    const Postura& depie = posturas.at(30);
+    ASSERT_FALSE(depie.agachado);
+    ASSERT_NEAR(depie.altura, 2.0, 1e-3);
+    EXPECT_EQ(depie.icono, "ui_agachar");
+
+    struct Case {
+        long long frame;
+        const char* after;
+        bool agachado;
+        double altura;
+        const char* icono;
+    };
+    const Case cases[] = {
+        {120, "C", true, 1.2, "ui_levantarse"},
+        {240, "left Ctrl", false, 2.0, "ui_agachar"},
+        {390, "C and left Ctrl together", true, 1.2, "ui_levantarse"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.after);
+        const Postura& p = posturas.at(c.frame);
+        EXPECT_EQ(p.agachado, c.agachado);
+        EXPECT_NEAR(p.altura, c.altura, 0.01);
+        EXPECT_NEAR(p.camaraY, depie.camaraY - (2.0 - c.altura) / 2, 0.03) << "the eyes follow the capsule";
+        EXPECT_EQ(p.icono, c.icono);
+    }
+}
+
+// Every item says what it is the first time it is picked up, in the player's language.
+TEST_F(HeadlessTest, PickingUpAnItemShowsItsLineOnTheMessageStrip) {
+    // Standing over the axe on the floor, looking down at it.
+    Write("hacha.jsonl",
+          "{\"frame\":0,\"set\":\"Monstruo:PatrullaMonstruo.ignorarJugador\",\"value\":true}\n"
+          "{\"frame\":1,\"set\":\"Jugador:Transform.position\",\"value\":[-4.6,1.02,-3.2]}\n"
+          "{\"frame\":1,\"set\":\"Jugador/Camara:MouseLook.rotacionX\",\"value\":53}\n"
+          "{\"frame\":40,\"key\":\"E\"}\n");
+    struct Case {
+        int idioma;
+        const char* linea;
+    };
+    const Case cases[] = {{0, "Un hacha."}, {1, "An axe."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.linea);
+        const std::string data = "datos" + std::to_string(c.idioma);
+        RunResult r = Run("--scene Juego --frames 70 --input hacha.jsonl --dump d.json --pref idiomaJuego=" +
+                              std::to_string(c.idioma),
+                          data);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const json dump = ReadJson("d.json");
+        const json* mochila = DumpComponentAnywhere(dump, "MenuMochila");
+        ASSERT_NE(mochila, nullptr);
+        ASSERT_EQ(mochila->at("fields").at("inventario"), json::array({"Jugador/Camara/Mano/Hacha"}));
+        const json* linea = DumpObject(dump, "Interfaz/Mensaje");
+        ASSERT_NE(linea, nullptr);
+        const json& texto = DumpComponent(*linea, "UiText")->at("fields");
+        EXPECT_THAT(texto.at("text").get<std::string>(), HasSubstr(c.linea));
+        EXPECT_GT(texto.at("color")[3].get<double>(), 0.9) << "half a second in, the line is fully shown";
+    }
+}
+
+// The words scrawled on the partition are read in the player's language, and follow a change of it.
+TEST_F(HeadlessTest, TheWallTextIsWrittenInThePlayersLanguage) {
+    Write("idioma.jsonl",
+          "{\"frame\":10,\"call\":\"Idiomas:ManejadorIdiomas.CambiarIdioma\",\"arg\":\"1\"}\n");
+    struct Case {
+        const char* what;
+        std::string args;
+        const char* palabra;
+    };
+    const Case cases[] = {
+        {"Spanish", "--pref idiomaJuego=0", "ESCONDAS"},
+        {"English", "--pref idiomaJuego=1", "HIDE"},
+        {"Spanish, then English", "--pref idiomaJuego=0 --input idioma.jsonl", "HIDE"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunResult r = Run("--scene Juego --frames 20 --dump d.json " + c.args, "datos" + std::to_string(n++));
+        ASSERT_EQ(r.code, 0) << r.err;
+        const json dump = ReadJson("d.json");
+        const json* pintada = DumpObject(dump, "Nivel/Tabique/Pintada");
+        ASSERT_NE(pintada, nullptr);
+        const std::string texto =
+            DumpComponent(*pintada, "TextMesh")->at("fields").at("text").get<std::string>();
+        EXPECT_THAT(texto, HasSubstr(c.palabra));
+        EXPECT_EQ(texto.find("MISSING"), std::string::npos) << texto;
+    }
+}
+
+}  // namespace

@@ -1,10 +1,13 @@
 // Loose objects: picking up into the backpack, the pick-up sound and message, impacts the monster hears,
-// drops in front of the camera, the rescue of key objects and objects used where they lie.
+// drops in front of the camera, the rescue of key objects and objects used where they lie; and the game
+// scene's items, each drawn as itself.
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
 
+#include <cctype>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,9 @@
 #include "platform/audio/Audio.h"
 #include "platform/core/Random.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Texture.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/OperationBinding.h"
 #include "platform/scene/World.h"
@@ -436,6 +442,44 @@ TEST(InteractuableUsoTest, AnObjectUsedOnTheSpotRunsItsActionsAndGoesAShortMomen
             EXPECT_EQ(bolsa->Inventario().size(), 2u);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The game scene's items each look like what they are: the mesh and the backpack icon are named after
+// the item's identifier ("Hacha_Rompedora" shows "hacha" and "icono_hacha"), or the mesh is one of the
+// built-in shapes. Borrowing another thing's (the axe drawn as the crowbar) breaks the rule.
+TEST(InteractuableEscenaTest, EveryItemOfTheGameSceneHasAMeshAndAnIconOfItsOwn) {
+    World mundo;
+    mundo.SetSceneDirectory(DESVELO_SCENES_DIR);
+    mundo.LoadSceneNow("Juego");
+    const std::set<std::string> formas = {"Cube", "Sphere", "Capsule", "Cylinder", "Plane", "Quad"};
+    auto minusculas = [](std::string s) {
+        for (char& c : s)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    int vistos = 0;
+    for (GameObject* raiz : mundo.LiveRoots())
+        for (Interactuable* item : raiz->GetComponentsInChildren<Interactuable>(true)) {
+            if (!item->seGuardaEnMochila) continue;
+            SCOPED_TRACE(item->gameObject().Path());
+            ++vistos;
+            const std::string id = minusculas(item->idDelObjeto);
+            ASSERT_TRUE(item->iconoItem.starts_with("icono_")) << item->iconoItem;
+            EXPECT_TRUE(Textures::Find(item->iconoItem)) << item->iconoItem << " is not made";
+            const std::string icono = item->iconoItem.substr(6);
+            EXPECT_TRUE(id.starts_with(icono)) << item->idDelObjeto << " shows the icon of a " << icono;
+
+            auto* renderer = item->GetComponent<MeshRenderer>();
+            ASSERT_TRUE(renderer && renderer->mesh);
+            const std::string& malla = renderer->mesh->name;
+            EXPECT_TRUE(formas.count(malla) || id.starts_with(malla))
+                << item->idDelObjeto << " is drawn as a " << malla;
+        }
+    EXPECT_GE(vistos, 8) << "every item the locks and puzzles ask for";
 }
 
 }  // namespace

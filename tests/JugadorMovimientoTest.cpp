@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/audio/Audio.h"
@@ -156,6 +157,81 @@ TEST_F(JugadorMovimientoTest, CrouchingShortensTheCapsuleAndGravityLowersTheCame
     mov->ToggleCrouch();
     Step(180);
     EXPECT_NEAR(controller->height, 2.0f, 1e-3);
+}
+
+// Standing up under something low would push the capsule through the floor: the player stays down
+// until the standing capsule fits, then stands by itself.
+TEST_F(JugadorMovimientoTest, StandingWaitsForHeadroomAndHappensOnceThereIsRoom) {
+    struct Caso {
+        const char* que;
+        float bajoDelTecho;  // height of the box's underside
+        int pulsaciones;     // presses of the crouch button under it
+        bool esperaDebajo;   // still crouched under it after the press
+        bool dePieFuera;     // standing once walked out from under it
+    };
+    const Caso casos[] = {
+        {"a low ceiling: stands once out from under it", 1.6f, 1, true, true},
+        {"a second press takes the wish back", 1.6f, 2, true, false},
+        {"a ceiling high enough: stands on the spot", 2.2f, 1, false, true},
+    };
+    AudioClips::Register({"levantarse", 0.3f});
+    mov->sourceJugador3D = world.CreateObject("Voz").AddComponent<AudioSource>();
+    mov->sonidoLevantarse = AudioClips::Find("levantarse");
+    constexpr float kLado = 3;  // the box is 3 m across, centred over the player
+    float z = -12;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        z += 8;
+        Input::Reset();
+        mov->ReiniciarJugadorParaNuevoDia();
+        mov->transform().SetPosition({0, 1.02f, z});
+        Physics::SyncTransforms();
+        mov->ToggleCrouch();
+        Step(180);
+        ASSERT_NEAR(controller->height, 1.2f, 1e-3);
+        GameObject& techo = world.CreateObject("Techo");
+        techo.transform().SetPosition({0, c.bajoDelTecho + 0.1f, z});
+        techo.AddComponent<BoxCollider>().size = {kLado, 0.2f, kLado};
+        world.Awaken();
+        Step();
+
+        float pieMasBajo = Position().y;
+        auto paso = [&] {
+            Step();
+            pieMasBajo = std::min(pieMasBajo, Position().y + controller->center.y - controller->height / 2);
+        };
+        for (int i = 0; i < c.pulsaciones; ++i)
+            mov->ToggleCrouch();
+        const bool sonoAlPulsar = mov->sourceJugador3D->IsPlaying();
+        for (int i = 0; i < 60; ++i)
+            paso();
+        EXPECT_EQ(mov->EstaAgachado(), c.esperaDebajo);
+        EXPECT_EQ(sonoAlPulsar, !c.esperaDebajo) << "the stand-up sound comes with standing up";
+        if (c.esperaDebajo) {
+            EXPECT_NEAR(controller->height, 1.2f, 1e-3);
+        }
+
+        // Out from under it sideways, at crouching speed.
+        Input::SetAxis("Horizontal", 1);
+        float xAlLevantarse = -1;
+        for (int i = 0; i < 180; ++i) {
+            const bool agachado = mov->EstaAgachado();
+            paso();
+            if (agachado && !mov->EstaAgachado()) {
+                xAlLevantarse = Position().x;
+                EXPECT_TRUE(mov->sourceJugador3D->IsPlaying());
+            }
+        }
+        Input::SetAxis("Horizontal", 0);
+        Step(120);
+        EXPECT_EQ(mov->EstaAgachado(), !c.dePieFuera);
+        if (c.esperaDebajo && c.dePieFuera) {
+            EXPECT_GE(xAlLevantarse, kLado / 2 + controller->radius - 0.05f) << "only once the capsule fits";
+        }
+        EXPECT_NEAR(controller->height, c.dePieFuera ? 2.0f : 1.2f, 1e-3);
+        EXPECT_NEAR(Position().y, c.dePieFuera ? 1.02f : 0.62f, 0.05f) << "the feet on the floor";
+        EXPECT_GT(pieMasBajo, -0.02f) << "never through the floor";
+    }
 }
 
 TEST_F(JugadorMovimientoTest, OnTheLadderInMidAirThePlayerNeitherFallsNorWalks) {

@@ -1,12 +1,14 @@
 // Navigation: the bake from static colliders, agents walking it, carving obstacles and off-mesh links.
 #include <gtest/gtest.h>
 
+#include <gmock/gmock.h>
 #include "TestSupport.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -16,9 +18,11 @@
 #include "platform/navigation/NavMeshObstacle.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
 
 using namespace platform;
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -591,6 +595,284 @@ stoppingDistance = 0.5
     ASSERT_TRUE(NavMesh::CalculatePath({4, -1, 1}, {-4, 0, 1}, back));
     EXPECT_EQ(back.status, NavMeshPathStatus::PathPartial);
 }
+
+// ---------------------------------------------------------------- numbers the bake cannot take
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+bool IsFinite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+template <class Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
+    std::string name = param.param.what;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+class NavRefusedBake;
+
+struct RefusalCase {
+    const char* what;
+    // Spoils the scene; returns what puts it right again.
+    std::function<std::function<void()>(NavRefusedBake&)> spoil;
+    std::vector<std::string> named;  // in the message
+};
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+// A 10 x 10 m floor, the settings and an agent, not yet baked; each case spoils it one way.
+class NavRefusedBake : public NavigationTest, public ::testing::WithParamInterface<RefusalCase> {
+  public:
+    using NavigationTest::Box;
+    using NavigationTest::Floor;
+    void SetUp() override {
+        Floor(-5, 5, -5, 5);
+        settings = &world.CreateObject("Nav").AddComponent<NavMeshSettings>();
+        agent = &Agent({0, 0, 0});
+    }
+    NavMeshSettings* settings = nullptr;
+    NavMeshAgent* agent = nullptr;
+};
+
+// A refusal comes before any work (a bake that ran would take seconds and gigabytes, or crash), names
+// what is at fault, and leaves nothing walkable, without a crash, until the scene is put right.
+TEST_P(NavRefusedBake, ABakeItCannotBuildIsRefusedNamingWhatIsAtFault) {
+    const std::function<void()> mend = GetParam().spoil(*this);
+    auto& nav = world.System<NavMeshSystem>();
+    try {
+        Step();  // the agent's first frame bakes
+        nav.EnsureBuilt();
+        ADD_FAILURE() << "baked";
+    } catch (const SceneDataError& e) {
+        for (const std::string& part : GetParam().named)
+            EXPECT_THAT(e.what(), HasSubstr(part));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "not a SceneDataError: " << e.what();
+    }
+    EXPECT_FALSE(nav.IsBuilt());
+    NavMeshHit hit;
+    NavMeshPath path;
+    EXPECT_FALSE(nav.SamplePosition({1, 0, 1}, hit, 1));
+    EXPECT_FALSE(nav.CalculatePath({-3, 0, -3}, {3, 0, -3}, path));
+    Step(3);  // the agent finds no mesh and stands
+    EXPECT_FALSE(agent->isOnNavMesh);
+
+    mend();
+    nav.Invalidate();
+    EXPECT_TRUE(nav.EnsureBuilt()) << "put right, it bakes again";
+    EXPECT_TRUE(nav.SamplePosition({1, 0, 1}, hit, 1));
+}
+
+std::function<void()> Wall(NavRefusedBake& t, Vec3 at) {
+    BoxCollider& box = t.Box(at, {4, 3, 0.2f}, "Lejos");
+    return [&box] { box.gameObject().SetActive(false); };
+}
+std::function<void()> Moved(NavRefusedBake& t, std::function<void(Transform&)> move) {
+    BoxCollider& box = t.Box({0, 1.5f, 3}, {4, 3, 0.2f}, "Muro");
+    move(box.transform());
+    return [&box] { box.gameObject().SetActive(false); };
+}
+std::function<void()> Setting(NavRefusedBake& t, float NavMeshSettings::*field, float value) {
+    const float old = t.settings->*field;
+    t.settings->*field = value;
+    return [&t, field, old] { t.settings->*field = old; };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NavRefusals, NavRefusedBake,
+    ::testing::Values(
+        RefusalCase{"a wall moved to z = 1e9",
+                    [](NavRefusedBake& fx) {
+                        return Wall(fx, {0, 1.5f, 1e9f});
+                    },
+                    {"'Lejos'", "'BoxCollider'", "z = 1e+09", "1000 m"}},
+        RefusalCase{"a wall moved to z = 2e8",
+                    [](NavRefusedBake& fx) {
+                        return Wall(fx, {0, 1.5f, 2e8f});
+                    },
+                    {"'Lejos'", "z = 2e+08"}},
+        RefusalCase{"a wall just out of reach",
+                    [](NavRefusedBake& fx) {
+                        return Wall(fx, {-1001, 1.5f, 0});
+                    },
+                    {"'Lejos'", "x = -100"}},
+        RefusalCase{"a position that is not a number",
+                    [](NavRefusedBake& fx) {
+                        return Moved(fx, [](Transform& m) { m.SetPosition({kNaN, 0, 0}); });
+                    },
+                    {"'Muro'", "'BoxCollider'", "not a finite number"}},
+        RefusalCase{"a rotation by an infinite angle",
+                    [](NavRefusedBake& fx) {
+                        return Moved(fx, [](Transform& m) { m.SetRotation(Quat::Euler(kInfinity, 90, 0)); });
+                    },
+                    {"'Muro'", "not a finite number"}},
+        RefusalCase{"a scale that takes the corners past float range",
+                    [](NavRefusedBake& fx) {
+                        return Moved(fx, [](Transform& m) { m.SetLocalScale({3e38f, 1, 1}); });
+                    },
+                    {"'Muro'", "not a finite number"}},
+        RefusalCase{"a floor of more cells than a bake may have",
+                    [](NavRefusedBake& fx) {
+                        BoxCollider& box = fx.Floor(-250, 250, -250, 250);
+                        return std::function<void()>([&box] { box.gameObject().SetActive(false); });
+                    },
+                    {"500 by 500 m", "'Floor'", "cellSize 0.1", "16777216"}},
+        RefusalCase{"cells too fine for a house-sized floor",
+                    [](NavRefusedBake& fx) {
+                        BoxCollider& box = fx.Floor(-100, 100, -100, 100);
+                        auto fine = Setting(fx, &NavMeshSettings::cellSize, 0.04f);
+                        return std::function<void()>(
+                            [&box, fine] { box.gameObject().SetActive(false), fine(); });
+                    },
+                    {"200 by 200 m", "cellSize 0.04", "16777216"}},
+        RefusalCase{"a world taller than the cells stack",
+                    [](NavRefusedBake& fx) {
+                        BoxCollider& box = fx.Box({0, 250, 4}, {1, 500, 1}, "Torre");
+                        return std::function<void()>([&box] { box.gameObject().SetActive(false); });
+                    },
+                    {"tall", "'Torre'", "8191 cells of cellHeight 0.05"}},
+        RefusalCase{"an agent radius wider than a tile's border",
+                    [](NavRefusedBake& fx) { return Setting(fx, &NavMeshSettings::agentRadius, 1e30f); },
+                    {"'Nav'", "'NavMeshSettings'", "agentRadius 1e+30"}},
+        RefusalCase{"an agent taller than the cells stack",
+                    [](NavRefusedBake& fx) { return Setting(fx, &NavMeshSettings::agentHeight, 1e6f); },
+                    {"'NavMeshSettings'", "agentHeight"}},
+        RefusalCase{"a cell size that is not a number",
+                    [](NavRefusedBake& fx) { return Setting(fx, &NavMeshSettings::cellSize, kNaN); },
+                    {"'NavMeshSettings'", "cellSize is not a finite number"}}),
+    CaseName<RefusalCase>);
+
+// After a good bake, numbers that came out of range at run time (a script, a physics blow-up) reach
+// the queries, the agents, the obstacles and the links: nothing may crash, hang or spread them.
+class NavRunTimeNumbers;
+
+struct RunTimeCase {
+    const char* what;
+    std::function<void(NavRunTimeNumbers&)> run;
+};
+void PrintTo(const RunTimeCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class NavRunTimeNumbers : public NavigationTest, public ::testing::WithParamInterface<RunTimeCase> {
+  public:
+    using NavigationTest::Step;
+    using NavigationTest::world;
+    void SetUp() override {
+        Floor(-5, 5, -5, 5);
+        agent = &Agent({-3, 0, -3});
+        Start();
+    }
+    // The mesh still answers as it did.
+    void ExpectMeshStillWorks() {
+        NavMeshPath path;
+        ASSERT_TRUE(NavMesh::CalculatePath({-3, 0, -3}, {3, 0, 3}, path));
+        EXPECT_EQ(path.status, NavMeshPathStatus::PathComplete);
+        ASSERT_TRUE(agent->Warp({-3, 0, 3}));
+        ASSERT_TRUE(agent->SetDestination({3, 0, 3}));
+        StepUntil([&] { return !agent->hasPath && !agent->pathPending; }, kWalkLimit);
+        EXPECT_LT(FlatDistance(agent->transform().Position(), {3, 0, 3}), 0.05f);
+    }
+    NavMeshAgent* agent = nullptr;
+};
+
+TEST_P(NavRunTimeNumbers, NumbersOutOfRangeAtRunTimeNeitherCrashNorSpread) {
+    GetParam().run(*this);
+    ExpectMeshStillWorks();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NavRunTime, NavRunTimeNumbers,
+    ::testing::Values(
+        RunTimeCase{"queries from a point that is not a number",
+                    [](NavRunTimeNumbers&) {
+                        NavMeshHit hit;
+                        NavMeshPath path;
+                        EXPECT_FALSE(NavMesh::SamplePosition({kNaN, 0, 0}, hit, 1));
+                        EXPECT_FALSE(NavMesh::CalculatePath({0, kNaN, 0}, {1, 0, 1}, path));
+                        EXPECT_FALSE(NavMesh::CalculatePath({1, 0, 1}, {0, 0, kInfinity}, path));
+                    }},
+        RunTimeCase{"queries from far out",
+                    [](NavRunTimeNumbers&) {
+                        NavMeshHit hit;
+                        NavMeshPath path;
+                        EXPECT_FALSE(NavMesh::SamplePosition({3e38f, 0, 0}, hit, kInfinity));
+                        EXPECT_FALSE(NavMesh::CalculatePath({-3e38f, 0, 3e38f}, {1, 0, 1}, path));
+                    }},
+        RunTimeCase{
+            "a sample that may reach any distance",
+            [](NavRunTimeNumbers&) {
+                NavMeshHit hit;
+                ASSERT_TRUE(NavMesh::SamplePosition({1, 0.5f, 1}, hit, kInfinity));
+                EXPECT_NEAR(hit.position.x, 1, 1e-3f);
+                EXPECT_NEAR(hit.position.z, 1, 1e-3f);
+                ASSERT_TRUE(NavMesh::SamplePosition({1, 0, 2000}, hit, kInfinity)) << "from out of the world";
+                EXPECT_NEAR(hit.position.z, 4.6f, 0.1f);
+            }},
+        RunTimeCase{"an agent moved to a point that is not a number",
+                    [](NavRunTimeNumbers& fx) {
+                        fx.agent->transform().SetPosition({kNaN, 0, 0});
+                        fx.Step(3);
+                        EXPECT_TRUE(IsFinite(fx.agent->transform().Position()));
+                    }},
+        RunTimeCase{"an agent sent to a point that is not a number",
+                    [](NavRunTimeNumbers& fx) {
+                        EXPECT_FALSE(fx.agent->SetDestination({kNaN, 0, 0}));
+                        fx.agent->destination = {0, kInfinity, 0};
+                        fx.Step(3);
+                        EXPECT_FALSE(fx.agent->hasPath);
+                        EXPECT_TRUE(IsFinite(fx.agent->transform().Position()));
+                    }},
+        RunTimeCase{"an agent whose speed is past what a float can square",
+                    [](NavRunTimeNumbers& fx) {
+                        fx.agent->velocity = {3e38f, 0, 3e38f};
+                        fx.Step(3);
+                        EXPECT_TRUE(IsFinite(fx.agent->transform().Position()));
+                    }},
+        RunTimeCase{"an obstacle at a point that is not a number",
+                    [](NavRunTimeNumbers& fx) {
+                        GameObject& g = fx.world.CreateObject("Puerta");
+                        g.transform().SetPosition({kNaN, 0, 0});
+                        g.AddComponent<NavMeshObstacle>();
+                        fx.Step(3);
+                    }},
+        RunTimeCase{
+            "an obstacle a billion metres wide",
+            [](NavRunTimeNumbers& fx) {
+                GameObject& g = fx.world.CreateObject("Puerta");
+                auto& obstacle = g.AddComponent<NavMeshObstacle>();
+                obstacle.size = {2e9f, 4, 2e9f};
+                fx.Step(2);
+                NavMeshPath path;
+                EXPECT_FALSE(NavMesh::CalculatePath({-3, 0, -3}, {3, 0, 3}, path)) << "it carves all of it";
+                obstacle.SetEnabled(false);
+                fx.Step(2);
+            }},
+        RunTimeCase{"an obstacle far out and as wide as float range",
+                    [](NavRunTimeNumbers& fx) {
+                        GameObject& g = fx.world.CreateObject("Puerta");
+                        g.transform().SetPosition({1e30f, 0, 0});
+                        g.AddComponent<NavMeshObstacle>().size = {3e38f, 3e38f, 3e38f};
+                        fx.Step(3);
+                        g.SetActive(false);
+                    }},
+        RunTimeCase{"links whose ends are not numbers or far out",
+                    [](NavRunTimeNumbers& fx) {
+                        auto& bad = fx.world.CreateObject("Salto").AddComponent<NavMeshLink>();
+                        bad.startPoint = {kNaN, 0, 0};
+                        auto& far = fx.world.CreateObject("Salto").AddComponent<NavMeshLink>();
+                        far.startPoint = {1e30f, 0, -1e30f};
+                        far.endPoint = {3e38f, 0, 0};
+                        fx.Step(3);
+                        bad.SetEnabled(false), far.SetEnabled(false);
+                        fx.Step();
+                    }}),
+    CaseName<RunTimeCase>);
 
 // A furnished two-storey house of about 3000 boxes, roughly 40 x 30 m.
 void BuildHouse(World& world) {

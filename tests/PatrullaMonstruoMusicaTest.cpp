@@ -6,6 +6,7 @@
 #include "MonstruoFixture.h"
 #include "TestSupport.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,83 @@ TEST_F(PatrullaMonstruoMusicaTest, AChaseCutsTheBreathShortAndKeepsItQuiet) {
     EXPECT_FALSE(fuente->IsPlaying());
     for (int frame = 0; frame < 120; ++frame)
         EXPECT_FALSE(Respira());
+}
+
+}  // namespace
+
+namespace {
+
+// A chase can end anywhere in its change of music, even before the calm clip has faded out. Whatever
+// the moment, the calm clip comes back at full volume within one change, without a jump in volume,
+// and stays through the search and the patrol after it.
+TEST_F(PatrullaMonstruoMusicaTest, CalmMusicReturnsWhereverInTheFadeTheChaseEnds) {
+    struct Caso {
+        const char* que;
+        double persecucion;  // seconds from the chase's start to the search
+        bool suenaLaCaza;    // the chase clip got to play
+    };
+    const Caso casos[] = {
+        {"at once", 0.05, false},
+        {"a quarter into the change", 0.3, false},
+        {"just before the silence", 0.55, false},
+        {"just after the silence", 0.65, true},
+        {"three quarters in", 0.9, true},
+        {"after the change", 2.0, true},
+    };
+    AudioClips::Register({"calma", 60});
+    AudioClips::Register({"caza", 60});
+    Monstruo({{12, 0, 0}, {-12, 0, 0}}, 2, 1000);
+    auto& musica = world.CreateObject("Musica").AddComponent<AudioSource>();
+    musica.playOnAwake = false;
+    musica.volume = 0.8f;
+    monstruo->fuenteMusica = musica;
+    monstruo->musicaAmbientalLimpia = AudioClips::Find("calma");
+    monstruo->musicaPersecucionFrita = AudioClips::Find("caza");
+    Step();
+    ASSERT_EQ(musica.clip, monstruo->musicaAmbientalLimpia);
+    const float lleno = 0.8f;
+    // The most a change moves the volume in one frame: full scale in half the fade.
+    const float paso = lleno * static_cast<float>(kFrameTime) / (monstruo->duracionFade / 2) + 1e-4f;
+
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        ASSERT_NE(monstruo->EstadoActual(), Estado::Persiguiendo);
+        bool sonoLaCaza = false;
+        float antes = musica.volume;
+        // A change takes its first step in the call that starts it, then one a frame.
+        auto mira = [&] {
+            EXPECT_LE(std::fabs(musica.volume - antes), paso) << "no jump in volume";
+            antes = musica.volume;
+            sonoLaCaza = sonoLaCaza || musica.clip == monstruo->musicaPersecucionFrita;
+        };
+        auto frame = [&] {
+            Step();
+            mira();
+        };
+        monstruo->RecibirSonido(monstruo->transform().Position() + Vec3(0, 0, 1), 1);
+        ASSERT_EQ(monstruo->EstadoActual(), Estado::Persiguiendo);
+        mira();
+        for (int i = FramesIn(c.persecucion); i > 0; --i)
+            frame();
+        monstruo->PerderAlJugador();
+        mira();
+        int vuelta = 0;
+        while (!(musica.clip == monstruo->musicaAmbientalLimpia && musica.volume == lleno) && vuelta < 600) {
+            frame();
+            ++vuelta;
+        }
+        EXPECT_LE(vuelta * kFrameTime, monstruo->duracionFade + 2 * kFrameTime) << "within one change";
+        EXPECT_EQ(sonoLaCaza, c.suenaLaCaza);
+
+        // Through the search and back on patrol, the calm clip plays on at full volume.
+        for (int i = 0; i < 20 * 60 && monstruo->EstadoActual() != Estado::Caminando; ++i)
+            frame();
+        ASSERT_EQ(monstruo->EstadoActual(), Estado::Caminando);
+        Step(120);
+        EXPECT_EQ(musica.clip, monstruo->musicaAmbientalLimpia);
+        EXPECT_TRUE(musica.IsPlaying());
+        EXPECT_FLOAT_EQ(musica.volume, lleno);
+    }
 }
 
 }  // namespace

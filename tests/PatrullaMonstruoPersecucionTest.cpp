@@ -12,6 +12,7 @@
 
 #include "monster/PatrullaMonstruo.h"
 #include "monster/TrampaDeRuido.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/Random.h"
 #include "platform/navigation/NavMesh.h"
@@ -197,6 +198,73 @@ TEST_F(PatrullaMonstruoPersecucionTest,
     EXPECT_EQ(monstruo->EstadoActual(), Estado::Caminando);
     EXPECT_TRUE(agente->destination == puntos_[1] || agente->destination == puntos_[2])
         << "a random waypoint other than the current one (0)";
+}
+
+// A player in view but out of reach is given up after a few seconds of getting no closer, as a lost
+// player is; one who can be reached is chased as long as it is seen, however far ahead it runs.
+TEST_F(PatrullaMonstruoPersecucionTest, AChaseGivesUpOnAPlayerItCannotReachButNotOnOneItCan) {
+    // A crate 1 m high: the monster cannot climb it nor reach the top of it from beside it.
+    GameObject& caja = world.CreateObject("Caja");
+    caja.transform().SetPosition({0, 0.5f, 16});
+    caja.AddComponent<BoxCollider>().size = {2, 1, 2};
+    // The search and the patrol after it keep the crate in view, straight ahead to the north.
+    Monstruo({{0, 0, 4}, {0, 0, -10}});
+    monstruo->velocidadPersiguiendo = 0.8f;  // slower than the player
+    AudioClips::Register({"grito", 1});
+    monstruo->fuentePrincipal = world.CreateObject("Voz").AddComponent<AudioSource>();
+    monstruo->sonidoDeteccion = AudioClips::Find("grito");
+    int gritos = 0;
+    bool gritaba = false;
+    auto frame = [&] {
+        Step();
+        const bool grita = testsupport::FieldValue<bool>(*monstruo, "yaGritoAlerta");
+        gritos += grita && !gritaba;
+        gritaba = grita;
+    };
+
+    // Ahead of it on the floor, walking away at 1 m/s: chased all along.
+    Colocar({0, 0, 4});
+    frame();
+    ASSERT_EQ(monstruo->EstadoActual(), Estado::Persiguiendo);
+    for (int i = FramesIn(8); i > 0; --i) {
+        Colocar(Jugador() + Vec3(0, 0, static_cast<float>(kFrameTime)));
+        frame();
+        ASSERT_EQ(monstruo->EstadoActual(), Estado::Persiguiendo) << "at " << Jugador().z << " m";
+    }
+
+    // On top of the crate, in full view: the monster comes as near as it can, then gives up.
+    Colocar({0, 1, 16});
+    double quieto = 0;
+    float cerca = Vec3::Distance(Yo(), Jugador());
+    const int frames = StepUntil(
+        [&] {
+            const float d = Vec3::Distance(Yo(), Jugador());
+            quieto = d < cerca - 0.05f ? 0 : quieto + kFrameTime;
+            cerca = std::min(cerca, d);
+            return monstruo->EstadoActual() != Estado::Persiguiendo;
+        },
+        kPaciencia);
+    ASSERT_EQ(monstruo->EstadoActual(), Estado::Buscando) << "after " << frames * kFrameTime << " s";
+    EXPECT_FALSE(testsupport::FieldValue<bool>(*monstruo, "ejecutandoScreamer"));
+    EXPECT_GT(cerca, monstruo->distanciaParaMatar);
+    EXPECT_GE(quieto, 2.0) << "it gave up only once it got no closer";
+    EXPECT_LE(quieto, 5.0);
+
+    // It does not take the chase up again while the player stays up there, seen again and again...
+    int vistas = 0;
+    for (int i = FramesIn(20); i > 0; --i) {
+        frame();
+        ASSERT_NE(monstruo->EstadoActual(), Estado::Persiguiendo) << "while out of reach";
+        vistas += monstruo->viendoAlJugador;
+    }
+    EXPECT_GT(vistas * kFrameTime, 2.0) << "in view again and again";
+    EXPECT_EQ(gritos, 1);
+    // ...and does as soon as the player comes down where it can be caught.
+    Colocar(Yo() + monstruo->transform().Forward() * 3);
+    for (int i = FramesIn(0.5); i > 0 && monstruo->EstadoActual() != Estado::Persiguiendo; --i)
+        frame();
+    EXPECT_EQ(monstruo->EstadoActual(), Estado::Persiguiendo);
+    EXPECT_EQ(gritos, 2);
 }
 
 TEST_F(PatrullaMonstruoPersecucionTest, ASoundSearchRunsWithoutInspectionAndASecondSoundRestartsTheStay) {

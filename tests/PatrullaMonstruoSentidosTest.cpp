@@ -41,12 +41,13 @@ class MonstruoTest : public testsupport::WorldFixture {
     }
     void TearDown() override { Preferences::Global().DeleteKey(ClavesPreferencias::KEY_DIFICULTAD); }
     void Colocar(Vec3 jugadorEn) { jugador->transform().SetPosition(jugadorEn); }
-    void Pared(Vec3 centro, Vec3 tamano) {
+    GameObject& Pared(Vec3 centro, Vec3 tamano) {
         GameObject& pared = world.CreateObject("Pared");
         pared.SetLayer(kParedes);
         pared.transform().SetPosition(centro);
         pared.AddComponent<BoxCollider>().size = tamano;
         world.Awaken();
+        return pared;
     }
     GameManager& RunManager(int dificultad) {
         Preferences::Global().SetInt(ClavesPreferencias::KEY_DIFICULTAD, dificultad);
@@ -100,6 +101,85 @@ TEST_F(MonstruoTest, WallsBlockSightButNotTheRearSense) {
     Colocar({0, 0, -2.4f});  // right behind it, through the wall
     Step(15);
     EXPECT_EQ(monstruo->EstadoActual(), Estado::Persiguiendo);
+}
+
+// The line of sight goes to the player's body, wherever the player's origin sits in its capsule.
+TEST_F(MonstruoTest, SightReachesThePlayersBodyThroughADoorwayWhereverItsOriginIs) {
+    struct Caso {
+        const char* que;
+        bool origenEnElCentro;  // else at the feet
+        float dintel;           // the doorway's height
+        float x;                // the player's side offset, 3 m beyond the doorway
+        bool visto;
+    };
+    const Caso casos[] = {
+        {"feet origin, 1.9 m doorway", false, 1.9f, 0, true},
+        {"centre origin, 1.9 m doorway", true, 1.9f, 0, true},
+        {"feet origin, 1.5 m doorway", false, 1.5f, 0, true},
+        {"centre origin, 1.5 m doorway", true, 1.5f, 0, true},
+        {"feet origin, behind the wall", false, 1.9f, 2.5f, false},
+        {"centre origin, behind the wall", true, 1.9f, 2.5f, false},
+    };
+    // A wall 3 m in front of the monster with a doorway 1.6 m wide; the lintel goes up to the ceiling.
+    auto& capsula = jugador->AddComponent<CharacterController>();
+    capsula.radius = 0.4f;
+    world.Awaken();
+    Pared({-4.4f, 1.5f, 3}, {7.2f, 3, 0.2f});
+    Pared({4.4f, 1.5f, 3}, {7.2f, 3, 0.2f});
+    GameObject* dintel = nullptr;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        if (dintel) world.DestroyImmediate(*dintel);
+        dintel = &Pared({0, (c.dintel + 3) / 2, 3}, {1.6f, 3 - c.dintel, 0.2f});
+        monstruo->PerderAlJugador();
+        monstruo->estadoActual = Estado::Caminando;
+        capsula.center = c.origenEnElCentro ? Vec3::Zero() : Vec3(0, 1, 0);
+        Colocar({c.x, c.origenEnElCentro ? 1.0f : 0.0f, 6});
+        Step(7);  // at least one vision update
+        EXPECT_EQ(monstruo->viendoAlJugador, c.visto);
+    }
+}
+
+// A player who stays close behind the monster with a wall between is one detection: one scream, one
+// chase, then a search that lasts. Stepping away and coming back is a new one.
+TEST_F(MonstruoTest, APlayerStayingCloseBehindAWallIsSensedOnceUntilItStepsAway) {
+    AudioClips::Register({"grito", 1});
+    monstruo->fuentePrincipal = world.CreateObject("Voz").AddComponent<AudioSource>();
+    monstruo->sonidoDeteccion = AudioClips::Find("grito");
+    world.Awaken();
+    Pared({0, 1.5f, -1}, {10, 3, 0.2f});
+    int gritos = 0, persecuciones = 0, cambios = 0;
+    bool gritaba = false;
+    Estado antes = monstruo->EstadoActual();
+    double persiguiendo = 0;
+    auto frames = [&](double segundos) {
+        for (int i = FramesIn(segundos); i > 0; --i) {
+            Step();
+            const bool grita = testsupport::FieldValue<bool>(*monstruo, "yaGritoAlerta");
+            gritos += grita && !gritaba;
+            gritaba = grita;
+            const Estado ahora = monstruo->EstadoActual();
+            cambios += ahora != antes;
+            persecuciones += ahora == Estado::Persiguiendo && antes != Estado::Persiguiendo;
+            if (ahora == Estado::Persiguiendo) persiguiendo += kFrameTime;
+            antes = ahora;
+        }
+    };
+    Colocar({0, 0, -2.4f});
+    frames(10);
+    EXPECT_EQ(gritos, 1);
+    EXPECT_EQ(persecuciones, 1);
+    EXPECT_EQ(cambios, 2) << "a chase, then a search that stays";
+    EXPECT_EQ(monstruo->EstadoActual(), Estado::Buscando);
+    EXPECT_GE(persiguiendo, 1.0) << "the chase it starts is a chase, not a blip";
+
+    Colocar({0, 0, -6});  // out of its personal space
+    frames(0.5);
+    Colocar({0, 0, -2.4f});
+    frames(10);
+    EXPECT_EQ(gritos, 2);
+    EXPECT_EQ(persecuciones, 2);
+    EXPECT_EQ(monstruo->EstadoActual(), Estado::Buscando);
 }
 
 TEST_F(MonstruoTest, ChaseEndsAfterFifteenUpdatesWithoutSight) {
@@ -192,6 +272,7 @@ class MusicaTest : public MonstruoTest {
         m->musicaPersecucionFrita = AudioClips::Find("caza");
         m->ignorarJugador = false;
         Step();
+        m->objetivo = nullptr;  // no player to lose: a chase lasts until it is called off
     }
     AudioSource* fuente = nullptr;
     PatrullaMonstruo* m = nullptr;
@@ -208,15 +289,6 @@ TEST_F(MusicaTest, AChaseFadesToSilenceInHalfTheFadeAndBackToFullVolumeAfterIt) 
     EXPECT_NEAR(fuente->volume, 0, 0.03f);
     EXPECT_EQ(fuente->clip, m->musicaPersecucionFrita);
     Step(37);  // 1.2 s
-    EXPECT_FLOAT_EQ(fuente->volume, 0.8f);
-}
-
-TEST_F(MusicaTest, ASearchRequestedEarlyInTheFadeIsIgnoredAndTheChaseClipStays) {
-    m->RecibirSonido(m->transform().Position() + Vec3(0, 0, 1), 1);
-    Step(20);
-    m->PerderAlJugador();  // the source still holds the calm clip: nothing to change
-    Step(120);
-    EXPECT_EQ(fuente->clip, m->musicaPersecucionFrita);
     EXPECT_FLOAT_EQ(fuente->volume, 0.8f);
 }
 

@@ -1,9 +1,11 @@
 #include "platform/core/Preferences.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <limits>
 #include <optional>
 #include <random>
@@ -322,6 +325,7 @@ std::string WithEntry(const std::string& entry) {
     return R"({"version":1,"values":{"dificultadJuego":{"int":3},)" + entry + "}}";
 }
 
+// Damage to the file's own shape: nothing in it can be trusted.
 INSTANTIATE_TEST_SUITE_P(
     Preferences, CorruptFileTest,
     ::testing::Values(CorruptCase{"Garbage", std::string("\x89PNG\r\n\x1a\n\0\0\xff garbage", 20)},
@@ -330,45 +334,247 @@ INSTANTIATE_TEST_SUITE_P(
                       CorruptCase{"TrailingJunk", kGoodStore + "}"}, CorruptCase{"ArrayAtTop", "[1,2,3]"},
                       CorruptCase{"NullAtTop", "null"},
                       CorruptCase{"ValuesNotObject", R"({"version":1,"values":[]})"},
+                      CorruptCase{"NoValues", R"({"version":1})"},
                       CorruptCase{"NoVersion", R"({"values":{"dificultadJuego":{"int":3}}})"},
                       CorruptCase{"FutureVersion", R"({"version":2,"values":{"dificultadJuego":{"int":3}}})"},
                       CorruptCase{"UnknownMember", R"({"version":1,"values":{},"extra":0})"},
-                      CorruptCase{"BareNumberEntry", WithEntry(R"("x":5)")},
-                      CorruptCase{"TwoTypes", WithEntry(R"("x":{"int":1,"float":1.0})")},
-                      CorruptCase{"TextType", WithEntry(R"("x":{"string":"hola"})")},
-                      CorruptCase{"EmptyEntry", WithEntry(R"("x":{})")},
-                      CorruptCase{"FractionInInt", WithEntry(R"("x":{"int":3.5})")},
-                      CorruptCase{"IntTooLarge", WithEntry(R"("x":{"int":2147483648})")},
-                      CorruptCase{"IntTooSmall", WithEntry(R"("x":{"int":-2147483649})")},
-                      CorruptCase{"BoolInInt", WithEntry(R"("x":{"int":true})")},
-                      CorruptCase{"TextInFloat", WithEntry(R"("x":{"float":"abc"})")},
-                      CorruptCase{"FloatOutOfRange", WithEntry(R"("x":{"float":1e300})")},
                       CorruptCase{"KeyNotUtf8", WithEntry("\"\xff\":{\"int\":1}")},
                       CorruptCase{"DeepNesting", std::string(100000, '[')}),
     [](const auto& param) { return std::string(param.param.name); });
 
-TEST_F(PreferencesTest, KeptAsideFilesAreNeverOverwritten) {
-    WriteRaw(dir_ / "prefs.json.corrupt-1", "primero");
-    WriteRaw(dir_ / "prefs.json.corrupt-2", "segundo");
-    WriteRaw(file_, "tercero");
-    { Preferences prefs(file_); }
-    WriteRaw(file_, "cuarto");
-    { Preferences prefs(file_); }
-    EXPECT_EQ(ReadRaw(dir_ / "prefs.json.corrupt-1"), "primero");
-    EXPECT_EQ(ReadRaw(dir_ / "prefs.json.corrupt-2"), "segundo");
-    EXPECT_EQ(ReadRaw(dir_ / "prefs.json.corrupt-3"), "tercero");
-    EXPECT_EQ(ReadRaw(dir_ / "prefs.json.corrupt-4"), "cuarto");
-    EXPECT_EQ(logged_.size(), 2u);
+// Good values around one bad one: every key a player would miss, achievements included.
+std::string AroundBadValue(const std::string& bad) {
+    return R"({"version":1,"values":{"Logro_Dificil":{"int":1},"dificultadJuego":{"int":3},)"
+           R"("sensibilidadCamara":)" +
+           bad + R"(,"volumen":{"float":0.5}}})";
 }
 
-TEST_F(PreferencesTest, PathThatIsNotAFileIsKeptAsideToo) {
-    fs::create_directory(file_);
+class BadValueTest : public PreferencesTest, public ::testing::WithParamInterface<CorruptCase> {};
+
+// One value we cannot use costs that key only: it reads as absent, the file stays where it is, and
+// the next save writes the store without it.
+TEST_P(BadValueTest, OnlyThatKeyIsAbsentAndTheNextSaveLeavesItOut) {
+    const std::string content = AroundBadValue(GetParam().content);
+    WriteRaw(file_, content);
+    const auto expectGoodKeys = [](const Preferences& prefs) {
+        EXPECT_EQ(prefs.GetInt("Logro_Dificil"), 1);
+        EXPECT_EQ(prefs.GetInt("dificultadJuego", 1), 3);
+        EXPECT_EQ(prefs.GetFloat("volumen"), 0.5f);
+        EXPECT_EQ(prefs.Entries().size(), 3u);
+    };
+    {
+        Preferences prefs(file_);
+        EXPECT_FALSE(prefs.HasKey("sensibilidadCamara"));
+        EXPECT_EQ(prefs.GetFloat("sensibilidadCamara", 150.f), 150.f);
+        expectGoodKeys(prefs);
+        ASSERT_EQ(logged_.size(), 1u);
+        EXPECT_NE(logged_[0].find(file_.string()), std::string::npos) << logged_[0];
+        EXPECT_NE(logged_[0].find("\"sensibilidadCamara\""), std::string::npos) << logged_[0];
+        EXPECT_EQ(logged_[0].find('\n'), std::string::npos);
+        EXPECT_EQ(FolderContents(dir_), std::vector<std::string>{"prefs.json"});
+        EXPECT_EQ(ReadRaw(file_), content);
+
+        prefs.SetInt("idiomaJuego", 1);
+        ASSERT_TRUE(prefs.Save());
+    }
+    EXPECT_EQ(nlohmann::json::parse(ReadRaw(file_)).at("values").count("sensibilidadCamara"), 0u);
+    logged_.clear();
+    Preferences reopened(file_);
+    EXPECT_TRUE(logged_.empty());
+    EXPECT_EQ(reopened.GetInt("idiomaJuego"), 1);
+    EXPECT_FALSE(reopened.HasKey("sensibilidadCamara"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Preferences, BadValueTest,
+    ::testing::Values(
+        CorruptCase{"FloatOutOfRange", R"({"float":1e300})"},
+        CorruptCase{"NegativeFloatOutOfRange", R"({"float":-1e39})"},
+        CorruptCase{"TextInFloat", R"({"float":"abc"})"}, CorruptCase{"BoolInFloat", R"({"float":false})"},
+        CorruptCase{"FractionInInt", R"({"int":2.5})"}, CorruptCase{"WholeFloatInInt", R"({"int":150.0})"},
+        CorruptCase{"IntTooLarge", R"({"int":2147483648})"},
+        CorruptCase{"IntTooSmall", R"({"int":-2147483649})"}, CorruptCase{"BoolInInt", R"({"int":true})"},
+        CorruptCase{"TextInInt", R"({"int":"150"})"}, CorruptCase{"NullInInt", R"({"int":null})"},
+        CorruptCase{"ArrayInInt", R"({"int":[150]})"}, CorruptCase{"BareNumberEntry", "150"},
+        CorruptCase{"NullEntry", "null"}, CorruptCase{"TwoTypes", R"({"int":1,"float":1.0})"},
+        CorruptCase{"TextType", R"({"string":"hola"})"}, CorruptCase{"EmptyEntry", "{}"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(PreferencesTest, SeveralBadValuesAreReportedInOneLine) {
+    WriteRaw(file_, R"({"version":1,"values":{"a":{"int":2.5},"b":{"int":1},"c":{"float":1e300}}})");
     Preferences prefs(file_);
-    EXPECT_EQ(logged_.size(), 1u);
-    EXPECT_TRUE(fs::is_directory(dir_ / "prefs.json.corrupt-1"));
-    prefs.SetInt("a", 1);
-    EXPECT_TRUE(prefs.Save());
-    EXPECT_EQ(Preferences(file_).GetInt("a"), 1);
+    EXPECT_EQ(prefs.GetInt("b"), 1);
+    EXPECT_FALSE(prefs.HasKey("a"));
+    EXPECT_FALSE(prefs.HasKey("c"));
+    ASSERT_EQ(logged_.size(), 1u);
+    EXPECT_NE(logged_[0].find("\"a\""), std::string::npos) << logged_[0];
+    EXPECT_NE(logged_[0].find("\"c\""), std::string::npos) << logged_[0];
+}
+
+// A phone whose file keeps breaking must not fill up with copies: the newest few stay, the oldest
+// go, and none is ever written over.
+TEST_F(PreferencesTest, OnlyTheNewestUnusableFilesAreKept) {
+    constexpr std::size_t kKept = 3;
+    WriteRaw(dir_ / "prefs.json.corrupt-1", "de un arranque anterior");
+    WriteRaw(dir_ / "prefs.json.corrupt-notas", "not one of ours");
+    std::vector<std::pair<std::string, std::string>> kept = {
+        {"prefs.json.corrupt-1", "de un arranque anterior"}};
+    for (int i = 1; i <= 8; ++i) {
+        const std::string content = "roto " + std::to_string(i);
+        WriteRaw(file_, content);
+        { Preferences prefs(file_); }
+        kept.emplace_back("prefs.json.corrupt-" + std::to_string(i + 1), content);
+        if (kept.size() > kKept) kept.erase(kept.begin());
+
+        std::vector<std::string> expected = {"prefs.json.corrupt-notas"};
+        for (const auto& [name, bytes] : kept) {
+            expected.push_back(name);
+            EXPECT_EQ(ReadRaw(dir_ / name), bytes) << "after " << i;
+        }
+        std::sort(expected.begin(), expected.end());
+        ASSERT_EQ(FolderContents(dir_), expected) << "after " << i;
+    }
+    EXPECT_EQ(logged_.size(), 8u);
+}
+
+// Opens the pipe's writing end if `read` is still blocked on it after a while, so that it returns.
+// True when that was needed: the game would have hung.
+template <class Read>
+bool HangsOnPipe(const fs::path& pipe, Read&& read) {
+    std::promise<void> finished;
+    std::future<void> done = finished.get_future();
+    bool hung = false;
+    std::thread watch([&] {
+        if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return;
+        hung = true;
+        const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    });
+    read();
+    finished.set_value();
+    watch.join();
+    return hung;
+}
+
+// A folder or a pipe where the file belongs was never a store: it goes aside like a broken file, the
+// game starts at once, and the next save puts a real file in its place.
+TEST_F(PreferencesTest, PathThatIsNotAFileIsKeptAsideToo) {
+    const std::pair<const char*, bool (*)(const fs::path&)> kinds[] = {
+        {"folder", [](const fs::path& p) { return fs::create_directory(p); }},
+        {"pipe", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0600) == 0; }},
+    };
+    for (const auto& [kind, make] : kinds) {
+        SCOPED_TRACE(kind);
+        fs::remove_all(file_);
+        fs::remove_all(dir_ / "prefs.json.corrupt-1");
+        logged_.clear();
+        ASSERT_TRUE(make(file_));
+        std::optional<Preferences> prefs;
+        ASSERT_FALSE(HangsOnPipe(file_, [&] { prefs.emplace(file_); }))
+            << "opening the store waited on the pipe";
+        EXPECT_TRUE(prefs->Entries().empty());
+        EXPECT_EQ(logged_.size(), 1u);
+        const auto kept = fs::symlink_status(dir_ / "prefs.json.corrupt-1").type();
+        EXPECT_EQ(kept, std::string_view(kind) == "folder" ? fs::file_type::directory : fs::file_type::fifo);
+        prefs->SetInt("a", 1);
+        EXPECT_TRUE(prefs->Save());
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file_)));
+        EXPECT_EQ(Preferences(file_).GetInt("a"), 1);
+    }
+}
+
+// A link where the file belongs may be the player's own arrangement: it is not followed, not moved
+// and not replaced. This run plays on defaults and saves nothing.
+TEST_F(PreferencesTest, LinkInPlaceOfTheFileIsLeftAloneAndNeverWritten) {
+    const fs::path elsewhere = dir_ / "otro" / "prefs.json";
+    fs::create_directories(elsewhere.parent_path());
+    WriteRaw(elsewhere, kGoodStore);
+    const std::pair<const char*, fs::path> targets[] = {{"to a store", elsewhere},
+                                                        {"dangling", dir_ / "nada"}};
+    for (const auto& [name, target] : targets) {
+        SCOPED_TRACE(name);
+        fs::remove(file_);
+        logged_.clear();
+        fs::create_symlink(target, file_);
+        {
+            Preferences prefs(file_);
+            EXPECT_TRUE(prefs.Entries().empty());
+            ASSERT_EQ(logged_.size(), 1u);
+            EXPECT_NE(logged_[0].find("symbolic link"), std::string::npos) << logged_[0];
+            prefs.SetInt("dificultadJuego", 0);
+            EXPECT_FALSE(prefs.Save());
+            EXPECT_EQ(logged_.size(), 1u);
+        }
+        EXPECT_TRUE(fs::is_symlink(file_));
+        EXPECT_EQ(fs::read_symlink(file_), target);
+        EXPECT_FALSE(fs::exists(dir_ / "nada"));
+        EXPECT_EQ(ReadRaw(elsewhere), kGoodStore);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "prefs.json.corrupt-1")));
+    }
+}
+
+// A link put in place while the game runs is replaced by the save like any file; what it pointed at
+// is never written.
+TEST_F(PreferencesTest, SaveReplacesALinkAndNeverWritesThroughIt) {
+    const fs::path elsewhere = dir_ / "otro.json";
+    WriteRaw(elsewhere, "not to be touched");
+    Preferences prefs(file_);
+    fs::create_symlink(elsewhere, file_);
+    prefs.SetInt("dificultadJuego", 2);
+    ASSERT_TRUE(prefs.Save());
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file_)));
+    EXPECT_EQ(ReadRaw(elsewhere), "not to be touched");
+    EXPECT_EQ(Preferences(file_).GetInt("dificultadJuego"), 2);
+}
+
+// What a store saw when opened, changed and saved by a process that cannot read its file.
+struct Outcome {
+    std::size_t entries;
+    bool saved;
+    std::size_t logLines;
+};
+
+// A good file we are not allowed to read is not broken: it stays as it is, untouched by any save of
+// this run, and the game plays on defaults.
+TEST_F(PreferencesTest, FileThatCannotBeOpenedIsLeftInPlaceAndNeverWritten) {
+    WriteRaw(file_, kGoodStore);
+    // Someone else must be able to reach the folder (it would be the player's own on a phone).
+    fs::permissions(dir_, fs::perms::all);
+    fs::permissions(file_, fs::perms::none);
+
+    // Root reads anything, so the store is opened by a child that gives root up first.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(fds[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(77);
+        logged_.clear();
+        Preferences prefs(file_);
+        Outcome outcome{prefs.Entries().size(), false, 0};
+        prefs.SetInt("dificultadJuego", 0);
+        outcome.saved = prefs.Save();
+        outcome.logLines = logged_.size();
+        ::_exit(::write(fds[1], &outcome, sizeof outcome) == sizeof outcome ? 0 : 1);
+    }
+    ::close(fds[1]);
+    Outcome outcome{};
+    const bool reported = ::read(fds[0], &outcome, sizeof outcome) == sizeof outcome;
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "running as root and cannot give it up to test a denied read";
+    ASSERT_TRUE(reported);
+
+    EXPECT_EQ(outcome.entries, 0u);
+    EXPECT_FALSE(outcome.saved);
+    EXPECT_EQ(outcome.logLines, 1u);
+    EXPECT_EQ(FolderContents(dir_), std::vector<std::string>{"prefs.json"});
+    fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadRaw(file_), kGoodStore);
 }
 
 TEST_F(PreferencesTest, SaveCreatesMissingFolders) {

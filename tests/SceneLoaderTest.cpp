@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -67,9 +68,11 @@ class LoaderFixtureAll : public Component {
     LayerMask mask;
     OperationBinding onPing;
     OperationBinding onPick;
+    OperationBinding onWeigh;
     int runs = 0;
     int pings = 0;
     int picked = -1;
+    float weighed = 0;
 
     // What Awake saw: the scene's values must be in place before the first creation call.
     int countSeenInAwake = -1;
@@ -95,12 +98,15 @@ class LoaderFixtureAll : public Component {
         r.field("mask", mask);
         r.field("onPing", onPing);
         r.field("onPick", onPick);
+        r.field("onWeigh", onWeigh);
         r.state("runs", runs);
         r.operation("Ping", &LoaderFixtureAll::Ping);
         r.operation("Pick", &LoaderFixtureAll::Pick);
+        r.operation("Weigh", &LoaderFixtureAll::Weigh);
     }
     void Ping() { ++pings; }
     void Pick(int i) { picked = i; }
+    void Weigh(float w) { weighed = w; }
     void Awake() override { countSeenInAwake = count; }
 };
 DESVELO_COMPONENT(LoaderFixtureAll);
@@ -499,6 +505,46 @@ TEST(SceneLoaderTest, BadDataNamesTheFileLineObjectComponentAndField) {
         {"a surrogate written as UTF-8", prelude + all + "label = \xed\xa0\x80\n", 5, "Casa",
          "LoaderFixtureAll", "label"},
         {"an overlong slash", prelude + all + "label = \xc0\xaf\n", 5, "Casa", "LoaderFixtureAll", "label"},
+        // Numbers a float cannot hold, in every kind of field that holds floats.
+        {"nan for a float", prelude + all + "ratio = nan\n", 5, "Casa", "LoaderFixtureAll", "ratio"},
+        {"infinity for a float", prelude + all + "ratio = -Infinity\n", 5, "Casa", "LoaderFixtureAll",
+         "ratio"},
+        {"a float past float range", prelude + all + "ratio = 1e39\n", 5, "Casa", "LoaderFixtureAll",
+         "ratio"},
+        {"nan in a 2-vector", prelude + all + "aim = [nan, 0]\n", 5, "Casa", "LoaderFixtureAll", "aim"},
+        {"infinity in a 3-vector", prelude + all + "offset = [0, inf, 0]\n", 5, "Casa", "LoaderFixtureAll",
+         "offset"},
+        {"infinity in Euler angles", prelude + all + "turn = [Infinity, 90, 0]\n", 5, "Casa",
+         "LoaderFixtureAll", "turn"},
+        {"Euler angles past float range", prelude + all + "turn = [0, -4e38, 0]\n", 5, "Casa",
+         "LoaderFixtureAll", "turn"},
+        {"nan in a colour", prelude + all + "tint = [1, nan, 0]\n", 5, "Casa", "LoaderFixtureAll", "tint"},
+        {"past float range in a list of floats", prelude + all + "weights = [1, 1e39]\n", 5, "Casa",
+         "LoaderFixtureAll", "weights"},
+        {"nan position", prelude + "[Casa/Otra]\nposition = [nan, 0, 0]\n", 5, "Casa/Otra", "", "position"},
+        {"infinite rotation", prelude + "[Casa/Otra]\nrotation = [Infinity, 90, 0]\n", 5, "Casa/Otra", "",
+         "rotation"},
+        {"scale past float range", prelude + "[Casa/Otra]\nscale = [1, 1e39, 1]\n", 5, "Casa/Otra", "",
+         "scale"},
+        {"nan position from a preset",
+         "[!preset Lejos]\nposition = [0, 0, nan]\n" + prelude + "[Casa/Otra]\npreset = Lejos\n", 2,
+         "Casa/Otra", "", "position"},
+        // Whole numbers past int range, and numbers an operation's argument cannot be.
+        {"an enum number a whole turn past its values", prelude + all + "mode = 4294967297\n", 5, "Casa",
+         "LoaderFixtureAll", "mode"},
+        {"nan for an operation's number", prelude + all + "onWeigh = Casa:LoaderFixtureAll.Weigh(nan)\n", 5,
+         "Casa", "LoaderFixtureAll", "onWeigh"},
+        {"an operation's number past float range",
+         prelude + all + "onWeigh = Casa:LoaderFixtureAll.Weigh(1e39)\n", 5, "Casa", "LoaderFixtureAll",
+         "onWeigh"},
+        {"text for an operation's number", prelude + all + "onWeigh = Casa:LoaderFixtureAll.Weigh(mucho)\n",
+         5, "Casa", "LoaderFixtureAll", "onWeigh"},
+        {"an operation's whole number past int range",
+         prelude + all + "onPick = Casa:LoaderFixtureAll.Pick(3000000000)\n", 5, "Casa", "LoaderFixtureAll",
+         "onPick"},
+        {"a fraction for an operation's whole number",
+         prelude + all + "onPick = Casa:LoaderFixtureAll.Pick(2.5)\n", 5, "Casa", "LoaderFixtureAll",
+         "onPick"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -534,6 +580,47 @@ TEST(SceneLoaderTest, ObjectNamesThatAreNotUtf8AreDumpedWithTheReplacementCharac
     EXPECT_THAT(dump, HasSubstr("\"Casa\xef\xbf\xbd\""));
     EXPECT_THAT(dump, HasSubstr("\"Casa\xef\xbf\xbd/Hoja\xef\xbf\xbd\xef\xbf\xbd\""));
     EXPECT_THAT(dump, HasSubstr("\"Sano\xc3\xad\"")) << "valid UTF-8 is kept as it is";
+}
+
+// Floats come in finite and within float range; the largest float, as the dump writes it, still loads.
+TEST(SceneLoaderTest, FloatsAreFiniteAndWithinFloatRangeOrRefusedSayingWhatCame) {
+    struct Case {
+        const char* written;
+        bool loads;
+        float loaded;       // when it loads
+        const char* shown;  // in the message, when it does not
+    };
+    const float largest = std::numeric_limits<float>::max();
+    const Case cases[] = {
+        {"3.4028235e38", true, largest, ""},
+        {"-3.4028235e+38", true, -largest, ""},
+        {"1e-50", true, 0, ""},
+        {"18446744073709551616", true, 18446744073709551616.f, ""},
+        {"nan", false, 0, "got nan"},
+        {"-inf", false, 0, "got -inf"},
+        {"1e39", false, 0, "got 1e+39"},
+        {"3.5e38", false, 0, "got 3.5e+38"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        World w;
+        const std::string text = std::string("[Casa]\n[Casa:LoaderFixtureAll]\nratio = ") + c.written +
+                                 "\noffset = [0, " + c.written + ", 0]\n";
+        if (c.loads) {
+            Load(w, text);
+            EXPECT_EQ(AllOn(w, "Casa").ratio, c.loaded);
+            EXPECT_EQ(AllOn(w, "Casa").offset.y, c.loaded);
+            continue;
+        }
+        try {
+            Load(w, text);
+            ADD_FAILURE() << "loaded";
+        } catch (const SceneDataError& e) {
+            EXPECT_THAT(e.what(), HasSubstr("'ratio'"));
+            EXPECT_THAT(e.what(), HasSubstr("float range"));
+            EXPECT_THAT(e.what(), HasSubstr(c.shown));
+        }
+    }
 }
 
 TEST(SceneLoaderTest, UnknownSceneThrowsNamingIt) {

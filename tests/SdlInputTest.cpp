@@ -43,6 +43,12 @@ class SdlInputTest : public ::testing::Test {
         e.caxis.value = value;
         return e;
     }
+    static SDL_Event PadButton(Uint8 button) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERBUTTONDOWN;
+        e.cbutton.button = button;
+        return e;
+    }
     void Frame() {
         Input::EndFrame();
         input.BeginFrame(1.0f / 60);
@@ -118,6 +124,35 @@ TEST_F(SdlInputTest, GamepadLeftStickWalksAndRightStickLooks) {
     input.HandleEvent(Stick(SDL_CONTROLLER_AXIS_RIGHTX, 0));
     Frame();
     EXPECT_EQ(Input::Touches()[0].phase, TouchPhase::Ended);
+}
+
+// Crouching has two keys on a keyboard and a button on a gamepad; each presses the key name the
+// crouch button answers to, for that one frame.
+TEST_F(SdlInputTest, CrouchKeysAndThePadsRightStickPressNameTheirKeys) {
+    struct Case {
+        const char* what;
+        SDL_Event event;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"C", Key(SDL_KEYDOWN, SDLK_c), "C"},
+        {"left Ctrl", Key(SDL_KEYDOWN, SDLK_LCTRL), "LeftCtrl"},
+        {"right stick pressed", PadButton(SDL_CONTROLLER_BUTTON_RIGHTSTICK), "C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        input.HandleEvent(c.event);
+        input.BeginFrame(1.0f / 60);
+        EXPECT_TRUE(Input::GetKeyDown(c.key));
+        Frame();
+        EXPECT_FALSE(Input::GetKeyDown(c.key));
+        if (c.event.type == SDL_KEYDOWN) input.HandleEvent(Key(SDL_KEYUP, c.event.key.keysym.sym));
+    }
+    // The pad's other buttons leave the crouch alone.
+    input.HandleEvent(PadButton(SDL_CONTROLLER_BUTTON_A));
+    input.HandleEvent(PadButton(SDL_CONTROLLER_BUTTON_LEFTSTICK));
+    input.BeginFrame(1.0f / 60);
+    EXPECT_FALSE(Input::GetKeyDown("C"));
 }
 
 }  // namespace

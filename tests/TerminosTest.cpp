@@ -1,14 +1,17 @@
 // The game's term table against the scenes: every key a scene shows or hands to the message line has
-// a text in both languages, and the keys the code asks for by name are all there.
+// a text in both languages, the keys the code asks for by name are all there, every item says its
+// pick-up line, English is spelt one way and the achievements name the menu's difficulties.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "interaction/Interactuable.h"
 #include "localisation/ManejadorIdiomas.h"
 #include "localisation/TextoLocalizable.h"
 #include "platform/audio/AudioClips.h"
@@ -199,6 +202,169 @@ TEST_F(TerminosTest, BootMenuAndGameScenesEachPlaceTheLanguageManager) {
         ASSERT_TRUE(ManejadorIdiomas::Instancia) << escena << " has no language manager";
         EXPECT_EQ(ManejadorIdiomas::Instancia->tablaTraducciones.size(), manejador->tablaTraducciones.size())
             << "it is the shared table, not a copy of its own";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The words of a text: runs of letters (any non-ASCII byte counts as one, so "Difícil" is one word).
+std::vector<std::string> Palabras(const std::string& texto) {
+    std::vector<std::string> palabras;
+    std::string actual;
+    for (char c : texto) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isalpha(u) || u >= 0x80 || (c == '\'' && !actual.empty())) {
+            actual += c;
+        } else if (!actual.empty()) {
+            palabras.push_back(actual);
+            actual.clear();
+        }
+    }
+    if (!actual.empty()) palabras.push_back(actual);
+    for (std::string& p : palabras)
+        while (!p.empty() && p.back() == '\'')
+            p.pop_back();
+    return palabras;
+}
+
+std::string Minusculas(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// British spellings, by the word or by the stem the American spelling changes.
+bool EsOrtografiaBritanica(const std::string& palabraOriginal) {
+    const std::string w = Minusculas(palabraOriginal);
+    static const std::set<std::string> palabras = {
+        "grey",     "greys",     "greyish",   "centre",     "centres",   "centred",    "metre",
+        "metres",   "theatre",   "litre",     "litres",     "fibre",     "calibre",    "sombre",
+        "spectre",  "lustre",    "meagre",    "manoeuvre",  "defence",   "offence",    "licence",
+        "pretence", "catalogue", "programme", "programmes", "tyre",      "tyres",      "aluminium",
+        "plough",   "cheque",    "mould",     "mouldy",     "sceptical", "aeroplane",  "pyjamas",
+        "whilst",   "amongst",   "travelled", "travelling", "traveller", "cancelled",  "cancelling",
+        "labelled", "labelling", "modelled",  "fuelled",    "levelled",  "marvellous", "jewellery",
+        "woollen",  "enrol",     "fulfil",    "skilful",    "wilful",    "practise",   "practised",
+        "storey",   "storeys",   "kerb",      "gaol"};
+    if (palabras.count(w)) return true;
+    // -our where American has -or: colour, honour, behaviour, favourite, ...
+    static const std::set<std::string> nuestros = {"our",    "your",  "four",  "hour",   "pour",
+                                                   "tour",   "flour", "sour",  "devour", "contour",
+                                                   "detour", "scour", "amour", "velour", "dour"};
+    for (const std::string sufijo : {"", "s", "ed", "ing", "ful", "less", "able", "ite", "ites", "ably"}) {
+        if (w.size() <= sufijo.size() + 3 || !w.ends_with(sufijo)) continue;
+        const std::string raiz = w.substr(0, w.size() - sufijo.size());
+        if (raiz.ends_with("our") && !nuestros.count(raiz)) return true;
+    }
+    // -ise and -yse where American has -ize and -yze.
+    static const char* const raices[] = {
+        "realis",     "recognis",    "organis",   "apologis",  "memoris",    "minimis",    "maximis",
+        "prioritis",  "finalis",     "customis",  "visualis",  "categoris",  "authoris",   "criticis",
+        "summaris",   "utilis",      "specialis", "stabilis",  "synchronis", "initialis",  "optimis",
+        "familiaris", "characteris", "sympathis", "agonis",    "terroris",   "tantalis",   "paralys",
+        "analys",     "catalys",     "energis",   "immobilis", "neutralis",  "personalis", "emphasis"};
+    for (const char* raiz : raices)
+        for (const char* fin : {"e", "es", "ed", "ing", "ation", "ations"})
+            if (w == std::string(raiz) + fin) return true;
+    return false;
+}
+
+// One spelling throughout: a player reads American English, "color" and never "colour".
+TEST_F(TerminosTest, EnglishTextsAreSpeltTheAmericanWay) {
+    // The check itself, on words a translator might write.
+    for (const char* britanica : {"colour", "Colours", "favourite", "behaviour", "centre", "grey", "realise",
+                                  "paralysed", "travelling"})
+        EXPECT_TRUE(EsOrtografiaBritanica(britanica)) << britanica;
+    for (const char* bien : {"color", "your", "hour", "four", "tour", "rise", "promise", "noise", "surprise",
+                             "otherwise", "center", "gray", "traveling", "Flashlight"})
+        EXPECT_FALSE(EsOrtografiaBritanica(bien)) << bien;
+
+    constexpr int kIngles = 1;
+    for (const TerminoTraduccion& termino : manejador->tablaTraducciones) {
+        if (termino.textos.size() <= kIngles) continue;
+        for (const std::string& palabra : Palabras(termino.textos[kIngles]))
+            EXPECT_FALSE(EsOrtografiaBritanica(palabra))
+                << termino.clave << ": \"" << palabra << "\" is British; write it the American way";
+    }
+}
+
+// An achievement that asks for a difficulty names it as the difficulty panel's button does, in each
+// language; no achievement names one the menu does not have ("Extrema" for a button "Extremo").
+TEST_F(TerminosTest, AchievementsNameTheDifficultiesAsTheMenuButtonsDo) {
+    const char* const botones[] = {"LBL_FACIL", "LBL_NORMAL", "LBL_DIFICIL", "LBL_EXTREMO"};
+    // The achievement that asks for a difficulty, and the button it names.
+    const std::pair<const char*, const char*> piden[] = {{"LBL_LOGRO_DIFICIL_REQUISITO", "LBL_DIFICIL"},
+                                                         {"LBL_LOGRO_EXTREMO_REQUISITO", "LBL_EXTREMO"}};
+    for (int idioma = 0; idioma < kIdiomas; ++idioma) {
+        SCOPED_TRACE(kNombreIdioma[idioma]);
+        std::set<std::string> nombres;
+        for (const char* boton : botones)
+            nombres.insert(Texto(boton, idioma));
+        for (const auto& [logro, boton] : piden) {
+            const std::vector<std::string> palabras = Palabras(Texto(logro, idioma));
+            EXPECT_TRUE(std::find(palabras.begin(), palabras.end(), Texto(boton, idioma)) != palabras.end())
+                << logro << " (\"" << Texto(logro, idioma) << "\") does not name the button \""
+                << Texto(boton, idioma) << "\"";
+        }
+        // A word that begins like a difficulty's name (all of it but its last letter) but is not one.
+        for (const TerminoTraduccion& termino : manejador->tablaTraducciones) {
+            if (!termino.clave.starts_with("LBL_LOGRO_")) continue;
+            for (const std::string& palabra : Palabras(Texto(termino.clave, idioma)))
+                for (const std::string& nombre : nombres) {
+                    const std::string raiz = nombre.substr(0, nombre.size() - 1);
+                    EXPECT_FALSE(palabra != nombre && raiz.size() >= 3 && palabra.starts_with(raiz) &&
+                                 !nombres.count(palabra))
+                        << termino.clave << ": \"" << palabra << "\" is no difficulty of the menu (they are "
+                        << "named as its buttons: \"" << nombre << "\")";
+                }
+        }
+    }
+}
+
+// An item "Llave_Oro" or "ValvulaRoja" says MSG_RECOGER_LLAVE_ORO or MSG_RECOGER_VALVULA_ROJA.
+std::string ClaveDeRecogida(const std::string& id) {
+    std::string clave = "MSG_RECOGER_";
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        const auto c = static_cast<unsigned char>(id[i]);
+        if (i > 0 && std::isupper(c) && std::islower(static_cast<unsigned char>(id[i - 1]))) clave += '_';
+        clave += static_cast<char>(std::toupper(c));
+    }
+    return clave;
+}
+
+// Every pick-up line of the table is said by the item it is written for, the first time it is picked
+// up; a line no item turns on is never read.
+TEST_F(TerminosTest, EveryItemSaysItsPickUpLine) {
+    EXPECT_EQ(ClaveDeRecogida("Llave_Oro"), "MSG_RECOGER_LLAVE_ORO");
+    EXPECT_EQ(ClaveDeRecogida("ValvulaRoja"), "MSG_RECOGER_VALVULA_ROJA");
+
+    std::set<std::string> dichas;
+    for (const std::string& escena : Escenas()) {
+        World mundo;
+        mundo.SetSceneDirectory(kEscenas);
+        mundo.LoadSceneNow(escena);
+        std::vector<Interactuable*> items;
+        for (GameObject* raiz : mundo.LiveRoots())
+            for (Interactuable* item : raiz->GetComponentsInChildren<Interactuable>(true))
+                items.push_back(item);
+        for (GameObject* raiz : mundo.TemplateRoots())
+            for (Interactuable* item : raiz->GetComponentsInChildren<Interactuable>(true))
+                items.push_back(item);
+        for (Interactuable* item : items) {
+            const std::string clave = ClaveDeRecogida(item->idDelObjeto);
+            if (!item->seGuardaEnMochila || !TieneTexto(clave, 0)) continue;
+            SCOPED_TRACE(escena + ": " + item->gameObject().Path());
+            EXPECT_TRUE(item->mostrarMensajeAlRecoger) << "it never says " << clave;
+            EXPECT_EQ(item->claveMensajeRecoger, clave);
+            if (item->mostrarMensajeAlRecoger) dichas.insert(item->claveMensajeRecoger);
+        }
+    }
+    for (const TerminoTraduccion& termino : manejador->tablaTraducciones) {
+        if (termino.clave.starts_with("MSG_RECOGER_")) {
+            EXPECT_TRUE(dichas.count(termino.clave)) << "no item says " << termino.clave;
+        }
     }
 }
 

@@ -136,4 +136,42 @@ TEST_F(WindowRunTest, TheRunIsHeardThroughTheWaveWriter) {
     EXPECT_GT(rms, 100) << "the recording is silent";
 }
 
+// The crouch button sits in the bottom-right corner, right of the hand: 150 reference pixels across,
+// its centre 120 px in from the right and 170 px up in a 1920 × 1080 layout. Its picture changes when
+// C crouches the player.
+TEST_F(WindowRunTest, TheCrouchButtonIsDrawnAndShowsWhatAPressWouldDo) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display";
+    dir.Write("agacharse.jsonl", "{\"frame\":10,\"key\":\"C\"}\n");
+    struct Shot {
+        const char* what;
+        std::string args;
+        platform::Texture picture;
+    };
+    Shot shots[] = {{"standing", "", {}}, {"crouched", " --input agacharse.jsonl", {}}};
+    // The button's square on a 1280 × 720 screen, two thirds of the layout; rows count from the bottom.
+    const int x0 = 1280 - (120 + 75) * 2 / 3, x1 = 1280 - (120 - 75) * 2 / 3;
+    const int y0 = (170 - 75) * 2 / 3, y1 = (170 + 75) * 2 / 3;
+    for (Shot& shot : shots) {
+        SCOPED_TRACE(shot.what);
+        const std::string file = std::string(shot.what) + ".png";
+        Result r = Run("", "--scene Juego --frames 40 --seed 3 --screenshot " + file + shot.args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        std::string error;
+        ASSERT_TRUE(platform::ReadPng(dir.path / file, shot.picture, error)) << error;
+        ASSERT_EQ(shot.picture.Width(), 1280);
+        int bright = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                bright += shot.picture.Rgba()[(static_cast<std::size_t>(y) * 1280 + x) * 4] > 120;
+        EXPECT_GT(bright, (x1 - x0) * (y1 - y0) / 20) << "no picture where the crouch button is";
+    }
+    int differ = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * 1280 + x) * 4;
+            differ += std::abs(shots[0].picture.Rgba()[i] - shots[1].picture.Rgba()[i]) > 60;
+        }
+    EXPECT_GT(differ, (x1 - x0) * (y1 - y0) / 50) << "crouched, the button still says crouch";
+}
+
 }  // namespace

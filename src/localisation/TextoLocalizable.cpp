@@ -10,11 +10,13 @@ namespace desvelo {
 void TextoLocalizable::Reflect(Reflector& r) {
     r.field("claveTraduccion", claveTraduccion);
     r.state("componenteTexto", componenteTexto);
+    r.state("textoMundo", textoMundo);
     r.operation("ActualizarTexto", &TextoLocalizable::ActualizarTexto);
 }
 
 void TextoLocalizable::Awake() {
     componenteTexto = GetComponent<UiText>();
+    textoMundo = GetComponent<TextMesh>();
 }
 
 void TextoLocalizable::OnEnable() {
@@ -22,8 +24,10 @@ void TextoLocalizable::OnEnable() {
 }
 
 void TextoLocalizable::ActualizarTexto() {
-    if (!ManejadorIdiomas::Instancia || !componenteTexto) return;
-    componenteTexto->text = ManejadorIdiomas::Instancia->ObtenerTexto(claveTraduccion);
+    if (!ManejadorIdiomas::Instancia || (!componenteTexto && !textoMundo)) return;
+    const std::string texto = ManejadorIdiomas::Instancia->ObtenerTexto(claveTraduccion);
+    if (componenteTexto) componenteTexto->text = texto;
+    if (textoMundo) textoMundo->text = texto;
 }
 
 DESVELO_COMPONENT(TextoLocalizable);

@@ -54,10 +54,15 @@ void PatrullaMonstruo::Reflect(Reflector& r) {
     r.state("ultimoDestinoEstablecido", ultimoDestinoEstablecido);
     r.field("radioEspacioPersonal", radioEspacioPersonal);
     r.state("timerProximidad", timerProximidad);
+    r.state("sentidoTraseroGastado", sentidoTraseroGastado);
     r.field("intervaloProximidad", intervaloProximidad);
     r.field("rangoEscuchaBase", rangoEscuchaBase);
     r.state("cruzandoNavMeshLink", cruzandoNavMeshLink);
     r.field("distanciaParaMatar", distanciaParaMatar);
+    r.field("tiempoMaximoSinAlcance", tiempoMaximoSinAlcance);
+    r.state("temporizadorSinAlcance", temporizadorSinAlcance);
+    r.state("distanciaSinAlcance", distanciaSinAlcance);
+    r.state("jugadorInalcanzable", jugadorInalcanzable);
     r.state("esTrampaDeCama", esTrampaDeCama);
     r.state("caminandoAEscondite", caminandoAEscondite);
     r.field("fuenteMusica", fuenteMusica);

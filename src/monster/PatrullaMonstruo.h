@@ -39,6 +39,7 @@ class PatrullaMonstruo final : public platform::Component {
     float intervaloProximidad = 0.2f;
     float rangoEscuchaBase = 6;
     float distanciaParaMatar = 1.5f;
+    float tiempoMaximoSinAlcance = 3;  // a chase getting no closer to a player out of reach gives up
     platform::Ref<platform::AudioSource> fuenteMusica;
     platform::Ref<platform::AudioSource> fuenteMusicaAmbiental;
     platform::AudioClipRef musicaAmbientalLimpia;
@@ -88,6 +89,7 @@ class PatrullaMonstruo final : public platform::Component {
 
     // Senses.
     void ActualizarVision();
+    bool LineaDeVisionLibre() const;
     void CheckProximidadTrasera();
     bool OyeElSonido(platform::Vec3 origen, float intensidad);
     void EntrarEnBusquedaPorSonido(platform::Vec3 origen);
@@ -100,6 +102,9 @@ class PatrullaMonstruo final : public platform::Component {
     void EntrarEnModoBusqueda();
     void LogicaBusqueda();
     void TirarDadoDeScreamer();
+    void VigilarAlcance();
+    bool AlcanzaDesde(platform::Vec3 fin) const;
+    bool JugadorAlcanzable() const;
 
     void IniciarMusica();
     void CambiarMusica(const platform::AudioClipRef& nuevoClip);
@@ -123,12 +128,17 @@ class PatrullaMonstruo final : public platform::Component {
     float timerDestino = 0;
     static constexpr float distanciaMinRecalculo = 0.5f;
     platform::Vec3 ultimoDestinoEstablecido;
+    float temporizadorSinAlcance = 0;
+    float distanciaSinAlcance = 0;     // the nearest it has come since the player went out of reach
+    bool jugadorInalcanzable = false;  // the last chase gave up: the player could not be reached
     float timerProximidad = 0;
+    bool sentidoTraseroGastado = false;  // the rear sense has had its say on this stay close by
     bool cruzandoNavMeshLink = false;
     bool esTrampaDeCama = false;
     bool caminandoAEscondite = false;
     float volumenObjetivoMusica = 1;
     platform::SequenceHandle coroutineFade;
+    platform::AudioClipRef clipMusicaDestino;  // what the change in progress leads to
     bool yaGritoAlerta = false;
     float timerRuido = 0;
     bool ejecutandoScreamer = false;

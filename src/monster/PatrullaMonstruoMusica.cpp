@@ -18,22 +18,36 @@ void PatrullaMonstruo::IniciarMusica() {
 }
 
 void PatrullaMonstruo::CambiarMusica(const AudioClipRef& nuevoClip) {
-    if (!fuenteMusica || !nuevoClip || fuenteMusica->clip == nuevoClip) return;
-    if (coroutineFade.IsRunning()) StopSequence(coroutineFade);
+    if (!fuenteMusica || !nuevoClip) return;
+    // Compared with where the music is heading, not with what it still plays: a chase called off
+    // before its clip came in must turn the change back, not let it go on to the chase clip.
+    const bool cambiando = coroutineFade.IsRunning();
+    if ((cambiando ? clipMusicaDestino : fuenteMusica->clip) == nuevoClip) return;
+    if (cambiando) StopSequence(coroutineFade);
+    clipMusicaDestino = nuevoClip;
     coroutineFade = StartSequence(FadeMusica(nuevoClip));
 }
 
+// Half the fade takes the music from full volume to silence, half brings the new clip in. A change
+// that takes over from another goes on from the volume that one reached, at the same pace, and
+// keeps the clip that plays if it is the one wanted.
 Sequence PatrullaMonstruo::FadeMusica(AudioClipRef nuevoClip) {
     const float mitad = duracionFade / 2;
-    for (float t = 0; t < mitad;) {
-        t += Time::DeltaTime();
-        fuenteMusica->volume = volumenObjetivoMusica * (1 - Mathf::Clamp01(t / mitad));
-        co_await NextFrame();
+    auto fraccion = [this] {
+        return volumenObjetivoMusica > 0 ? Mathf::Clamp01(fuenteMusica->volume / volumenObjetivoMusica)
+                                         : 0.0f;
+    };
+    if (fuenteMusica->clip != nuevoClip || !fuenteMusica->IsPlaying()) {
+        for (float t = mitad * (1 - fraccion()); t < mitad;) {
+            t += Time::DeltaTime();
+            fuenteMusica->volume = volumenObjetivoMusica * (1 - Mathf::Clamp01(t / mitad));
+            co_await NextFrame();
+        }
+        fuenteMusica->volume = 0;
+        fuenteMusica->clip = nuevoClip;
+        fuenteMusica->Play();
     }
-    fuenteMusica->volume = 0;
-    fuenteMusica->clip = nuevoClip;
-    fuenteMusica->Play();
-    for (float t = 0; t < mitad;) {
+    for (float t = mitad * fraccion(); t < mitad;) {
         t += Time::DeltaTime();
         fuenteMusica->volume = volumenObjetivoMusica * Mathf::Clamp01(t / mitad);
         co_await NextFrame();

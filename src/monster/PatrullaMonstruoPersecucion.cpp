@@ -1,7 +1,10 @@
 // The chase and the search.
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "monster/PatrullaMonstruo.h"
+#include "platform/navigation/NavMesh.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/World.h"
 #include "run/GameManager.h"
@@ -13,6 +16,8 @@ namespace desvelo {
 namespace {
 constexpr float kAlturaLineaDeCaptura = 1.5f;
 constexpr float kDesnivelMaximoCaptura = 2.0f;
+// Getting this much closer to an out-of-reach player counts as getting somewhere.
+constexpr float kAvanceMinimo = 0.25f;
 }  // namespace
 
 void PatrullaMonstruo::EntrarEnPersecucion() {
@@ -24,7 +29,15 @@ void PatrullaMonstruo::EntrarEnPersecucion() {
         }
         return;
     }
+    // A player it gave up on for being out of reach starts no new chase until it can be reached:
+    // otherwise the next look would scream and give up again, for as long as the player stays up there.
+    if (jugadorInalcanzable) {
+        if (!JugadorAlcanzable()) return;
+        jugadorInalcanzable = false;
+    }
     estadoActual = EstadoIA::Persiguiendo;
+    temporizadorSinAlcance = 0;
+    distanciaSinAlcance = std::numeric_limits<float>::infinity();
     if (agente) {
         agente->isStopped = false;
         agente->speed = velocidad;
@@ -57,7 +70,55 @@ void PatrullaMonstruo::LogicaPersecucion() {
     if (Vec3::Distance(yo, jugador) <= distanciaParaMatar &&
         std::fabs(yo.y - jugador.y) < kDesnivelMaximoCaptura && !ejecutandoScreamer) {
         const Vec3 alto(0, kAlturaLineaDeCaptura, 0);
-        if (!Physics::Linecast(yo + alto, jugador + alto, capaObstaculos)) TirarDadoDeScreamer();
+        if (!Physics::Linecast(yo + alto, jugador + alto, capaObstaculos)) {
+            TirarDadoDeScreamer();
+            return;
+        }
+    }
+    VigilarAlcance();
+}
+
+// Whether the monster, standing where a path ends (a point on the walkable mesh), could catch the
+// player from there: it stops its stopping distance short of that point.
+bool PatrullaMonstruo::AlcanzaDesde(Vec3 fin) const {
+    const Vec3 jugador = objetivo->Position();
+    const Vec3 yo = fin + Vec3(0, agente ? agente->baseOffset : 0.0f, 0);
+    const float vertical = std::fabs(jugador.y - yo.y);
+    const float horizontal =
+        Vec3(jugador.x - yo.x, 0, jugador.z - yo.z).Magnitude() + (agente ? agente->stoppingDistance : 0.0f);
+    return vertical < kDesnivelMaximoCaptura &&
+           horizontal * horizontal + vertical * vertical <= distanciaParaMatar * distanciaParaMatar;
+}
+
+bool PatrullaMonstruo::JugadorAlcanzable() const {
+    if (!objetivo || !agente) return true;
+    NavMeshPath camino;
+    const Vec3 pies = transform().Position() - Vec3(0, agente->baseOffset, 0);
+    if (!NavMesh::CalculatePath(pies, objetivo->Position(), camino) || camino.corners.empty()) return false;
+    return AlcanzaDesde(camino.corners.back());
+}
+
+// A player in view on a table or a bed keeps a chase going for ever at arm's length: when no path the
+// agent has ends within reach and the monster has got no closer for a while, it gives up and
+// searches, as it does when it loses the player.
+void PatrullaMonstruo::VigilarAlcance() {
+    if (agente->pathPending) return;
+    const std::vector<Vec3> camino = agente->PathCorners();
+    const float d = Vec3::Distance(transform().Position(), objetivo->Position());
+    if (AlcanzaDesde(camino.empty() ? agente->NextPosition() : camino.back())) {
+        temporizadorSinAlcance = 0;
+        distanciaSinAlcance = d;
+        return;
+    }
+    if (d < distanciaSinAlcance - kAvanceMinimo) {
+        temporizadorSinAlcance = 0;
+        distanciaSinAlcance = d;
+        return;
+    }
+    temporizadorSinAlcance += Time::DeltaTime();
+    if (temporizadorSinAlcance >= tiempoMaximoSinAlcance) {
+        jugadorInalcanzable = true;
+        EntrarEnModoBusqueda();
     }
 }
 

@@ -1,7 +1,9 @@
 // The monster's senses: sight, the rear sense and hearing.
+#include <algorithm>
 #include <cmath>
 
 #include "monster/PatrullaMonstruo.h"
+#include "platform/physics/CharacterController.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/World.h"
 #include "run/GameManager.h"
@@ -23,6 +25,23 @@ float PatrullaMonstruo::AnguloHaciaElJugador() const {
     return Vec3::Angle(transform().Forward(), objetivo->Position() - transform().Position());
 }
 
+// Where the player's origin sits in its body is the scene's business, so the line aims from the
+// capsule's feet: at eye height above them (so crouching still hides nothing) and, failing that, at
+// the middle of the body, which a low lintel or a gap under a shelf leaves open.
+bool PatrullaMonstruo::LineaDeVisionLibre() const {
+    const Vec3 ojos = transform().Position() + Vec3(0, kAlturaLineaDeVision, 0);
+    const Vec3 jugador = objetivo->Position();
+    const CharacterController* cuerpo = objetivo->gameObject().GetComponent<CharacterController>();
+    if (!cuerpo) return !Physics::Linecast(ojos, jugador + Vec3(0, kAlturaLineaDeVision, 0), capaObstaculos);
+    const Vec3 escala = objetivo->LossyScale();
+    const float radio = cuerpo->radius * std::max(std::fabs(escala.x), std::fabs(escala.z));
+    const float alto = std::max(cuerpo->height * std::fabs(escala.y), 2 * radio);
+    const Vec3 centro = objetivo->TransformPoint(cuerpo->center);
+    const Vec3 pies = centro - Vec3(0, alto / 2, 0);
+    return !Physics::Linecast(ojos, pies + Vec3(0, kAlturaLineaDeVision, 0), capaObstaculos) ||
+           !Physics::Linecast(ojos, centro, capaObstaculos);
+}
+
 bool PatrullaMonstruo::TeEstaViendo() const {
     return viendoAlJugador && estadoActual == EstadoIA::Persiguiendo;
 }
@@ -41,10 +60,7 @@ void PatrullaMonstruo::ActualizarVision() {
     // At close range on the same floor the monster sees in every direction; farther, only in its cone.
     const bool cercano = d <= rangoDeteccionCercana && std::fabs(yo.y - jugador.y) < kDesnivelMaximoCercano;
     const bool enElCono = d <= rangoDeVision && AnguloHaciaElJugador() <= anguloDeVision / 2;
-    if (cercano || enElCono) {
-        const Vec3 alto(0, kAlturaLineaDeVision, 0);
-        viendoAlJugador = !Physics::Linecast(yo + alto, jugador + alto, capaObstaculos);
-    }
+    if (cercano || enElCono) viendoAlJugador = LineaDeVisionLibre();
 
     if (viendoAlJugador) {
         ultimaPosicionVista = jugador;
@@ -61,13 +77,25 @@ void PatrullaMonstruo::CheckProximidadTrasera() {
     timerProximidad -= Time::DeltaTime();
     if (timerProximidad > 0) return;
     timerProximidad = intervaloProximidad;
-    if (!objetivo || jugadorEscondido || ignorarJugador || ejecutandoScreamer ||
-        estadoActual == EstadoIA::Persiguiendo)
+    if (!objetivo) return;
+    // One detection for each stay in the personal space: a player who stays there behind a wall
+    // would otherwise start a chase at every check, each lost again at the next look.
+    if (DistanciaAlJugador() > radioEspacioPersonal) {
+        sentidoTraseroGastado = false;
         return;
-    if (DistanciaAlJugador() > radioEspacioPersonal) return;
+    }
+    if (jugadorEscondido || ignorarJugador || ejecutandoScreamer) return;
+    if (estadoActual == EstadoIA::Persiguiendo || sentidoTraseroGastado) {
+        sentidoTraseroGastado = true;  // already after this player
+        return;
+    }
     // Through walls and floors, outside the cone only: inside it sight decides.
     if (AnguloHaciaElJugador() > anguloDeVision / 2) {
+        sentidoTraseroGastado = true;
         ultimaPosicionVista = objetivo->Position();
+        // Sensing the player is as good as a sighting for the chase's grace; without it the chase
+        // would end at the next look through the wall.
+        temporizadorGracia = tiempoGraciaVision;
         EntrarEnPersecucion();
     }
 }

@@ -1,5 +1,6 @@
 #include "player/JugadorMovimiento.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Random.h"
@@ -42,6 +43,7 @@ void JugadorMovimiento::Reflect(Reflector& r) {
     r.field("alturaAgachado", alturaAgachado);
     r.field("suavizadoAltura", suavizadoAltura);
     r.state("estaAgachado", estaAgachado);
+    r.state("esperandoParaLevantarse", esperandoParaLevantarse);
     r.field("iconoBotonCrouch", iconoBotonCrouch);
     r.field("imagenParaAgacharse", imagenParaAgacharse);
     r.field("imagenParaLevantarse", imagenParaLevantarse);
@@ -69,6 +71,9 @@ void JugadorMovimiento::Update() {
     // 1-2. Ground test; a landing snaps the fall speed so the capsule stays pressed to the floor.
     tocaSuelo = checkSuelo && Physics::CheckSphere(checkSuelo->Position(), distanciaSuelo, mascaraSuelo);
     if (tocaSuelo && velocidadCaida.y < 0) velocidadCaida.y = kVelocidadPegadoAlSuelo;
+
+    // A stand-up that waited for headroom happens as soon as the standing capsule fits.
+    if (esperandoParaLevantarse && CabeDePie()) Levantarse();
 
     // 3. Capsule height and centre settle towards the crouched or standing shape.
     const float k = Mathf::Clamp01(dt * suavizadoAltura);
@@ -125,16 +130,52 @@ void JugadorMovimiento::FijarAlturaCamara(float y) {
 }
 
 void JugadorMovimiento::ToggleCrouch() {
-    estaAgachado = !estaAgachado;
-    if (estaAgachado)
+    if (!estaAgachado) {
+        estaAgachado = true;
         PlayMovimientoSound(sonidoAgacharse, volumenAgacharse, pitchAgacharse);
+        MostrarIconoCrouch();
+        return;
+    }
+    // Growing the capsule under something low would push it through the floor: the player stays down
+    // and stands once there is room. A second press while waiting takes the wish back.
+    if (esperandoParaLevantarse)
+        esperandoParaLevantarse = false;
+    else if (CabeDePie())
+        Levantarse();
     else
-        PlayMovimientoSound(sonidoLevantarse, volumenLevantarse, pitchLevantarse);
+        esperandoParaLevantarse = true;
+}
+
+void JugadorMovimiento::Levantarse() {
+    estaAgachado = false;
+    esperandoParaLevantarse = false;
+    PlayMovimientoSound(sonidoLevantarse, volumenLevantarse, pitchLevantarse);
     MostrarIconoCrouch();
+}
+
+// Whether the capsule, grown to its standing height with its feet where they are, stays clear of
+// everything but the player's own colliders: the capsule swept up by what it would grow.
+bool JugadorMovimiento::CabeDePie() const {
+    if (!controller || !controller->Enabled() || !controller->detectCollisions) return true;
+    PhysicsWorld* fisica = gameObject().world().FindSystem<PhysicsWorld>();
+    if (!fisica) return true;
+    const Transform& cuerpo = controller->transform();
+    const Vec3 escala = cuerpo.LossyScale();
+    const float radio = controller->radius * std::max(std::fabs(escala.x), std::fabs(escala.z));
+    const float vertical = std::fabs(escala.y);
+    const float ahora = std::max(controller->height * vertical, 2 * radio);
+    const float dePie = std::max(alturaNormal * vertical, 2 * radio);
+    if (dePie <= ahora) return true;
+    fisica->SyncTransforms();
+    PhysicsWorld::CapsuleHit golpe;
+    const Vec3 subida(0, dePie - ahora + controller->skinWidth, 0);
+    return !fisica->SweepCapsule(cuerpo.TransformPoint(controller->center), radio, ahora / 2 - radio, subida,
+                                 cuerpo, golpe);
 }
 
 void JugadorMovimiento::ReiniciarJugadorParaNuevoDia() {
     estaAgachado = false;
+    esperandoParaLevantarse = false;
     if (controller) {
         controller->height = alturaNormal;
         controller->center = Vec3::Zero();

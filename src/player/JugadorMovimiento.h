@@ -59,11 +59,14 @@ class JugadorMovimiento final : public platform::Component {
     void MostrarIconoCrouch();
     void BalanceoDeCabeza(float dt);
     void FijarAlturaCamara(float y);
+    void Levantarse();
+    bool CabeDePie() const;
 
     float velocidadActual = 0;
     platform::Vec3 velocidadCaida;
     bool tocaSuelo = false;
     bool estaAgachado = false;
+    bool esperandoParaLevantarse = false;  // asked to stand while something low is overhead
     float contadorBob = 0;
     float posOriginalCamaraY = 0;
     platform::Vec3 inputSuave;

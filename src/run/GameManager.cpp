@@ -43,7 +43,9 @@ void GameManager::Reflect(Reflector& r) {
     r.field("diaActual", diaActual);
     r.field("diasMaximos", diasMaximos);
     r.field("textoTiempoFinalUI", textoTiempoFinalUI);
-    r.state("tiempoJugado", tiempoJugado);
+    r.property<float>(
+        "tiempoJugado", [this] { return static_cast<float>(tiempoJugado); },
+        [this](float segundos) { tiempoJugado = segundos; });
     r.state("cronometroActivo", cronometroActivo);
     r.field("jugador", jugador);
     r.field("puntoReaparicionJugador", puntoReaparicionJugador);

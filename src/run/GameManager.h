@@ -56,7 +56,7 @@ class GameManager final : public platform::Component {
     void JugadorEscapo();
     void BotonIrAlMenu();
 
-    float TiempoJugado() const { return tiempoJugado; }
+    double TiempoJugado() const { return tiempoJugado; }
     bool CronometroActivo() const { return cronometroActivo; }
     bool CambioDeDiaEnCurso() const { return manejadorCambioDeDia.IsRunning(); }
 
@@ -81,7 +81,8 @@ class GameManager final : public platform::Component {
     platform::Sequence SecuenciaGameOver();
     platform::Sequence CargarMenuAsincrono();
 
-    float tiempoJugado = 0;
+    // A float's 24 bits lose whole seconds over half an hour of frame-sized steps.
+    double tiempoJugado = 0;
     bool cronometroActivo = false;
     platform::SequenceHandle manejadorCambioDeDia;
 };

@@ -182,6 +182,24 @@ Image Crouch() {
     });
 }
 
+// The crouched figure stood up: shown while crouched, press to rise.
+Image StandUp() {
+    return White([](P p) {
+        float d = Circle(p, {64, 20}, 11);
+        d = std::min(d, Segment(p, {64, 38}, {64, 70}, 11));     // back, straight
+        d = std::min(d, Segment(p, {58, 74}, {54, 110}, 8.5f));  // legs
+        d = std::min(d, Segment(p, {70, 74}, {74, 110}, 8.5f));
+        d = std::min(d, Segment(p, {54, 112}, {44, 114}, 5));  // feet
+        d = std::min(d, Segment(p, {74, 112}, {84, 114}, 5));
+        d = std::min(d, Segment(p, {56, 42}, {46, 72}, 6.5f));  // arms down the sides
+        d = std::min(d, Segment(p, {72, 42}, {82, 72}, 6.5f));
+        // An arrow up beside the figure: this button rises.
+        d = std::min(d, Triangle(p, {96, 44}, {124, 44}, {110, 24}));
+        d = std::min(d, Box(p, {110, 58}, {4.5f, 14}));
+        return d;
+    });
+}
+
 Image Pause() {
     return White([](P p) { return std::min(Box(p, {46, 64}, {12, 36}, 4), Box(p, {82, 64}, {12, 36}, 4)); });
 }
@@ -330,6 +348,61 @@ Image Crowbar() {
     });
 }
 
+// A red fire axe on its side: a wooden handle, the head at the top with its bright steel edge.
+Image Axe() {
+    const P c{64, 64};
+    auto at = [c](P q) { return Turn(q, c, 35); };
+    // The blade flares out to the left of the handle to an edge curved about the handle.
+    auto blade = [](P p) {
+        const float d =
+            std::min(Triangle(p, {70, 28}, {70, 44}, {30, 16}), Triangle(p, {70, 44}, {30, 54}, {30, 16}));
+        return std::max(d, Circle(p, {80, 35}, 52));
+    };
+    return Coloured({
+        {[at](P q) {
+             return Segment(at(q), {64, 116}, {64, 24}, 5.5f);
+         },
+         Hex(0x8a6a48)},
+        {[at](P q) {
+             return Segment(at(q), {64, 116}, {64, 100}, 6.5f);  // the grip
+         },
+         Hex(0x2a1c14)},
+        {[at, blade](P q) {
+             const P p = at(q);
+             return std::min(blade(p), Box(p, {72, 36}, {10, 11}, 2));  // with the eye and the poll
+         },
+         Hex(0x9c2219)},
+        {[at, blade](P q) {
+             const P p = at(q);
+             return std::max(blade(p), -Circle(p, {80, 35}, 44));
+         },
+         Hex(0xb8bcc0)},
+    });
+}
+
+// The pool's red valve wheel seen face on: a rim, three spokes and a hub.
+Image Valve() {
+    return Coloured({
+        {[](P p) {
+             float d = Ring(p, {64, 64}, 40, 7);
+             for (float a : {0.0f, 60.0f, 120.0f}) {
+                 const P q = Turn(p, {64, 64}, a);
+                 d = std::min(d, Box(q, {64, 64}, {40, 4.5f}));
+             }
+             return d;
+         },
+         Hex(0xb02418)},
+        {[](P p) {
+             return Circle(p, {64, 64}, 13);
+         },
+         Hex(0x464b50)},
+        {[](P p) {
+             return Circle(p, {64, 64}, 5);
+         },
+         Hex(0x8a9096)},
+    });
+}
+
 Image Book() {
     return Coloured({
         {[](P p) {
@@ -381,6 +454,7 @@ void AddIcons(Catalog& out) {
     AddIcon(out, "ui_mochila", Backpack);
     AddIcon(out, "ui_linterna", Flashlight);
     AddIcon(out, "ui_agachar", Crouch);
+    AddIcon(out, "ui_levantarse", StandUp);
     AddIcon(out, "ui_pausa", Pause);
     AddIcon(out, "ui_soltar", DropArrow);
     AddIcon(out, "ui_boton", Button);
@@ -392,6 +466,8 @@ void AddIcons(Catalog& out) {
     AddIcon(out, "icono_fusible", Fuse);
     AddIcon(out, "icono_tarjeta", Card);
     AddIcon(out, "icono_palanca", Crowbar);
+    AddIcon(out, "icono_hacha", Axe);
+    AddIcon(out, "icono_valvula", Valve);
     AddIcon(out, "icono_libro", Book);
     AddIcon(out, "icono_engranaje", Gear);
 }

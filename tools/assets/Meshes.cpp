@@ -9,6 +9,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "Catalog.h"
 #include "platform/render/MeshBuilder.h"
@@ -502,6 +503,49 @@ MeshBuilder CrowbarItem() {
     return b;
 }
 
+// A flat outline in the XZ plane (counter-clockwise seen from above) made solid between two heights.
+void Slab(MeshBuilder& b, const std::vector<Vec3>& outline, float y0, float y1, Color c) {
+    const std::size_t n = outline.size();
+    const Vec3 up{0, y1, 0}, down{0, y0, 0};
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        b.AddTriangle(outline[0] + up, outline[i] + up, outline[i + 1] + up, c);
+        b.AddTriangle(outline[0] + down, outline[i + 1] + down, outline[i] + down, c);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec3 a = outline[i], z = outline[(i + 1) % n];
+        b.AddTriangle(a + down, z + up, a + up, c);
+        b.AddTriangle(a + down, z + down, z + up, c);
+    }
+}
+
+MeshBuilder AxeItem() {
+    // A fire axe lying on its side: the handle along X, the head at +X with its blade towards -Z.
+    MeshBuilder b;
+    const float zh = 0.06f;  // the handle's line, so the whole axe is centred on the origin
+    b.AddCylinder({-0.03f, 0.018f, zh}, 0.016f, 0.62f, 6, kWood, Rz(90));
+    b.AddCylinder({-0.29f, 0.018f, zh}, 0.019f, 0.12f, 6, C(0x2a1c14), Rz(90));  // the grip
+    Block(b, {0.24f, 0.0f, zh - 0.035f}, {0.33f, 0.04f, zh + 0.05f}, kRed);      // eye and poll
+    // The blade flares from the eye to a curved edge, a little thinner than the eye.
+    const std::vector<Vec3> blade = {{0.25f, 0, zh - 0.035f}, {0.33f, 0, zh - 0.035f}, {0.36f, 0, -0.12f},
+                                     {0.33f, 0, -0.145f},     {0.285f, 0, -0.155f},    {0.24f, 0, -0.15f},
+                                     {0.205f, 0, -0.135f}};
+    Slab(b, blade, 0.005f, 0.035f, kRed);
+    // The sharpened edge, brighter steel, piece by piece along the curve.
+    const Vec3 inner[] = {{0.36f, 0, -0.12f},
+                          {0.33f, 0, -0.145f},
+                          {0.285f, 0, -0.155f},
+                          {0.24f, 0, -0.15f},
+                          {0.205f, 0, -0.135f}};
+    const Vec3 outer[] = {{0.368f, 0, -0.135f},
+                          {0.336f, 0, -0.164f},
+                          {0.285f, 0, -0.175f},
+                          {0.236f, 0, -0.169f},
+                          {0.196f, 0, -0.15f}};
+    for (int i = 0; i + 1 < 5; ++i)
+        Slab(b, {inner[i], outer[i], outer[i + 1], inner[i + 1]}, 0.012f, 0.028f, kMetal);
+    return b;
+}
+
 MeshBuilder FlashlightItem() {
     // Lying along Z, the lens towards +Z.
     MeshBuilder b;
@@ -605,6 +649,7 @@ void AddMeshes(Catalog& out) {
     AddMesh(out, "fusible", FuseItem);
     AddMesh(out, "tarjeta", CardItem);
     AddMesh(out, "palanca", CrowbarItem);
+    AddMesh(out, "hacha", AxeItem);
     AddMesh(out, "linterna", FlashlightItem);
     AddMesh(out, "inodoro", Toilet);
     AddMesh(out, "banera", Bathtub);

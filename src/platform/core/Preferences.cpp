@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -34,9 +35,13 @@ using Json = nlohmann::json;
 constexpr int kFormatVersion = 1;
 constexpr std::string_view kTemporaryInfix = ".tmp-";
 constexpr std::string_view kTemporaryPattern = "XXXXXX";
-constexpr int kMaxKeptAside = 1000;
+// Enough to compare a few failed launches, few enough that a phone whose file keeps breaking does
+// not fill up.
+constexpr std::size_t kMaxKeptAside = 3;
 
-// Thrown while reading a file that is not a store we could have written.
+using Values = std::map<std::string, std::variant<int, float>, std::less<>>;
+
+// Thrown while reading a file whose own shape is not one we could have written.
 struct BadFile : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -51,6 +56,15 @@ std::string OneLine(std::string text) {
         if (c == '\n' || c == '\r') c = ' ';
     }
     return text;
+}
+
+// Logging must not be what stops the game, nor what makes a good file look broken.
+template <class Message>
+void Warn(Message&& message) noexcept {
+    try {
+        Log::Warning(OneLine(message()));
+    } catch (...) {
+    }
 }
 
 bool IsValidUtf8(std::string_view text) {
@@ -118,7 +132,7 @@ std::string FloatText(float value) {
 }
 
 // One entry per line, keys in byte order, so two saves diff cleanly.
-std::string Serialize(const std::map<std::string, std::variant<int, float>, std::less<>>& values) {
+std::string Serialize(const Values& values) {
     std::string out = "{\n  \"version\": " + std::to_string(kFormatVersion) + ",\n  \"values\": {";
     bool first = true;
     for (const auto& [key, value] : values) {
@@ -135,31 +149,51 @@ std::string Serialize(const std::map<std::string, std::variant<int, float>, std:
     return out;
 }
 
-int ReadInt(const std::string& key, const Json& number) {
+std::optional<int> ReadInt(const Json& number) {
     if (number.is_number_unsigned()) {
         if (number.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX)) return number.get<int>();
     } else if (number.is_number_integer()) {
         const auto wide = number.get<std::int64_t>();
         if (wide >= INT_MIN && wide <= INT_MAX) return static_cast<int>(wide);
     }
-    throw BadFile("\"" + key + "\" is not a 32-bit integer");
+    return std::nullopt;
 }
 
-float ReadFloat(const std::string& key, const Json& number) {
-    if (number.is_number()) {
-        if (const std::optional<float> value = NearestFloat(number.get<double>())) return *value;
-    } else if (number.is_string()) {
+std::optional<float> ReadFloat(const Json& number) {
+    if (number.is_number()) return NearestFloat(number.get<double>());
+    if (number.is_string()) {
         const auto& text = number.get_ref<const std::string&>();
         if (text == kNaN) return std::numeric_limits<float>::quiet_NaN();
         if (text == kInfinity) return std::numeric_limits<float>::infinity();
         if (text == kMinusInfinity) return -std::numeric_limits<float>::infinity();
     }
-    throw BadFile("\"" + key + "\" is not a 32-bit float");
+    return std::nullopt;
 }
 
-// Our files nest three levels deep. Refusing deeper nesting before parsing keeps a hostile file from
-// building a huge tree first. (The parser's own callback hook would do it, but it rescans the parent
-// after every object, which is quadratic in the number of keys.)
+// One entry, {"int": n} or {"float": x}; nothing, with `why` set, when it is not one we can use.
+std::optional<std::variant<int, float>> ReadEntry(const Json& entry, std::string& why) {
+    if (!entry.is_object() || entry.size() != 1) {
+        why = "is not {\"int\": ...} or {\"float\": ...}";
+        return std::nullopt;
+    }
+    const std::string& type = entry.begin().key();
+    const Json& number = entry.begin().value();
+    if (type == "int") {
+        if (const std::optional<int> value = ReadInt(number)) return *value;
+        why = "is not a 32-bit integer";
+    } else if (type == "float") {
+        if (const std::optional<float> value = ReadFloat(number)) return *value;
+        why = "is not a 32-bit float";
+    } else {
+        why = "has type " + Json(type).dump();
+    }
+    return std::nullopt;
+}
+
+// Our files nest three levels deep; the few levels more let a value of the wrong kind (an array, an
+// object) be dropped on its own. Refusing deeper nesting before parsing keeps a hostile file from
+// building a huge tree first. (The parser's own callback hook would do it, but it
+// rescans the parent after every object, which is quadratic in the number of keys.)
 void CheckNesting(std::string_view text) {
     int depth = 0;
     bool inString = false;
@@ -174,16 +208,23 @@ void CheckNesting(std::string_view text) {
         } else if (c == '"') {
             inString = true;
         } else if (c == '{' || c == '[') {
-            if (++depth > 3) throw BadFile("nested too deeply");
+            if (++depth > 8) throw BadFile("nested too deeply");
         } else if (c == '}' || c == ']') {
             --depth;
         }
     }
 }
 
-// Any entry out of shape condemns the whole file: a half-trusted store is harder to reason about than
-// an empty one.
-std::map<std::string, std::variant<int, float>, std::less<>> Parse(const std::string& text) {
+struct Parsed {
+    Values values;
+    // One text per entry we could not use: its key and why.
+    std::vector<std::string> dropped;
+};
+
+// Damage to the file's own shape condemns it whole: a file we never wrote may hold anything. A single
+// value we cannot use (out of range, of the wrong type) costs only its key, which reads as absent, so
+// one bad setting never takes a player's achievements with it.
+Parsed Parse(const std::string& text) {
     CheckNesting(text);
     const Json root = Json::parse(text);
     if (!root.is_object()) throw BadFile("the top level is not an object");
@@ -197,20 +238,26 @@ std::map<std::string, std::variant<int, float>, std::less<>> Parse(const std::st
     const auto entries = root.find("values");
     if (entries == root.end() || !entries->is_object()) throw BadFile("no \"values\" object");
 
-    std::map<std::string, std::variant<int, float>, std::less<>> values;
+    Parsed parsed;
     for (const auto& [key, entry] : entries->items()) {
-        if (!entry.is_object() || entry.size() != 1) {
-            throw BadFile("\"" + key + "\" is not {\"int\": ...} or {\"float\": ...}");
-        }
-        if (const auto i = entry.find("int"); i != entry.end()) {
-            values.emplace(key, ReadInt(key, *i));
-        } else if (const auto f = entry.find("float"); f != entry.end()) {
-            values.emplace(key, ReadFloat(key, *f));
+        std::string why;
+        if (const auto value = ReadEntry(entry, why)) {
+            parsed.values.emplace(key, *value);
         } else {
-            throw BadFile("\"" + key + "\" has type \"" + entry.begin().key() + "\"");
+            parsed.dropped.push_back(Json(key).dump() + " " + why);
         }
     }
-    return values;
+    return parsed;
+}
+
+// A hand-edited file could have thousands; the first few say enough.
+std::string ListDropped(const std::vector<std::string>& dropped) {
+    constexpr std::size_t kListed = 5;
+    std::string list;
+    for (std::size_t i = 0; i < dropped.size() && i < kListed; ++i)
+        list += (i == 0 ? "" : "; ") + dropped[i];
+    if (dropped.size() > kListed) list += "; and " + std::to_string(dropped.size() - kListed) + " more";
+    return list;
 }
 
 fs::path FolderOf(const fs::path& file) {
@@ -232,26 +279,55 @@ void RemoveStaleTemporaries(const fs::path& file) {
     }
 }
 
-// Moves an unusable file out of the way without ever replacing an earlier one, so nothing a player
-// had is destroyed. Returns where it went, or empty with `why` set.
-fs::path KeepAside(const fs::path& file, std::string& why) {
-    for (int n = 1; n <= kMaxKeptAside; ++n) {
-        fs::path aside = file;
-        aside += ".corrupt-" + std::to_string(n);
-        struct stat info {};
-        if (::lstat(aside.c_str(), &info) == 0) continue;
-        if (const int code = errno; code != ENOENT) {
-            why = "cannot check " + aside.string() + ": " + ErrnoText(code);
-            return {};
-        }
-        if (::rename(file.c_str(), aside.c_str()) != 0) {
-            why = "cannot rename it: " + ErrnoText(errno);
-            return {};
-        }
-        return aside;
+// Moves an unusable file out of the way as <name>.corrupt-N, N past every number kept so far, so an
+// earlier one is never replaced; then removes the oldest until only the newest few are left. Returns
+// where it went, or empty with `why` set; `note` tells of an old one that would not go.
+fs::path KeepAside(const fs::path& file, std::string& why, std::string& note) {
+    const std::string prefix = file.filename().string() + ".corrupt-";
+    const fs::path folder = FolderOf(file);
+    std::vector<std::pair<std::uint64_t, fs::path>> kept;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        // Only the numbers we write are ours: no sign, no leading zero.
+        const std::string_view digits = std::string_view(name).substr(prefix.size());
+        if (digits.empty() || digits.size() > 18 || digits.front() == '0') continue;
+        std::uint64_t n = 0;
+        const auto [last, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+        if (error == std::errc{} && last == digits.data() + digits.size()) kept.emplace_back(n, it->path());
     }
-    why = "too many kept files already";
-    return {};
+    if (ec) {
+        why = "cannot list " + folder.string() + ": " + ec.message();
+        return {};
+    }
+    std::sort(kept.begin(), kept.end());
+
+    fs::path aside = file;
+    aside += ".corrupt-" + std::to_string(kept.empty() ? 1 : kept.back().first + 1);
+    struct stat info {};
+    if (::lstat(aside.c_str(), &info) == 0) {
+        why = aside.filename().string() + " is in the way";
+        return {};
+    }
+    if (const int code = errno; code != ENOENT) {
+        why = "cannot check " + aside.string() + ": " + ErrnoText(code);
+        return {};
+    }
+    if (::rename(file.c_str(), aside.c_str()) != 0) {
+        why = "cannot rename it: " + ErrnoText(errno);
+        return {};
+    }
+
+    // Only once the new one is safe do old ones go. A folder kept aside goes only when it is empty.
+    for (std::size_t i = 0; i + kMaxKeptAside <= kept.size(); ++i) {
+        std::error_code removeError;
+        fs::remove(kept[i].second, removeError);
+        if (removeError && note.empty()) {
+            note = "; could not remove " + kept[i].second.filename().string() + ": " + removeError.message();
+        }
+    }
+    return aside;
 }
 
 }  // namespace
@@ -268,10 +344,28 @@ void Preferences::Load() {
         switch (ReadWholeFile(filePath_, text, problem)) {
             case ReadStatus::Missing:
                 return;
-            case ReadStatus::Read:
-                values_ = Parse(text);
+            case ReadStatus::Read: {
+                Parsed parsed = Parse(text);
+                values_ = std::move(parsed.values);
+                if (!parsed.dropped.empty()) {
+                    Warn([&] {
+                        return "preferences: " + filePath_.string() + ": ignored what cannot be used (" +
+                               ListDropped(parsed.dropped) +
+                               "); those keys read as absent and the next save leaves them out";
+                    });
+                }
                 return;
+            }
             case ReadStatus::Unreadable:
+                // Nothing says it is broken: it may be the player's good file behind a permission or a
+                // link. It stays exactly as it is until a later launch can read it.
+                savesBlocked_ = true;
+                Warn([&] {
+                    return "preferences: cannot read " + filePath_.string() + " (" + problem +
+                           "); leaving it as it is, starting with defaults and saving nothing this run";
+                });
+                return;
+            case ReadStatus::Refused:
                 break;
         }
     } catch (const Json::exception& e) {
@@ -285,16 +379,19 @@ void Preferences::Load() {
         problem = "unknown error";
     }
     values_.clear();
+    std::string outcome;
     try {
-        std::string why;
-        const fs::path aside = KeepAside(filePath_, why);
-        const std::string outcome = aside.empty() ? "could not keep it aside (" + why + ")"
-                                                  : "kept it as " + aside.filename().string();
-        Log::Warning(OneLine("preferences: " + filePath_.string() + " is unusable (" + problem + "); " +
-                             outcome + "; starting with defaults"));
+        std::string why, note;
+        const fs::path aside = KeepAside(filePath_, why, note);
+        outcome = aside.empty() ? "could not keep it aside (" + why + ")"
+                                : "kept it as " + aside.filename().string() + note;
     } catch (...) {
-        // Logging must not be what stops the game.
+        outcome = "could not keep it aside";
     }
+    Warn([&] {
+        return "preferences: " + filePath_.string() + " is unusable (" + problem + "); " + outcome +
+               "; starting with defaults";
+    });
 }
 
 int Preferences::GetInt(std::string_view key, int defaultValue) const {
@@ -347,7 +444,7 @@ void Preferences::DeleteKey(std::string_view key) {
 }
 
 bool Preferences::Save() {
-    if (filePath_.empty()) return false;
+    if (filePath_.empty() || savesBlocked_) return false;
     std::string error;
     try {
         if (WriteFile(Serialize(values_), error)) return true;
@@ -356,10 +453,7 @@ bool Preferences::Save() {
     } catch (...) {
         error = "unknown error";
     }
-    try {
-        Log::Warning(OneLine("preferences: could not save " + filePath_.string() + ": " + error));
-    } catch (...) {
-    }
+    Warn([&] { return "preferences: could not save " + filePath_.string() + ": " + error; });
     return false;
 }
 

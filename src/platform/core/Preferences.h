@@ -12,8 +12,10 @@ namespace platform {
 
 // The settings the game remembers between launches: text keys to 32-bit int or float values, kept in
 // one small JSON file. Losing them is the worst thing we can do to a player, so nothing here throws:
-// an unreadable file is kept aside and the store starts empty, and a failed save leaves the old file.
-// Main thread only.
+// a value that cannot be used reads as absent (the rest of the file still counts), a file broken as a
+// whole is kept aside and the store starts empty, a file that cannot be read (no permission, a
+// symbolic link) is left alone and never written over in that run, and a failed save leaves the old
+// file. Main thread only.
 class Preferences {
   public:
     // Reads `filePath` at once; a missing file is an empty store. An empty path is a store with no
@@ -33,9 +35,10 @@ class Preferences {
     void SetFloat(std::string_view key, float value);
     void DeleteKey(std::string_view key);
 
-    // Replaces the file with the whole store, atomically. False (and one log line) when it could not
-    // be written, in which case the previous file is untouched. False without a log line for a store
-    // with no file. Never throws.
+    // Replaces the file with the whole store, atomically; a symbolic link put in its place is replaced,
+    // never written through. False (and one log line) when it could not be written, in which case the
+    // previous file is untouched. False without a log line for a store with no file, and for one whose
+    // file could not be read when it was opened. Never throws.
     bool Save();
 
     // For the state dump: every key in byte order. The field of the type not held is 0.
@@ -67,6 +70,8 @@ class Preferences {
 
     std::filesystem::path filePath_;
     std::map<std::string, Value, std::less<>> values_;
+    // The file is there but could not be read: whatever it holds must survive this run.
+    bool savesBlocked_ = false;
 };
 
 }  // namespace platform

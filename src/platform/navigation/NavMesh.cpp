@@ -10,6 +10,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/SceneLoader.h"
 #include "platform/scene/Transform.h"
 
 namespace platform {
@@ -80,6 +81,12 @@ void AddMesh(const MeshCollider& mesh, nav_detail::Geometry& g) {
     }
 }
 
+// How a bake refusal names a component: as scene data errors do.
+std::string Describe(const Component& c) {
+    return "object '" + c.gameObject().Path() + "', component '" + std::string(c.TypeName()) +
+           (c.Name().empty() ? "" : " " + c.Name()) + "'";
+}
+
 bool IsStaticSource(const Collider& c, LayerMask layers) {
     return c.IsActiveAndEnabled() && !c.isTrigger && layers.Contains(c.gameObject().Layer()) &&
            c.GetRigidbody() == nullptr;
@@ -132,17 +139,33 @@ void NavMeshSystem::Build() {
     p.maxSlope = std::clamp(s->maxSlope, 0.0f, 89.0f);
     p.cellSize = std::max(s->cellSize, 0.01f);
     p.cellHeight = std::max(s->cellHeight, 0.01f);
+    if (std::string problem = nav_detail::CheckParams(p); !problem.empty())
+        Refuse(Describe(*s) + ": " + problem);
     // A layer is at most 255 cells wide, border included.
     p.tileSize =
         std::clamp(s->tileSize, 16, 255 - 2 * (static_cast<int>(std::ceil(p.agentRadius / p.cellSize)) + 3));
 
     nav_detail::Geometry g;
     bakeInfo_ = {};
+    // Which collider each run of vertices came from, to name the one a refusal is about.
+    std::vector<std::pair<std::size_t, const Collider*>> sourceEnds;
     for (BoxCollider* box : world_.FindObjectsOfType<BoxCollider>())
-        if (IsStaticSource(*box, s->layers)) AddBox(*box, g), ++bakeInfo_.sources;
+        if (IsStaticSource(*box, s->layers)) {
+            AddBox(*box, g), ++bakeInfo_.sources;
+            sourceEnds.emplace_back(g.vertices.size() / 3, box);
+        }
     for (MeshCollider* mesh : world_.FindObjectsOfType<MeshCollider>())
-        if (IsStaticSource(*mesh, s->layers)) AddMesh(*mesh, g), ++bakeInfo_.sources;
+        if (IsStaticSource(*mesh, s->layers)) {
+            AddMesh(*mesh, g), ++bakeInfo_.sources;
+            sourceEnds.emplace_back(g.vertices.size() / 3, mesh);
+        }
     bakeInfo_.triangles = static_cast<int>(g.triangles.size() / 3);
+    auto owner = [&](std::size_t vertex) {
+        auto it = std::upper_bound(sourceEnds.begin(), sourceEnds.end(), vertex,
+                                   [](std::size_t v, const auto& end) { return v < end.first; });
+        return it == sourceEnds.end() ? "vertex " + std::to_string(vertex) : Describe(*it->second);
+    };
+    if (std::string problem = nav_detail::CheckGeometry(g, p, owner); !problem.empty()) Refuse(problem);
 
     std::vector<nav_detail::Link> links;
     for (NavMeshLink* l : world_.FindObjectsOfType<NavMeshLink>())
@@ -162,6 +185,17 @@ void NavMeshSystem::Build() {
         a->placed_ = false;  // their polygons belonged to the old mesh
     SyncObstacles();
     mesh_->Update();
+}
+
+void NavMeshSystem::Refuse(const std::string& problem) {
+    mesh_->Clear();
+    for (NavMeshObstacle* o : obstacles_)
+        o->carved_ = 0;
+    for (NavMeshAgent* a : agents_)
+        a->placed_ = false;
+    const std::string& scene = world_.ActiveSceneName();
+    throw SceneDataError("the walkable mesh" + (scene.empty() ? "" : " of scene '" + scene + "'") +
+                         " cannot be baked: " + problem);
 }
 
 void NavMeshSystem::ClearBakeCache() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -82,7 +83,10 @@ class NavMeshSystem final : public WorldSystem {
     void AfterUpdate(float deltaTime) override;
     void OnSceneUnloading() override;
 
-    // Bakes now unless already built. False when nothing is walkable.
+    // Bakes now unless already built. False when nothing is walkable. Throws SceneDataError naming the
+    // settings or the collider at fault when the scene cannot be baked (a size the grid cannot hold, a
+    // collider more than 1 km from the origin, a world of more than 4096 x 4096 cells); nothing is
+    // walkable then until the next build.
     bool EnsureBuilt();
     // Drops the mesh; the next use bakes again (geometry changed).
     void Invalidate();
@@ -107,6 +111,7 @@ class NavMeshSystem final : public WorldSystem {
 
   private:
     void Build();
+    [[noreturn]] void Refuse(const std::string& problem);
     void SyncObstacles();
     void SyncLinks();
 

@@ -27,23 +27,51 @@ json FloatJson(float value) {
 
 namespace {
 
-bool ReadFloats(const json& value, float* out, std::size_t minCount, std::size_t maxCount, std::size_t& count,
-                std::string& error) {
+// Halfway between the largest float and the next power of two: a number below it rounds to a float.
+constexpr double kFloatRoundsBelow = 0x1.ffffffp127;
+
+bool FloatFromDouble(double value, float& out) {
+    if (!(std::abs(value) < kFloatRoundsBelow)) return false;  // NaN fails here too
+    constexpr double kMax = std::numeric_limits<float>::max();
+    out =
+        std::abs(value) <= kMax ? static_cast<float>(value) : static_cast<float>(std::copysign(kMax, value));
+    return true;
+}
+
+// How a number reads in a message; JSON has no words for the ones that are not finite.
+std::string ShownNumber(const json& value) {
+    if (value.is_number_float()) {
+        const double d = value.get<double>();
+        if (std::isnan(d)) return "nan";
+        if (std::isinf(d)) return d > 0 ? "inf" : "-inf";
+    }
+    return value.dump();
+}
+
+const char* const kFloatRange = "finite and within float range (about 3.4e38 either way)";
+
+enum class ReadResult { Ok, Shape, Range };
+
+ReadResult ReadFloats(const json& value, float* out, std::size_t minCount, std::size_t maxCount,
+                      std::size_t& count, std::string& error) {
     if (!value.is_array() || value.size() < minCount || value.size() > maxCount) {
         error = minCount == maxCount ? "expected a list of " + std::to_string(minCount) + " numbers"
                                      : "expected a list of " + std::to_string(minCount) + " to " +
                                            std::to_string(maxCount) + " numbers";
-        return false;
+        return ReadResult::Shape;
     }
     for (std::size_t i = 0; i < value.size(); ++i) {
         if (!value[i].is_number()) {
             error = "expected numbers, got " + value[i].dump();
-            return false;
+            return ReadResult::Shape;
         }
-        out[i] = value[i].get<float>();
+        if (!FloatFromJson(value[i], out[i])) {
+            error = std::string("numbers must be ") + kFloatRange + ", got " + ShownNumber(value[i]);
+            return ReadResult::Range;
+        }
     }
     count = value.size();
-    return true;
+    return ReadResult::Ok;
 }
 
 int HexDigit(char c) {
@@ -54,6 +82,33 @@ int HexDigit(char c) {
 }
 
 }  // namespace
+
+bool FloatFromJson(const json& value, float& out) {
+    return value.is_number() && FloatFromDouble(value.get<double>(), out);
+}
+
+bool IntFromJson(const json& value, int& out) {
+    if (value.is_number_unsigned()) {
+        if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+            return false;
+    } else if (!value.is_number_integer() || value.get<std::int64_t>() < std::numeric_limits<int>::min() ||
+               value.get<std::int64_t>() > std::numeric_limits<int>::max()) {
+        return false;
+    }
+    out = static_cast<int>(value.get<std::int64_t>());
+    return true;
+}
+
+bool FloatFromText(std::string_view text, float& out) {
+    double d = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
+    return !text.empty() && ec == std::errc() && end == text.data() + text.size() && FloatFromDouble(d, out);
+}
+
+bool IntFromText(std::string_view text, int& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
 
 bool AssignFromJson(FieldRef ref, const json& value, const RefResolver& resolve, std::string& error) {
     const FieldType& type = *ref.type;
@@ -66,12 +121,10 @@ bool AssignFromJson(FieldRef ref, const json& value, const RefResolver& resolve,
             *static_cast<bool*>(ref.value) = value.get<bool>();
             return true;
         case FieldKind::Int: {
-            if (!value.is_number_integer() || value.get<std::int64_t>() < std::numeric_limits<int>::min() ||
-                value.get<std::int64_t>() > std::numeric_limits<int>::max()) {
+            if (!IntFromJson(value, *static_cast<int*>(ref.value))) {
                 error = "expected a whole number, got " + value.dump();
                 return false;
             }
-            *static_cast<int*>(ref.value) = static_cast<int>(value.get<std::int64_t>());
             return true;
         }
         case FieldKind::Float:
@@ -79,7 +132,10 @@ bool AssignFromJson(FieldRef ref, const json& value, const RefResolver& resolve,
                 error = "expected a number, got " + value.dump();
                 return false;
             }
-            *static_cast<float*>(ref.value) = value.get<float>();
+            if (!FloatFromJson(value, *static_cast<float*>(ref.value))) {
+                error = std::string("a number must be ") + kFloatRange + ", got " + ShownNumber(value);
+                return false;
+            }
             return true;
         case FieldKind::String:
             if (value.is_string())
@@ -94,24 +150,23 @@ bool AssignFromJson(FieldRef ref, const json& value, const RefResolver& resolve,
         case FieldKind::Vec2: {
             float v[2];
             std::size_t n;
-            if (!ReadFloats(value, v, 2, 2, n, error)) return false;
+            if (ReadFloats(value, v, 2, 2, n, error) != ReadResult::Ok) return false;
             *static_cast<Vec2*>(ref.value) = Vec2(v[0], v[1]);
             return true;
         }
         case FieldKind::Vec3: {
             float v[3];
             std::size_t n;
-            if (!ReadFloats(value, v, 3, 3, n, error)) return false;
+            if (ReadFloats(value, v, 3, 3, n, error) != ReadResult::Ok) return false;
             *static_cast<Vec3*>(ref.value) = Vec3(v[0], v[1], v[2]);
             return true;
         }
         case FieldKind::Quat: {
             float v[3];
             std::size_t n;
-            if (!ReadFloats(value, v, 3, 3, n, error)) {
-                error = "expected Euler angles in degrees [pitch, yaw, roll]";
-                return false;
-            }
+            const ReadResult read = ReadFloats(value, v, 3, 3, n, error);
+            if (read == ReadResult::Shape) error = "expected Euler angles in degrees [pitch, yaw, roll]";
+            if (read != ReadResult::Ok) return false;
             *static_cast<Quat*>(ref.value) = Quat::Euler(v[0], v[1], v[2]);
             return true;
         }
@@ -136,7 +191,7 @@ bool AssignFromJson(FieldRef ref, const json& value, const RefResolver& resolve,
             }
             float c[4] = {0, 0, 0, 1};
             std::size_t n;
-            if (!ReadFloats(value, c, 3, 4, n, error)) return false;
+            if (ReadFloats(value, c, 3, 4, n, error) != ReadResult::Ok) return false;
             *static_cast<Color*>(ref.value) = Color(c[0], c[1], c[2], c[3]);
             return true;
         }
@@ -146,8 +201,8 @@ bool AssignFromJson(FieldRef ref, const json& value, const RefResolver& resolve,
                 type.setEnum(ref.value, v);
                 return true;
             }
-            if (value.is_number_integer() && type.enumInfo->NameOf(value.get<int>())) {
-                type.setEnum(ref.value, value.get<int>());
+            if (IntFromJson(value, v) && type.enumInfo->NameOf(v)) {
+                type.setEnum(ref.value, v);
                 return true;
             }
             error = "expected one of";
@@ -225,6 +280,19 @@ bool AssignFromJson(FieldRef ref, const json& value, const RefResolver& resolve,
             }
             if (argument && op.arg == ArgKind::None) {
                 error = std::string(target->TypeName()) + "." + name + " takes no argument";
+                return false;
+            }
+            // The argument reaches the operation as a number when it takes one: it must be one.
+            int whole = 0;
+            float number = 0;
+            if (argument && op.arg == ArgKind::Int && !IntFromText(*argument, whole)) {
+                error = std::string(target->TypeName()) + "." + name + " takes a whole number, got '" +
+                        *argument + "'";
+                return false;
+            }
+            if (argument && op.arg == ArgKind::Float && !FloatFromText(*argument, number)) {
+                error = std::string(target->TypeName()) + "." + name + " takes a number, " + kFloatRange +
+                        ", got '" + *argument + "'";
                 return false;
             }
             binding.target = target;

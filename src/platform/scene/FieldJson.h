@@ -37,6 +37,13 @@ bool AssignFromJson(FieldRef ref, const nlohmann::json& value, const RefResolver
 nlohmann::json ToJson(ConstFieldRef ref);
 // A float as the shortest decimal that reads back as the same float.
 nlohmann::json FloatJson(float value);
+// Numbers from outside, as the fields hold them: false unless the value is a number that fits (a float
+// is finite and within float range; a number just past the largest float rounds to it).
+bool FloatFromJson(const nlohmann::json& value, float& out);
+bool IntFromJson(const nlohmann::json& value, int& out);
+// The same for a whole text: "2.5", "-3", "1e3"; nothing before or after the number.
+bool FloatFromText(std::string_view text, float& out);
+bool IntFromText(std::string_view text, int& out);
 // Parses a value in the scene files' relaxed notation (bare words allowed). Text must be UTF-8.
 bool ParseRelaxedValue(std::string_view text, nlohmann::json& out, std::string& error);
 // Parses JSON from outside (an input line, an animation file): false with a message, never a throw.

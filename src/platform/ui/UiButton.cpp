@@ -31,6 +31,7 @@ void UiButton::Reflect(Reflector& r) {
     UiSelectable::Reflect(r);
     r.field("onClick", onClick);
     r.field("shortcut", shortcut);
+    r.field("altShortcut", altShortcut);
     r.operation("Press", &UiButton::Press);
 }
 

@@ -17,6 +17,8 @@ class UiButton final : public UiSelectable {
     // A key that presses it on a desktop ("E", "Tab"), while it is shown and interactable. Of several
     // buttons with one key, only the topmost is pressed, as a click would be.
     std::string shortcut;
+    // A second key for the same press, for controls players reach for in two places (C and Ctrl).
+    std::string altShortcut;
 
     void AddListener(std::function<void()> listener);
     // Removes the listeners added from code; the scene's bindings stay.

@@ -161,12 +161,19 @@ void UiSystem::PressShortcuts() {
     std::vector<Ref<UiButton>> topmost(keys.size());
     ForEachElement([&](const UiElement& element) {
         UiButton* button = element.object->GetComponent<UiButton>();
-        if (!button || button->shortcut.empty() || !button->Enabled() || !button->IsInteractable()) return;
+        if (!button || !button->Enabled() || !button->IsInteractable()) return;
         for (std::size_t k = 0; k < keys.size(); ++k)
-            if (keys[k] == button->shortcut) topmost[k] = button;  // later elements draw on top
+            if (!keys[k].empty() && (keys[k] == button->shortcut || keys[k] == button->altShortcut))
+                topmost[k] = button;  // later elements draw on top
     });
-    for (const Ref<UiButton>& button : topmost)
-        if (UiButton* b = button.Get()) b->Press();
+    // Both of a button's keys in one frame are one press: a toggle must not flip back.
+    std::vector<UiButton*> pressed;
+    for (const Ref<UiButton>& button : topmost) {
+        UiButton* b = button.Get();
+        if (!b || std::find(pressed.begin(), pressed.end(), b) != pressed.end()) continue;
+        pressed.push_back(b);
+        b->Press();
+    }
 }
 
 void UiSystem::Began(const Touch& touch) {

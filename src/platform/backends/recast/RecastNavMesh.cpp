@@ -13,7 +13,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -29,6 +31,20 @@ constexpr int kMaxCorners = 256;
 constexpr int kMaxObstacles = 256;
 constexpr int kMaxLayersPerTile = 16;
 constexpr std::size_t kCacheEntries = 4;
+// A layer is at most 255 cells wide, border included, and a tile at least 16: what is left for the
+// border the agent's radius needs.
+constexpr int kMaxRadiusCells = (255 - 16) / 2 - 3;
+
+bool IsFinite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// A number for a message, as short as it reads well: 1000, 0.1, 1e+09.
+std::string Shown(double v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", v);
+    return buffer;
+}
 
 // Layers are small and rebuilt often; copying beats compressing them.
 struct PlainCompressor final : dtTileCacheCompressor {
@@ -60,6 +76,7 @@ struct MeshProcess final : dtTileCacheMeshProcess {
         verts.clear(), radii.clear(), flags.clear(), areas.clear(), dirs.clear(), ids.clear();
         unsigned int id = 0;
         for (const Link& l : links) {
+            if (!IsFinite(l.start) || !IsFinite(l.end) || !std::isfinite(l.width)) continue;  // joins nothing
             verts.insert(verts.end(), {l.start.x, l.start.y, l.start.z, l.end.x, l.end.y, l.end.z});
             radii.push_back(std::max(l.width * 0.5f, searchRadius));
             flags.push_back(kWalkFlag);
@@ -89,6 +106,8 @@ struct MeshProcess final : dtTileCacheMeshProcess {
 struct Bake {
     dtTileCacheParams cache{};
     dtNavMeshParams mesh{};
+    // A box round every polygon the mesh can have: queries and obstacles are cut to it.
+    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
     std::vector<std::vector<unsigned char>> layers;  // built tile cache layers
     int tiles = 0;
 };
@@ -253,10 +272,20 @@ std::shared_ptr<const Bake> BakeGeometry(const Geometry& g, const BuildParams& p
     rcMarkWalkableTriangles(&ctx, p.maxSlope, g.vertices.data(), static_cast<int>(nv), g.triangles.data(),
                             static_cast<int>(nt), areas.data());
 
+    // CheckGeometry has bounded the grid: these fit in an int.
     int gw = 0, gh = 0;
     rcCalcGridSize(bmin, bmax, p.cellSize, &gw, &gh);
     const int tw = (gw + p.tileSize - 1) / p.tileSize, th = (gh + p.tileSize - 1) / p.tileSize;
     bake->tiles = tw * th;
+    // The tiles' layers reach a border beyond the grid, and their polygons an agent's height above it.
+    const float tileWorld = static_cast<float>(p.tileSize) * p.cellSize;
+    const float far[3] = {bmin[0] + static_cast<float>(tw) * tileWorld, bmax[1] + p.agentHeight,
+                          bmin[2] + static_cast<float>(th) * tileWorld};
+    for (int i = 0; i < 3; ++i) {
+        const float margin = i == 1 ? p.cellHeight + 1 : tileWorld;
+        bake->lo[i] = bmin[i] - margin;
+        bake->hi[i] = std::max(far[i], bmax[i]) + margin;
+    }
 
     // Tiles are independent: bake them on every core.
     std::vector<std::vector<std::vector<unsigned char>>> perTile(static_cast<std::size_t>(tw * th));
@@ -304,7 +333,115 @@ std::shared_ptr<const Bake> BakeGeometry(const Geometry& g, const BuildParams& p
     return bake;
 }
 
+// The polygon nearest a point, among those a query box touches. Straight over or under a polygon and
+// within a step of it counts as on it, which keeps a point just above a floor on that floor rather
+// than on a wall's foot nearby.
+class NearestPoly final : public dtPolyQuery {
+  public:
+    NearestPoly(const dtNavMeshQuery& query, const float* point) : query_(query) { dtVcopy(point_, point); }
+
+    void process(const dtMeshTile* tile, dtPoly**, dtPolyRef* refs, int count) override {
+        for (int i = 0; i < count; ++i) {
+            float closest[3];
+            bool over = false;
+            if (dtStatusFailed(query_.closestPointOnPoly(refs[i], point_, closest, &over))) continue;
+            double d = 0;
+            if (over) {
+                const double above = std::abs(static_cast<double>(point_[1]) - closest[1]) -
+                                     static_cast<double>(tile->header->walkableClimb);
+                d = above > 0 ? above * above : 0;
+            } else {
+                for (int k = 0; k < 3; ++k)
+                    d += (static_cast<double>(point_[k]) - closest[k]) *
+                         (static_cast<double>(point_[k]) - closest[k]);
+            }
+            if (d < best_) {
+                best_ = d;
+                ref_ = refs[i];
+                dtVcopy(nearest_, closest);
+            }
+        }
+    }
+
+    dtPolyRef Ref() const { return ref_; }
+    const float* Point() const { return nearest_; }
+
+  private:
+    const dtNavMeshQuery& query_;
+    float point_[3];
+    float nearest_[3] = {0, 0, 0};
+    double best_ = std::numeric_limits<double>::infinity();
+    dtPolyRef ref_ = 0;
+};
+
 }  // namespace
+
+std::string CheckParams(const BuildParams& p) {
+    const std::pair<const char*, float> values[] = {
+        {"agentRadius", p.agentRadius}, {"agentHeight", p.agentHeight}, {"maxClimb", p.maxClimb},
+        {"maxSlope", p.maxSlope},       {"cellSize", p.cellSize},       {"cellHeight", p.cellHeight},
+    };
+    for (const auto& [name, value] : values)
+        if (!std::isfinite(value)) return std::string(name) + " is not a finite number";
+    if (!(p.cellSize > 0) || !(p.cellHeight > 0)) return "cellSize and cellHeight must be above 0";
+    // In cells, as the grid counts them; doubles, so that no size overflows on the way.
+    const double radius = std::ceil(static_cast<double>(p.agentRadius) / p.cellSize);
+    if (radius > kMaxRadiusCells)
+        return "agentRadius " + Shown(p.agentRadius) + " m is more than " + std::to_string(kMaxRadiusCells) +
+               " cells of cellSize " + Shown(p.cellSize) + " m";
+    const std::pair<const char*, float> heights[] = {{"agentHeight", p.agentHeight},
+                                                     {"maxClimb", p.maxClimb}};
+    for (const auto& [name, value] : heights)
+        if (std::ceil(static_cast<double>(value) / p.cellHeight) > RC_SPAN_MAX_HEIGHT)
+            return std::string(name) + " " + Shown(value) + " m is more than " +
+                   std::to_string(RC_SPAN_MAX_HEIGHT) + " cells of cellHeight " + Shown(p.cellHeight) + " m";
+    if (p.tileSize < 1) return "tileSize must be at least 1";
+    return {};
+}
+
+std::string CheckGeometry(const Geometry& g, const BuildParams& p,
+                          const std::function<std::string(std::size_t vertex)>& owner) {
+    const std::size_t nv = g.vertices.size() / 3;
+    if (nv == 0) return {};
+    static const char* const kAxis[3] = {"x", "y", "z"};
+    float lo[3], hi[3];
+    std::size_t loAt[3] = {0, 0, 0}, hiAt[3] = {0, 0, 0};
+    for (int k = 0; k < 3; ++k)
+        lo[k] = hi[k] = g.vertices[static_cast<std::size_t>(k)];
+    for (std::size_t v = 0; v < nv; ++v)
+        for (int k = 0; k < 3; ++k) {
+            const float c = g.vertices[v * 3 + static_cast<std::size_t>(k)];
+            if (!std::isfinite(c))
+                return owner(v) + ": a corner's " + kAxis[k] + " is " + Shown(c) +
+                       ", not a finite number (its transform or size went out of range)";
+            if (std::abs(c) > kMaxBakeReach)
+                return owner(v) + ": reaches " + kAxis[k] + " = " + Shown(c) +
+                       " m; the walkable mesh is baked within " + Shown(kMaxBakeReach) + " m of the origin";
+            if (c < lo[k]) lo[k] = c, loAt[k] = v;
+            if (c > hi[k]) hi[k] = c, hiAt[k] = v;
+        }
+    auto span = [&](int k) {
+        const std::string first = owner(loAt[k]), last = owner(hiAt[k]);
+        const std::string from = std::string(kAxis[k]) + " from " + Shown(lo[k]);
+        if (first == last) return from + " to " + Shown(hi[k]) + " (" + first + ")";
+        return from + " (" + first + ") to " + Shown(hi[k]) + " (" + last + ")";
+    };
+    // As Recast counts them: the world's extent in cells, rounded.
+    const auto cells = [&](int k, float size) {
+        return static_cast<std::int64_t>((static_cast<double>(hi[k]) - lo[k]) / size + 0.5);
+    };
+    if (cells(1, p.cellHeight) > RC_SPAN_MAX_HEIGHT)
+        return "the world is " + Shown(static_cast<double>(hi[1]) - lo[1]) + " m tall, " + span(1) +
+               ": more than the " + std::to_string(RC_SPAN_MAX_HEIGHT) + " cells of cellHeight " +
+               Shown(p.cellHeight) + " m the walkable mesh can stack";
+    const std::int64_t width = cells(0, p.cellSize), depth = cells(2, p.cellSize);
+    if (width * depth > kMaxBakeCells)
+        return "the world is " + Shown(static_cast<double>(hi[0]) - lo[0]) + " by " +
+               Shown(static_cast<double>(hi[2]) - lo[2]) + " m, " + span(width >= depth ? 0 : 2) + ": " +
+               std::to_string(width * depth) + " cells of cellSize " + Shown(p.cellSize) +
+               " m, more than the " + std::to_string(kMaxBakeCells) + " one bake may have";
+    return {};
+}
 
 struct RecastNavMesh::Impl {
     BuildParams params;
@@ -328,7 +465,25 @@ struct RecastNavMesh::Impl {
         query = nullptr, mesh = nullptr, cache = nullptr;
     }
     float LinkSearchRadius() const { return params.agentRadius * 1.5f + params.cellSize * 2; }
+    bool InBounds(Vec3 p) const {
+        return IsFinite(p) && p.x >= bake->lo[0] && p.x <= bake->hi[0] && p.y >= bake->lo[1] &&
+               p.y <= bake->hi[1] && p.z >= bake->lo[2] && p.z <= bake->hi[2];
+    }
+    // The part of the box of half size `e` round `p` where polygons can be: Detour visits every tile
+    // under a query box, so a box far out or without end would cost as much. False when none is.
+    bool ClipToMesh(Vec3 p, Vec3 e, float* center, float* half) const {
+        const float pc[3] = {p.x, p.y, p.z}, ec[3] = {e.x, e.y, e.z};
+        for (int i = 0; i < 3; ++i) {
+            if (!std::isfinite(pc[i]) || !(ec[i] >= 0)) return false;
+            const float lo = std::max(pc[i] - ec[i], bake->lo[i]), hi = std::min(pc[i] + ec[i], bake->hi[i]);
+            if (!(lo <= hi)) return false;
+            center[i] = lo + (hi - lo) * 0.5f;
+            half[i] = (hi - lo) * 0.5f;
+        }
+        return true;
+    }
     void RebuildTilesAt(Vec3 p) {
+        if (!InBounds(p)) return;  // no tile there
         const float* orig = bake->cache.orig;
         const float size = static_cast<float>(params.tileSize) * params.cellSize;
         const int tx = static_cast<int>(std::floor((p.x - orig[0]) / size));
@@ -353,9 +508,16 @@ bool RecastNavMesh::Build(const Geometry& geometry, const BuildParams& params, s
     m.links = std::move(links);
     ++m.version;
 
+    // What cannot be baked leaves nothing walkable (NavMeshSystem says why before it gets here).
+    m.bake = nullptr;
+    const bool bakeable = CheckParams(params).empty() && CheckGeometry(geometry, params, [](std::size_t v) {
+                                                             return "vertex " + std::to_string(v);
+                                                         }).empty();
     const std::uint64_t key = KeyOf(geometry, params);
     bool fromCache = false;
-    {
+    if (!bakeable) {
+        m.bake = std::make_shared<Bake>();
+    } else {
         std::lock_guard lock(gCacheMutex);
         auto it =
             std::find_if(gCache.begin(), gCache.end(), [&](const CacheEntry& e) { return e.key == key; });
@@ -365,7 +527,7 @@ bool RecastNavMesh::Build(const Geometry& geometry, const BuildParams& params, s
             fromCache = true;
         }
     }
-    if (!fromCache) {
+    if (!m.bake) {
         m.bake = BakeGeometry(geometry, params);
         std::lock_guard lock(gCacheMutex);
         gCache.push_front({key, m.bake});
@@ -413,6 +575,12 @@ bool RecastNavMesh::Ready() const {
     return impl_->query != nullptr;
 }
 
+void RecastNavMesh::Clear() {
+    impl_->Free();
+    impl_->bake = nullptr;
+    ++impl_->version;
+}
+
 void RecastNavMesh::SetLinks(std::vector<Link> links) {
     Impl& m = *impl_;
     std::vector<Link> old = std::exchange(m.links, std::move(links));
@@ -432,10 +600,19 @@ std::uint32_t RecastNavMesh::Version() const {
 
 std::uint32_t RecastNavMesh::AddObstacle(Vec3 center, Vec3 halfExtents, float yawRadians) {
     Impl& m = *impl_;
-    if (!Ready()) return 0;
+    if (!Ready() || !IsFinite(center) || !IsFinite(halfExtents) || !std::isfinite(yawRadians)) return 0;
+    // The tile cache rebuilds every tile under an obstacle's box: keep the box to what it can carve. A
+    // centre within the mesh's box grown by its diagonal sees all of it within twice that.
+    const float* lo = m.bake->lo;
+    const float* hi = m.bake->hi;
+    const float diagonal = std::hypot(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]);
+    if (center.x < lo[0] - diagonal || center.x > hi[0] + diagonal || center.y < lo[1] - diagonal ||
+        center.y > hi[1] + diagonal || center.z < lo[2] - diagonal || center.z > hi[2] + diagonal)
+        return 0;
     const float c[3] = {center.x, center.y, center.z};
-    const float r = m.params.agentRadius;
-    const float h[3] = {halfExtents.x + r, halfExtents.y, halfExtents.z + r};
+    const float r = m.params.agentRadius, most = 2 * diagonal;
+    const float h[3] = {std::min(std::abs(halfExtents.x) + r, most), std::min(std::abs(halfExtents.y), most),
+                        std::min(std::abs(halfExtents.z) + r, most)};
     dtObstacleRef ref = 0;
     if (dtStatusFailed(m.cache->addBoxObstacle(c, h, yawRadians, &ref))) return 0;
     m.obstaclesChanged = true;
@@ -461,13 +638,15 @@ void RecastNavMesh::Update() {
 
 bool RecastNavMesh::Nearest(Vec3 p, Vec3 extents, Vec3& point, std::uint64_t& poly) {
     Impl& m = *impl_;
-    if (!Ready()) return false;
-    const float c[3] = {p.x, p.y, p.z}, e[3] = {extents.x, extents.y, extents.z};
-    float out[3];
-    dtPolyRef ref = 0;
-    if (dtStatusFailed(m.query->findNearestPoly(c, e, &m.filter, &ref, out)) || !ref) return false;
+    float center[3], half[3];
+    if (!Ready() || !m.ClipToMesh(p, extents, center, half)) return false;
+    const float from[3] = {p.x, p.y, p.z};
+    NearestPoly nearest(*m.query, from);
+    if (dtStatusFailed(m.query->queryPolygons(center, half, &m.filter, &nearest)) || !nearest.Ref())
+        return false;
+    const float* out = nearest.Point();
     point = {out[0], out[1], out[2]};
-    poly = ref;
+    poly = nearest.Ref();
     return true;
 }
 

@@ -4,8 +4,11 @@
 // by rebuilding only the tiles they touch), the Detour mesh built from it and one query object.
 // Only this folder sees the library; the rest of the engine talks in Vec3.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -21,6 +24,13 @@ struct BuildParams {
     float cellHeight = 0.05f;
     int tileSize = 64;  // cells along a tile's side
 };
+
+// What one bake may cover: every vertex within this many metres of the origin on each axis (a house
+// with its garden is well under 200 m across, and floats far out are too coarse for 0.1 m cells), and
+// no more horizontal cells than this (a floor of that many, 410 m square at 0.1 m, bakes in about a
+// second into some 120 MB).
+inline constexpr float kMaxBakeReach = 1000;
+inline constexpr std::int64_t kMaxBakeCells = std::int64_t{4096} * 4096;
 
 // World-space triangles, clockwise when seen from their walkable side.
 struct Geometry {
@@ -48,6 +58,14 @@ struct BakeStats {
     int layers = 0;  // walkable layers baked over all tiles
 };
 
+// Why these settings cannot be baked with ("" when they can): a number that is not finite, or a size
+// the grid cannot hold in cells.
+std::string CheckParams(const BuildParams& params);
+// Why this geometry cannot be baked ("" when it can), found before any work is done: a vertex that is
+// not finite or lies out of reach, or a world of too many cells. `owner` names what a vertex belongs to.
+std::string CheckGeometry(const Geometry& geometry, const BuildParams& params,
+                          const std::function<std::string(std::size_t vertex)>& owner);
+
 class RecastNavMesh {
   public:
     RecastNavMesh();
@@ -55,10 +73,12 @@ class RecastNavMesh {
     ~RecastNavMesh();
 
     // Bakes the geometry (or takes the bake from the process-wide cache) and builds the mesh with the
-    // links. False when nothing is walkable.
+    // links. False when nothing is walkable, or when the settings or the geometry cannot be baked.
     bool Build(const Geometry& geometry, const BuildParams& params, std::vector<Link> links,
                BakeStats* stats);
     bool Ready() const;
+    // Drops the mesh: nothing is walkable until the next build.
+    void Clear();
     // Replaces the links, rebuilding the tiles where old or new ones start.
     void SetLinks(std::vector<Link> links);
     // Goes up whenever the mesh changes (carving, links): paths found before may be stale.

@@ -15,6 +15,8 @@ const char* KeyName(SDL_Keycode key) {
             return "E";
         case SDLK_c:
             return "C";
+        case SDLK_LCTRL:
+            return "LeftCtrl";
         case SDLK_f:
             return "F";
         case SDLK_q:
@@ -101,6 +103,8 @@ void SdlInput::HandleEvent(const SDL_Event& e) {
             if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START ||
                 e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
                 Input::PressKey("Escape");
+            // The thumb is already on the look stick: pressing it crouches, as the C key does.
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_RIGHTSTICK) Input::PressKey("C");
             break;
         default:
             break;

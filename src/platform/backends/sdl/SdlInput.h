@@ -10,7 +10,8 @@ namespace platform {
 
 // Desktop controls over SDL2 events, fed into the same input state the touch layer reads: the mouse
 // is finger 0, W/A/S/D and the arrows drive the two axes, Escape is the back key, a gamepad's left
-// stick drives the axes and its right stick looks (as a finger dragging on the right half).
+// stick drives the axes and its right stick looks (as a finger dragging on the right half); pressing
+// the right stick is the C key.
 class SdlInput {
   public:
     static constexpr int kMouseFinger = 0;
