@@ -202,16 +202,18 @@ void Spike(MeshBuilder& b, Vec3 root, Vec3 direction, float length, float width,
 
 // ------------------------------------------------------------------ the head
 
-// The skull: a long egg, the cranium swept back, the lower front cut away where the jaw hangs. Head
-// bone frame: the origin on top of the neck.
-const Vec3 kSkullCentre{0, 0.115f, 0.01f};
-const Vec3 kSkullRadii{0.1f, 0.135f, 0.125f};
-constexpr float kPalate = 0.045f;  // the roof of the mouth, where the upper teeth hang from
-constexpr float kSocketDepth = 0.045f, kSocketSize = 0.025f;
+// The skull: a long, narrow egg, the cranium swept back and up, the front pressed flat into a face and
+// cut away underneath where the jaw hangs. Head bone frame: the origin on top of the neck.
+const Vec3 kSkullCentre{0, 0.13f, 0.0f};
+const Vec3 kSkullRadii{0.09f, 0.135f, 0.122f};
+constexpr float kPalate = 0.058f;  // the roof of the mouth, where the upper teeth hang from
+constexpr float kSocketDepth = 0.055f, kSocketSize = 0.022f;
+// The jaw's hinge in the head's frame (MonstruoRig.scene puts the Mandibula bone here).
+const Vec3 kHinge{0, kPalate - 0.004f, -0.03f};
 
 // The front of the egg pressed flatter: a face, not a ball. Relative to the skull's centre.
 float FlattenFront(float z) {
-    return z * (1.0f - 0.3f * Smooth(0.0f, 1.0f, z / kSkullRadii.z));
+    return z * (1.0f - 0.32f * Smooth(0.0f, 1.0f, z / kSkullRadii.z));
 }
 // A point on the plain face at x across and y up: where features are put.
 Vec3 OnFace(float x, float y, float out = 0) {
@@ -219,7 +221,9 @@ Vec3 OnFace(float x, float y, float out = 0) {
     const float z = kSkullRadii.z * std::sqrt(std::max(0.0f, 1.0f - dx * dx - dy * dy));
     return {x, y, kSkullCentre.z + FlattenFront(z) + out};
 }
-const Vec3 kSocket[2] = {OnFace(-0.044f, 0.126f), OnFace(0.044f, 0.126f)};
+// The sockets sit close together under the brow, a little slanted, one larger than the other.
+const Vec3 kSocket[2] = {OnFace(-0.043f, 0.146f), OnFace(0.043f, 0.143f)};
+const float kSocketScale[2] = {1.06f, 1.0f};
 
 struct Brush {
     Vec3 centre;
@@ -229,17 +233,21 @@ const std::vector<Brush>& SkullBrushes() {
     static const std::vector<Brush> brushes = [] {
         std::vector<Brush> b;
         for (float side : {-1.0f, 1.0f}) {
-            b.push_back({OnFace(0.072f * side, 0.088f), 0.024f, 0.016f});  // cheekbones
-            b.push_back({OnFace(0.066f * side, 0.05f), 0.026f, -0.02f});   // hollow cheeks
-            b.push_back({{0.1f * side, 0.145f, 0.04f}, 0.03f, -0.012f});     // sunken temples
-            b.push_back({{0.09f * side, 0.075f, -0.01f}, 0.03f, 0.01f});     // the jaw's hinge
-            b.push_back({{0.03f * side, 0.2f, -0.09f}, 0.05f, 0.018f});      // the cranium swept back
-            for (int k = 0; k < 3; ++k)  // the brow, a heavy shelf over the pits
-                b.push_back({OnFace((0.015f + 0.029f * k) * side, 0.165f - 0.006f * k), 0.018f, 0.017f});
+            b.push_back({OnFace(0.064f * side, 0.108f), 0.018f, 0.014f});   // cheekbones
+            b.push_back({OnFace(0.058f * side, 0.074f), 0.022f, -0.024f});  // hollow cheeks
+            b.push_back({{0.086f * side, 0.15f, 0.03f}, 0.026f, -0.01f});   // sunken temples
+            b.push_back({{0.08f * side, 0.08f, -0.035f}, 0.026f, 0.012f});   // the jaw's hinge
+            b.push_back({{0.03f * side, 0.19f, -0.1f}, 0.05f, 0.022f});      // the cranium swept back
+            // The brow, a heavy shelf over the pits, its inner ends pulled down into a scowl.
+            for (int k = 0; k < 4; ++k) {
+                const float x = (0.008f + 0.021f * static_cast<float>(k)) * side;
+                b.push_back({OnFace(x, 0.171f + 0.012f * static_cast<float>(k) / 3.0f), 0.015f,
+                             k == 3 ? 0.008f : 0.02f});
+            }
         }
-        b.push_back({{0, 0.24f, -0.02f}, 0.04f, 0.008f});    // a crest over the top
-        b.push_back({OnFace(0, 0.085f), 0.014f, -0.008f});  // no nose: a flat place with two slits
-        b.push_back({OnFace(0, 0.12f), 0.012f, 0.004f});    // the bridge between the eyes
+        b.push_back({OnFace(0, 0.1f), 0.014f, -0.01f});      // no nose: a flat place with two slits
+        b.push_back({OnFace(0, 0.135f), 0.01f, 0.006f});     // the bridge between the eyes
+        b.push_back({OnFace(0, 0.068f), 0.02f, 0.006f});     // the gum over the teeth, bared
         return b;
     }();
     return brushes;
@@ -254,6 +262,18 @@ Vec3 EggPoint(float angle, float polar, Vec3& normal) {
            Vec3{dir.x * kSkullRadii.x, dir.y * kSkullRadii.y, FlattenFront(dir.z * kSkullRadii.z)};
 }
 
+// How far into a socket a point of the plain egg is, 0 outside to 1 at its bottom.
+float SocketAt(Vec3 p) {
+    float socket = 0;
+    for (int i = 0; i < 2; ++i) {
+        Vec3 d = p - kSocket[i];
+        d.y *= 1.25f;  // wider than tall
+        const float s = kSocketSize * kSocketScale[i];
+        socket = std::max(socket, std::exp(-d.SqrMagnitude() / (s * s)));
+    }
+    return socket;
+}
+
 struct SkullPoint {
     Vec3 position;
     float socket;  // how deep into a socket, 0..1
@@ -265,14 +285,15 @@ SkullPoint Sculpt(float angle, float polar) {
     float push = 0;
     for (const Brush& b : SkullBrushes())
         push += b.amount * Gauss(base, b.centre, b.sigma);
-    float socket = 0;
-    for (const Vec3& s : kSocket)
-        socket = std::max(socket, Gauss(base, s, kSocketSize));
-    // A steep-sided pit, not a dent: flat-bottomed, falling away fast at its rim.
-    const float pit = Smooth(0.08f, 0.55f, socket);
+    // A steep-sided pit, not a dent: flat-bottomed, falling away fast at its rim, going in and up
+    // under the brow so the beam from below cannot reach its floor.
+    const float pit = Smooth(0.2f, 0.55f, SocketAt(base));
     push -= kSocketDepth * pit;
-    SkullPoint p{base + normal * push, pit, false};
-    if (p.position.z > 0.0f && p.position.y < kPalate) {
+    // The pits sink straight back into the head, not along the egg's slant, so they stay apart.
+    const Vec3 into = (normal * 0.35f + Vec3{0, 0, 1} * 0.65f).Normalized();
+    SkullPoint p{base + normal * (push + kSocketDepth * pit) - into * (kSocketDepth * pit) + Vec3{0, 0.01f * pit, 0},
+                 pit, false};
+    if (p.position.z > kHinge.z + 0.02f && p.position.y < kPalate) {
         p.position.y = kPalate;
         p.palate = true;
     }
@@ -285,10 +306,10 @@ Vec3 EyeCentre(int side) {
     const Vec3 unit{d.x / kSkullRadii.x, d.y / kSkullRadii.y, d.z / kSkullRadii.z};
     const float angle = std::atan2(unit.x, unit.z);
     const float polar = std::acos(std::clamp(-unit.y / unit.Magnitude(), -1.0f, 1.0f));
-    return Sculpt(angle, polar).position + Vec3{0, 0, 0.006f};
+    return Sculpt(angle, polar).position + Vec3{0, 0, 0.009f};
 }
 
-// The upper teeth hang along the front edge of the palate; x across, and the edge's depth there.
+// The front edge of the palate at x across: how far forward the cut under the face reaches there.
 float PalateEdge(float x) {
     const float dy = (kPalate - kSkullCentre.y) / kSkullRadii.y;
     const float q = std::max(0.0f, 1.0f - dy * dy - (x / kSkullRadii.x) * (x / kSkullRadii.x));
@@ -296,36 +317,42 @@ float PalateEdge(float x) {
 }
 
 Surface Skull() {
-    constexpr int kRows = 30, kColumns = 40;
+    constexpr int kRows = 40, kColumns = 48;
     Surface s(kRows, kColumns);
     s.uRepeats = 2;
     const Color skin = Color::White();
-    const Color pit{0.1f, 0.025f, 0.02f, 1};    // the floor of a socket: only the eye's own red
-    const Color throat{0.3f, 0.05f, 0.05f, 1};  // the roof of the mouth
+    const Color pit{0.02f, 0.005f, 0.005f, 1};   // the floor of a socket: black
+    const Color throat{0.12f, 0.02f, 0.02f, 1};  // the roof of the mouth
     for (int r = 0; r <= kRows; ++r) {
-        const float polar = kPi * static_cast<float>(r) / kRows;
-        s.V(r) = 0.3f * static_cast<float>(r) / kRows / kTile;
+        // Rows crowd round the middle, where the face is.
+        const float v = static_cast<float>(r) / kRows;
+        const float polar = kPi * (v + 0.1f * std::sin(2 * kPi * v));
+        s.V(r) = 0.32f * static_cast<float>(r) / kRows / kTile;
         for (int c = 0; c < kColumns; ++c) {
             // Columns crowd to the front, where the face needs them.
             const float u = static_cast<float>(c) / kColumns;
-            const float angle = 2 * kPi * u - 0.55f * std::sin(2 * kPi * u);
+            const float angle = 2 * kPi * u - 0.6f * std::sin(2 * kPi * u);
             const SkullPoint p = Sculpt(angle, polar);
             s.Point(r, c) = p.position;
             Color col = skin;
             if (p.palate) {
-                col = Scale(throat, 0.5f + 0.5f * Smooth(0.02f, 0.12f, p.position.z));  // darker further in
+                col = Scale(throat, 0.4f + 0.6f * Smooth(0.0f, 0.08f, p.position.z));  // darker further in
             } else {
-                col = Lerp(col, pit, Smooth(0.15f, 0.85f, p.socket));
-                // Shadow under the brow and in the creases round the mouth and the nose slits.
+                // The pits go black well before their floor; the skin round them is bruised dark.
+                col = Lerp(col, pit, Smooth(0.0f, 0.35f, p.socket));
                 const Vec3 q = p.position;
                 float shade = 0;
                 for (float side : {-1.0f, 1.0f}) {
-                    shade = std::max(shade, Gauss(q, OnFace(0.012f * side, 0.082f, -0.008f), 0.006f));
-                    shade = std::max(shade, 0.6f * Gauss(q, OnFace(0.06f * side, 0.05f), 0.015f));
+                    // The nose slits, the creases from them to the mouth's corners, the hollow cheeks.
+                    shade = std::max(shade, Gauss(q, OnFace(0.011f * side, 0.098f, -0.01f), 0.007f));
+                    shade = std::max(shade, 0.55f * Gauss(q, OnFace(0.055f * side, 0.074f), 0.016f));
+                    shade = std::max(shade, 0.5f * Gauss(q, kSocket[side < 0 ? 0 : 1] + Vec3{0, -0.02f, 0}, 0.02f));
                 }
-                shade =
-                    std::max(shade, 0.7f * Smooth(kPalate + 0.012f, kPalate, q.y) * Smooth(0.0f, 0.06f, q.z));
+                // The lips are gone: the gum over the teeth is dark and wet.
+                shade = std::max(shade, 0.8f * Smooth(kPalate + 0.016f, kPalate + 0.002f, q.y) *
+                                            Smooth(kHinge.z, kHinge.z + 0.05f, q.z));
                 col = Scale(col, 1.0f - 0.85f * shade);
+                if (q.y < kPalate + 0.012f && q.z > 0.0f) col = Lerp(col, Color{0.35f, 0.1f, 0.09f, 1}, 0.5f);
             }
             s.Colour(r, c) = col;
         }
@@ -335,95 +362,134 @@ Surface Skull() {
 
 Surface Neck() {
     // From the back of the skull down into the shoulders, behind the jaw, two cords standing out.
-    const std::vector<Ring> rings = {{{0, 0.05f, -0.045f}, 0.055f, 0.05f},
-                                     {{0, -0.02f, -0.06f}, 0.045f, 0.042f},
-                                     {{0, -0.1f, -0.075f}, 0.05f, 0.048f},
-                                     {{0, -0.17f, -0.09f}, 0.065f, 0.06f}};
+    const std::vector<Ring> rings = {{{0, 0.06f, -0.055f}, 0.052f, 0.048f},
+                                     {{0, -0.01f, -0.068f}, 0.042f, 0.04f},
+                                     {{0, -0.09f, -0.08f}, 0.047f, 0.046f},
+                                     {{0, -0.17f, -0.095f}, 0.065f, 0.06f}};
     Shaping shaping;
     shaping.radius = [](float, float angle, Vec3) {
         float k = 1.0f;
         for (float side : {-0.55f, 0.55f})
-            k += 0.16f * std::exp(-(angle - side) * (angle - side) / 0.04f) +
-                 0.16f * std::exp(-(angle - 2 * kPi - side) * (angle - 2 * kPi - side) / 0.04f);
+            k += 0.18f * std::exp(-(angle - side) * (angle - side) / 0.04f) +
+                 0.18f * std::exp(-(angle - 2 * kPi - side) * (angle - 2 * kPi - side) / 0.04f);
         return k;
     };
-    return Loft(rings, {0, 0.08f, -0.04f}, {0, -0.23f, -0.1f}, 14, Vec3::Right(), Vec3::Forward(), shaping);
+    shaping.colour = [](float, float angle, Vec3) {
+        // The throat under the jaw in shadow.
+        return Grey(1.0f - 0.4f * std::max(std::cos(angle), 0.0f));
+    };
+    return Loft(rings, {0, 0.09f, -0.05f}, {0, -0.23f, -0.105f}, 14, Vec3::Right(), Vec3::Forward(), shaping);
+}
+
+// Behind the teeth: the gullet, a black, wet sack that the open jaw shows instead of the body behind.
+Surface Gullet() {
+    const std::vector<Ring> rings = {{{0, kPalate - 0.006f, 0.03f}, 0.045f, 0.02f},
+                                     {{0, kPalate - 0.012f, -0.01f}, 0.055f, 0.03f},
+                                     {{0, kPalate - 0.025f, -0.045f}, 0.045f, 0.035f}};
+    Shaping shaping;
+    shaping.colour = [](float along, float, Vec3) {
+        return Color{0.1f - 0.08f * along, 0.015f, 0.015f, 1};
+    };
+    return Loft(rings, {0, kPalate - 0.006f, 0.05f}, {0, kPalate - 0.04f, -0.07f}, 12, Vec3::Right(),
+                Vec3::Up(), shaping);
 }
 
 Mesh Head() {
-    return Join("monstruo_cabeza", {Skull(), Neck()});
+    return Join("monstruo_cabeza", {Skull(), Neck(), Gullet()});
 }
 
-// The jaw, in its own bone's frame: the hinge at the origin, the chin forward along +Z. The floor of
-// the mouth is flat and dark; the teeth stand on its rim.
-constexpr float kJawTop = -0.006f;
+// The jaw, in its own bone's frame: the hinge at the origin, the chin forward along +Z, long and
+// jutting past the face. The floor of the mouth is flat and dark; the teeth stand round its rim.
+constexpr float kJawTop = -0.004f;
+constexpr float kJawLength = 0.14f;
 float JawHalfWidth(float z) {
-    return 0.085f - 0.45f * std::max(0.0f, z - 0.015f);
+    return 0.078f - 0.32f * std::max(0.0f, z - 0.02f);
 }
-float LowerArc(float x) {
-    return 0.075f - 9.0f * x * x;
+// The rim the lower teeth stand on: a U open towards the hinge, `a` from -1 (the left corner) to 1.
+Vec3 LowerRim(float a) {
+    const float angle = a * 1.35f;
+    return {0.046f * std::sin(angle), kJawTop, 0.06f + 0.058f * std::cos(angle)};
 }
 
 Mesh Jaw() {
     std::vector<Ring> rings;
-    for (float z : {0.0f, 0.025f, 0.05f, 0.07f, 0.08f}) {
+    for (float z : {0.0f, 0.03f, 0.06f, 0.09f, 0.115f, 0.13f}) {
         const float w = JawHalfWidth(z);
-        const float h = 0.03f + 0.25f * z;  // deeper towards the chin
-        rings.push_back({{0, kJawTop - h, z}, w, h});
+        const float h = 0.026f + 0.16f * z;  // deeper towards the chin
+        rings.push_back({{0, kJawTop - 0.5f * h, z}, w, h});  // the top half is cut flat below
     }
-    Surface s = Loft(rings, {0, -0.03f, -0.025f}, {0, -0.045f, 0.095f}, 18, Vec3::Right(), Vec3::Up());
-    const Color floor{0.32f, 0.06f, 0.05f, 1};
+    Surface s = Loft(rings, {0, -0.025f, -0.03f}, {0, -0.04f, kJawLength}, 20, Vec3::Right(), Vec3::Up());
+    const Color floor{0.12f, 0.02f, 0.02f, 1};
     for (int r = 0; r <= s.Rows(); ++r)
         for (int c = 0; c < s.Columns(); ++c) {
             Vec3& p = s.Point(r, c);
             // The top of each section is cut flat: the mouth's floor.
             const bool top = p.y > kJawTop;
             if (top) p.y = kJawTop;
-            // Inside the rim of teeth the floor is the wet dark of the mouth; outside it, skin.
-            const float inside = Smooth(0.9f, 0.6f, std::fabs(p.x) / std::max(0.01f, JawHalfWidth(p.z)));
-            s.Colour(r, c) = top ? Lerp(Color::White(), floor, inside) : Color::White();
+            // Inside the rim of teeth the floor is the wet dark of the mouth; outside it, skin; the
+            // skin under the chin in shadow.
+            const float inside = Smooth(0.95f, 0.65f, std::fabs(p.x) / std::max(0.01f, JawHalfWidth(p.z)));
+            s.Colour(r, c) = top ? Lerp(Color{0.4f, 0.12f, 0.1f, 1}, floor, inside)
+                                 : Grey(0.95f - 0.35f * Smooth(kJawTop - 0.02f, kJawTop - 0.05f, p.y));
         }
     return Join("monstruo_mandibula", {s});
 }
 
-// Upper teeth hang from the palate's front edge; lower ones stand on the jaw's rim. Uneven, a few long.
+// Upper teeth hang round the palate's front edge; lower ones stand round the jaw's rim. Uneven, crowded,
+// a few long and hooked like a dog's.
 Mesh UpperTeeth() {
     MeshBuilder b;
-    const float xs[] = {-0.056f, -0.044f, -0.032f, -0.02f, -0.007f, 0.007f, 0.02f, 0.032f, 0.044f, 0.056f};
-    const float lengths[] = {0.018f, 0.024f, 0.045f, 0.021f, 0.026f, 0.025f, 0.02f, 0.048f, 0.022f, 0.017f};
-    for (int i = 0; i < 10; ++i) {
-        const float x = xs[i];
-        const Vec3 root{x, kPalate + 0.004f, PalateEdge(x) - 0.007f};
-        const Vec3 dir{0.15f * x / 0.056f, -1.0f, 0.12f};
-        const float shade = 0.85f + 0.15f * static_cast<float>((i * 7) % 3) / 2.0f;
-        Spike(b, root, dir, lengths[i], 0.0065f, Grey(shade));
+    constexpr int kCount = 14;
+    for (int i = 0; i < kCount; ++i) {
+        const float a = -1.0f + 2.0f * static_cast<float>(i) / (kCount - 1);
+        const float x = 0.062f * std::sin(a * 1.25f);
+        const Vec3 root{x, kPalate + 0.004f, PalateEdge(x) - 0.008f - 0.02f * a * a};
+        const Vec3 dir{0.12f * a, -1.0f, 0.1f};
+        const int k = (i * 7 + 3) % 5;
+        const bool fang = i == 3 || i == kCount - 4;
+        const float length = fang ? 0.05f : 0.018f + 0.006f * static_cast<float>(k);
+        const float shade = 0.7f + 0.3f * static_cast<float>((i * 5) % 4) / 3.0f;
+        Spike(b, root, dir, length, fang ? 0.008f : 0.0058f, Grey(shade));
     }
     return b.Build("monstruo_dientes");
 }
 
 Mesh LowerTeeth() {
     MeshBuilder b;
-    const float xs[] = {-0.046f, -0.034f, -0.022f, -0.01f, 0.003f, 0.015f, 0.027f, 0.039f, 0.05f};
-    const float lengths[] = {0.012f, 0.024f, 0.014f, 0.016f, 0.013f, 0.017f, 0.026f, 0.013f, 0.011f};
-    for (int i = 0; i < 9; ++i) {
-        const float x = xs[i];
-        const Vec3 root{x, kJawTop - 0.004f, LowerArc(x)};
-        const Vec3 dir{0.1f * x / 0.05f, 1.0f, 0.08f};
-        const float shade = 0.8f + 0.2f * static_cast<float>((i * 5) % 3) / 2.0f;
-        Spike(b, root, dir, lengths[i], 0.005f, Grey(shade));
+    constexpr int kCount = 13;
+    for (int i = 0; i < kCount; ++i) {
+        const float a = -1.0f + 2.0f * static_cast<float>(i) / (kCount - 1);
+        const Vec3 root = LowerRim(a) + Vec3{0, -0.004f, 0};
+        const Vec3 dir{0.1f * a, 1.0f, 0.12f};
+        const int k = (i * 3 + 1) % 4;
+        const bool fang = i == 2 || i == kCount - 3;
+        const float length = fang ? 0.04f : 0.014f + 0.005f * static_cast<float>(k);
+        const float shade = 0.65f + 0.35f * static_cast<float>((i * 7) % 3) / 2.0f;
+        Spike(b, root, dir, length, fang ? 0.007f : 0.005f, Grey(shade));
     }
     return b.Build("monstruo_dientes_inferiores");
 }
 
-// Two embers at the bottom of the pits: a hot core fading to dark red at the edge, drawn unlit.
+// Two embers at the bottom of the pits: a small lens lying on each floor, hot at its middle and
+// cooling to black at its edge so it melts into the dark of the pit; drawn unlit.
 Mesh Eyes() {
-    MeshBuilder b;
+    std::vector<Surface> lenses;
     for (int side = 0; side < 2; ++side) {
         const Vec3 c = EyeCentre(side);
-        b.AddSphere(c, 0.0105f, 10, 6, true, Color{0.45f, 0.05f, 0.01f, 1});
-        b.AddSphere(c + Vec3{0, 0, 0.006f}, 0.0055f, 8, 5, true, Color{1.0f, 0.82f, 0.45f, 1});
+        const float r = 0.011f * kSocketScale[side];
+        const std::vector<Ring> rings = {{c + Vec3{0, 0, -0.002f}, r, r * 0.8f},
+                                         {c + Vec3{0, 0, 0.0015f}, r * 0.6f, r * 0.48f},
+                                         {c + Vec3{0, 0, 0.003f}, r * 0.25f, r * 0.2f}};
+        Shaping shaping;
+        shaping.colour = [c, r](float, float, Vec3 p) {
+            const float d = std::hypot(p.x - c.x, (p.y - c.y) * 1.25f) / r;  // 0 at the middle, 1 at the edge
+            const Color core{1.0f, 0.78f, 0.4f, 1}, hot{0.85f, 0.18f, 0.04f, 1}, edge{0.05f, 0.0f, 0.0f, 1};
+            return d < 0.3f ? Lerp(core, hot, d / 0.3f) : Lerp(hot, edge, Smooth(0.3f, 1.0f, d));
+        };
+        lenses.push_back(Loft(rings, c + Vec3{0, 0, -0.004f}, c + Vec3{0, 0, 0.0035f}, 12, Vec3::Right(),
+                              Vec3::Up(), shaping));
     }
-    return b.Build("monstruo_ojos");
+    return Join("monstruo_ojos", lenses);
 }
 
 // ------------------------------------------------------------------ the body

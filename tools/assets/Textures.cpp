@@ -234,8 +234,8 @@ Image Rust(Rng& rng) {
 // the top of the ramp, so the grain still shows where the flashlight is brightest.
 Image MonsterSkin(Rng&) {
     Image img(kSize, kSize);
-    const auto ramp = Palette({0x0e0a0b, 0x1e1618, 0x33272a, 0x4a3b3a, 0x62534d, 0x7b6c62, 0x958778});
-    const Rgba bruise = Hex(0x3a2436), bile = Hex(0x4c4a2c), vein = Hex(0x140c1a);
+    const auto ramp = Palette({0x0b0a08, 0x191612, 0x2a251e, 0x3c352b, 0x51483a, 0x675c4a, 0x7e725c});
+    const Rgba bruise = Hex(0x3a2230), bile = Hex(0x4a4c2a), vein = Hex(0x120a10);
     Each(img, [&](int x, int y, float u, float v) {
         float t = 0.6f + 0.14f * TileFbm(u, v, 4, 4, 81);
         const float blotch = Smooth(0.05f, 0.45f, TileFbm(u, v, 4, 3, 82));
