@@ -394,6 +394,48 @@ TEST_F(AnimatorMonsterTest, ClipsMoveTheBones) {
     }
 }
 
+// The capture (Part 3.4) plays the attack at 0.6 of its speed and brings the camera to the rig's Cara
+// point in 0.15 s, shakes it for 0.5 s, waits 0.35 s and roars: the face must be held in front of
+// Cara, mouth wide, through all that, and the jaw must snap shut on the roar.
+TEST_F(AnimatorMonsterTest, TheAttackHoldsTheOpenMouthBeforeCaraAndBitesShutOnTheRoar) {
+    const Transform* cara = monster->transform().Find("Cara");
+    ASSERT_NE(cara, nullptr);
+    EXPECT_LT(Vec3::Angle(cara->Forward(), -monster->transform().Forward()), 0.5f)
+        << "Cara looks back at the face";
+    const Vec3 eyes{0, 0.146f, 0.074f};  // between the eyes, in the skull mesh's frame
+    auto jawOpen = [&] { return Quat::Angle(Quat::Identity(), BoneOf("Mandibula").LocalRotation()); };
+    EXPECT_LT(jawOpen(), 15) << "standing, the mouth hangs barely open";
+
+    animator->speed = 0.6f;
+    animator->SetTrigger("t_AtaqueMixamo");
+    constexpr float kFrame = 1.0f / 60;
+    float t = 0;
+    auto until = [&](float seconds) {
+        for (; t < seconds - 1e-4f; t += kFrame)
+            animator->Evaluate(kFrame);
+    };
+    until(0.15f);
+    EXPECT_GT(jawOpen(), 20) << "the jaw drops for the lunge";
+    for (float at = 0.2f; at <= 0.9f; at += 0.05f) {
+        until(at);
+        SCOPED_TRACE(at);
+        const Transform& head = BoneOf("Cabeza");
+        const Vec3 face = head.TransformPoint(eyes);
+        const Vec3 toCamera = cara->Position() - face;
+        EXPECT_GT(jawOpen(), 30) << "wide open through the frenzy";
+        EXPECT_GT(toCamera.z, 0.4f);
+        EXPECT_LT(toCamera.z, 0.7f);
+        EXPECT_LT(std::fabs(toCamera.x), 0.06f);
+        EXPECT_LT(std::fabs(toCamera.y), 0.12f);
+        EXPECT_LT(Vec3::Angle(head.Forward(), Vec3(0, 0, 1)), 12) << "the face looks at the camera";
+    }
+    until(1.0f + 0.06f);  // 0.15 + 0.5 + 0.35: the roar
+    EXPECT_LT(jawOpen(), 6) << "shut on the roar";
+    const Vec3 bite = cara->Position() - BoneOf("Cabeza").TransformPoint(eyes);
+    EXPECT_GT(bite.z, 0.2f) << "the bite comes close but not through the camera";
+    EXPECT_LT(bite.z, 0.4f) << "the bite comes at the camera";
+}
+
 // --- bad controllers
 
 struct BadCase {
