@@ -1,7 +1,8 @@
 // The asset generator: two runs make the same bytes and leave unchanged files alone; every name the
 // scenes use exists and reads back through the engine's own loaders; sounds are level and loops
-// seamless; textures tile; meshes are closed, outward and sized in metres; a folder that cannot be
-// written is named in the failure.
+// seamless; textures tile; meshes are closed, outward and sized in metres (the monster's pieces
+// watertight edge by edge, its eyes deep under the brow); the full-screen pictures are small, dithered
+// and dark; a folder that cannot be written is named in the failure.
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
@@ -509,6 +510,172 @@ TEST_F(AssetsTest, TheBedLeavesRoomToHideUnderneath) {
         if (!inLegCorner && !inHeadOrFoot) {
             EXPECT_GE(v.position.y, 0.3f - 1e-4f);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// ------------------------------------------------------------------ full-screen pictures
+
+TEST_F(AssetsTest, FullScreenPicturesAreSmallDitheredAndDark) {
+    for (const char* name : {"esquinas_oscuras", "fondo_victoria", "fondo_game_over", "screamer_cara"}) {
+        SCOPED_TRACE(name);
+        const platform::Texture t = LoadTexture(Dir(), name);
+        ASSERT_EQ(t.Width(), 320);
+        ASSERT_EQ(t.Height(), 180);
+        std::map<int, int> colours;
+        double brightness = 0;
+        for (int y = 0; y < t.Height(); ++y)
+            for (int x = 0; x < t.Width(); ++x) {
+                const int r = Channel(t, x, y, 0), g = Channel(t, x, y, 1), b = Channel(t, x, y, 2);
+                ++colours[(r << 16) | (g << 8) | b];
+                brightness += (r + g + b) / 3.0;
+            }
+        brightness /= t.Width() * t.Height();
+        // A few palette colours, ordered-dithered between: chunky like the pixelated scene.
+        EXPECT_LE(colours.size(), 40u);
+        EXPECT_GE(colours.size(), 2u);
+        if (std::string(name) != "esquinas_oscuras") {
+            EXPECT_LT(brightness, 70) << "a horror game's screen";
+            for (int y = 0; y < t.Height(); y += 7)
+                for (int x = 0; x < t.Width(); x += 7)
+                    ASSERT_EQ(Channel(t, x, y, 3), 255);
+        }
+    }
+}
+
+TEST_F(AssetsTest, TheDarkCornersCloseInAndLeaveTheMiddleClear) {
+    const platform::Texture t = LoadTexture(Dir(), "esquinas_oscuras");
+    std::map<int, int> alphas;
+    for (int y = 0; y < t.Height(); ++y)
+        for (int x = 0; x < t.Width(); ++x) {
+            ++alphas[Channel(t, x, y, 3)];
+            for (int c = 0; c < 3; ++c)
+                ASSERT_LT(Channel(t, x, y, c), 40) << "black, not grey, at " << x << "," << y;
+        }
+    EXPECT_LE(alphas.size(), 5u) << "alpha in dithered steps";
+    for (int y = 70; y < 110; ++y)
+        for (int x = 120; x < 200; ++x)
+            ASSERT_EQ(Channel(t, x, y, 3), 0) << "the middle is clear at " << x << "," << y;
+    for (auto [x, y] : {std::pair{0, 0}, {319, 0}, {0, 179}, {319, 179}})
+        EXPECT_EQ(Channel(t, x, y, 3), 255) << "the corner " << x << "," << y << " is black";
+}
+
+TEST_F(AssetsTest, TheScareIsAFaceFillingTheScreenWithTwoBurningEyes) {
+    const platform::Texture t = LoadTexture(Dir(), "screamer_cara");
+    // The face covers the middle of the screen from well above the eyes to the bottom edge.
+    int lit = 0, middle = 0;
+    for (int y = 0; y < t.Height(); ++y)
+        for (int x = 80; x < 240; ++x) {
+            ++middle;
+            if (Channel(t, x, y, 0) + Channel(t, x, y, 1) + Channel(t, x, y, 2) > 60) ++lit;
+        }
+    EXPECT_GT(lit, middle / 3) << "too little face";
+    // Hot, red-orange pixels: the eyes, one each side of the middle, in the upper half (texture rows
+    // count from the bottom).
+    int left = 0, right = 0, elsewhere = 0;
+    for (int y = 0; y < t.Height(); ++y)
+        for (int x = 0; x < t.Width(); ++x) {
+            const int r = Channel(t, x, y, 0), g = Channel(t, x, y, 1), b = Channel(t, x, y, 2);
+            if (r < 200 || r < g + 60 || r < b + 100) continue;
+            const bool upper = y >= t.Height() / 2;
+            if (upper && x < 160 && x > 80) ++left;
+            else if (upper && x >= 160 && x < 240) ++right;
+            else ++elsewhere;
+        }
+    EXPECT_GT(left, 4);
+    EXPECT_GT(right, 4);
+    EXPECT_LT(elsewhere, (left + right) / 4);
+}
+
+// ------------------------------------------------------------------ the monster
+
+const char* const kMonsterPieces[] = {
+    "monstruo_cabeza", "monstruo_mandibula", "monstruo_dientes", "monstruo_dientes_inferiores",
+    "monstruo_ojos",   "monstruo_cadera",    "monstruo_torso",   "monstruo_brazo",
+    "monstruo_antebrazo", "monstruo_mano",   "monstruo_garras_mano", "monstruo_muslo",
+    "monstruo_espinilla", "monstruo_pie",    "monstruo_garras_pie"};
+
+platform::Mesh LoadMesh(const fs::path& dir, const std::string& name) {
+    platform::Mesh m;
+    std::string error;
+    EXPECT_TRUE(platform::ReadObj(dir / "meshes" / (name + ".obj"), m, error)) << name << ": " << error;
+    return m;
+}
+
+// Each piece is a closed skin (or a few): once the seam's and the poles' copies of a point are welded,
+// every edge is walked once each way by the triangles either side of it.
+TEST_F(AssetsTest, TheMonsterIsMadeOfClosedOutwardPieces) {
+    const auto cube = platform::Meshes::Find("Cube");
+    ASSERT_TRUE(cube);
+    const bool outwardIsPositive = SignedVolume(*cube) > 0;
+    for (const char* name : kMonsterPieces) {
+        SCOPED_TRACE(name);
+        const platform::Mesh m = LoadMesh(Dir(), name);
+        ASSERT_GE(m.Indices().size(), 12u * 3);
+        std::map<std::array<long, 3>, std::uint32_t> welded;
+        std::vector<std::uint32_t> id(m.Vertices().size());
+        for (std::size_t i = 0; i < id.size(); ++i) {
+            const platform::Vec3 p = m.Vertices()[i].position;
+            const std::array<long, 3> key{std::lround(p.x * 1e5), std::lround(p.y * 1e5), std::lround(p.z * 1e5)};
+            id[i] = welded.emplace(key, static_cast<std::uint32_t>(welded.size())).first->second;
+        }
+        std::map<std::pair<std::uint32_t, std::uint32_t>, int> edges;
+        for (std::size_t i = 0; i + 2 < m.Indices().size(); i += 3) {
+            const std::uint32_t a = id[m.Indices()[i]], b = id[m.Indices()[i + 1]], c = id[m.Indices()[i + 2]];
+            if (a == b || b == c || c == a) continue;  // a cone's point, folded flat
+            ++edges[{a, b}];
+            ++edges[{b, c}];
+            ++edges[{c, a}];
+        }
+        int open = 0;
+        for (const auto& [edge, count] : edges) {
+            const auto back = edges.find({edge.second, edge.first});
+            if (back == edges.end() || back->second != count) ++open;
+        }
+        EXPECT_EQ(open, 0) << "edges without a neighbour the other way: a hole or a flipped face";
+        const double volume = SignedVolume(m);
+        EXPECT_EQ(volume > 0, outwardIsPositive) << "faces point inwards";
+        const platform::Vec3 extent = m.BoundsMax() - m.BoundsMin();
+        for (float e : {extent.x, extent.y, extent.z}) {
+            EXPECT_GT(e, 0.005f);
+            EXPECT_LT(e, 1.0f);
+        }
+        // Still low-poly: the whole monster is drawn many times a frame on a phone.
+        EXPECT_LT(m.Indices().size() / 3, 5000u);
+    }
+}
+
+// The eyes lie at the floor of deep pits under the brow, hot in the middle and black at the edge.
+TEST_F(AssetsTest, TheMonsterLooksOutOfDeepSockets) {
+    const platform::Mesh head = LoadMesh(Dir(), "monstruo_cabeza");
+    const platform::Mesh eyes = LoadMesh(Dir(), "monstruo_ojos");
+    for (float side : {-1.0f, 1.0f}) {
+        SCOPED_TRACE(side);
+        platform::Vec3 centre{};
+        float front = -1e9f, hottest = 0, coldest = 1;
+        int n = 0;
+        for (const platform::MeshVertex& v : eyes.Vertices()) {
+            if (v.position.x * side <= 0) continue;
+            centre += v.position;
+            ++n;
+            front = std::max(front, v.position.z);
+            hottest = std::max(hottest, v.color.r);
+            coldest = std::min(coldest, v.color.r);
+        }
+        ASSERT_GT(n, 0);
+        centre = centre / static_cast<float>(n);
+        EXPECT_GT(hottest, 0.9f);
+        EXPECT_LT(coldest, 0.1f);
+        // The brow right above the eye stands well in front of it.
+        float brow = -1e9f;
+        for (const platform::MeshVertex& v : head.Vertices())
+            if (std::fabs(v.position.x - centre.x) < 0.015f && v.position.y > centre.y + 0.015f &&
+                v.position.y < centre.y + 0.05f)
+                brow = std::max(brow, v.position.z);
+        EXPECT_GT(brow - front, 0.03f);
     }
 }
 
