@@ -515,9 +515,9 @@ Mesh Torso() {
     const std::vector<Ring> rings = {
         {{0, -0.04f, 0}, 0.13f, 0.095f},     {{0, 0.08f, 0.005f}, 0.11f, 0.08f},
         {{0, 0.2f, 0.01f}, 0.14f, 0.1f},     {{0, 0.32f, 0.01f}, 0.17f, 0.115f},
-        {{0, 0.44f, 0.0f}, 0.19f, 0.125f},   {{0, 0.54f, 0.0f}, 0.215f, 0.13f},
-        {{0, 0.62f, 0.005f}, 0.235f, 0.12f}, {{0, 0.68f, 0.02f}, 0.2f, 0.1f},
-        {{0, 0.73f, 0.04f}, 0.11f, 0.08f},
+        {{0, 0.44f, 0.0f}, 0.19f, 0.125f},   {{0, 0.53f, 0.0f}, 0.21f, 0.13f},
+        {{0, 0.6f, 0.005f}, 0.225f, 0.12f},  {{0, 0.655f, 0.015f}, 0.19f, 0.105f},
+        {{0, 0.7f, 0.03f}, 0.13f, 0.085f},   {{0, 0.74f, 0.045f}, 0.085f, 0.07f},
     };
     Shaping shaping;
     shaping.radius = [](float, float angle, Vec3 p) {
@@ -529,6 +529,9 @@ Mesh Torso() {
         const float spine = std::exp(-std::pow(std::fabs(angle - kPi) / 0.18f, 2.0f));
         k += spine * (0.05f + 0.06f * std::pow(0.5f + 0.5f * std::sin(p.y * 2 * kPi / 0.045f), 3.0f)) *
              Smooth(-0.02f, 0.1f, p.y);
+        // Knobs of shoulder over the arms' joints, the trapezius sloping from them to the neck.
+        for (float s : {-1.0f, 1.0f})
+            k += 0.16f * Gauss(p, {0.2f * s, 0.6f, 0.0f}, 0.055f);
         // Shoulder blades.
         for (float s : {-1.0f, 1.0f})
             k += 0.12f * Gauss(p, {0.1f * s, 0.5f, -0.12f}, 0.06f);
@@ -549,7 +552,7 @@ Mesh Torso() {
         k -= 0.3f * std::max(std::cos(angle), 0.0f) * Smooth(0.26f, 0.12f, p.y) * Smooth(-0.04f, 0.06f, p.y);
         return Grey(std::clamp(k, 0.3f, 1.0f));
     };
-    return Join("monstruo_torso", {Loft(rings, {0, -0.09f, 0}, {0, 0.77f, 0.05f}, 22, Vec3::Right(),
+    return Join("monstruo_torso", {Loft(rings, {0, -0.09f, 0}, {0, 0.77f, 0.05f}, 24, Vec3::Right(),
                                         Vec3::Forward(), shaping)});
 }
 

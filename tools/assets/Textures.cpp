@@ -250,7 +250,7 @@ Image MonsterSkin(Rng&) {
         Rgba c = Ramp(ramp, t, x, y);
         // Tints in blotches of their own: bruising in the dark ones, a sick olive in others.
         const float tint = TileFbm(u, v, 2, 3, 90);
-        if (tint > 0.15f) c = Mix(c, Shade(bruise, 1.0f + t), 0.35f * Smooth(0.15f, 0.4f, tint));
+        if (tint > 0.15f) c = Mix(c, Shade(bruise, 1.0f + t), 0.22f * Smooth(0.15f, 0.4f, tint));
         if (tint < -0.2f) c = Mix(c, Shade(bile, 0.6f + t), 0.3f * Smooth(-0.2f, -0.45f, tint));
         if (veins > 0.5f) c = Mix(c, vein, 0.6f);
         return c;
