@@ -78,25 +78,59 @@ Image DarkCorners(Rng&) {
 
 // ------------------------------------------------------------------ end screens
 
-// Out of the house: the night sky over the garden, paling towards the horizon, a few stars.
+// Out of the house: the night sky over the garden, paling towards the horizon, a few stars and a
+// veiled moon; the house black against it behind the hedge, and in its one lit window, upstairs, a
+// thin figure standing, watching you go.
 Image VictoryBackdrop(Rng& rng) {
     const auto sky = Palette({0x020308, 0x05070f, 0x0a0e1a, 0x121a2a, 0x1e2a3c, 0x2e3c4e});
+    const auto window = Palette({0x1a0c04, 0x3c1c08, 0x6a3410, 0x9a5418});
     std::vector<std::pair<int, int>> stars;
     for (int i = 0; i < 70; ++i)
         stars.emplace_back(rng.Int(0, kWidth), rng.Int(0, kHeight * 2 / 3));
+    const float moonX = 1.2f, moonY = 0.62f;
+    auto house = [](float x, float y) {
+        // Walls from the left edge to x = -0.45, a gable peaking at -1.05, a chimney.
+        if (x > -0.42f) return false;
+        const float roof = 0.32f - 0.85f * std::fabs(x + 1.05f);
+        const bool chimney = x > -0.78f && x < -0.68f && y < 0.5f;
+        return y < std::max(roof, -0.2f) || chimney;
+    };
     Image img = Paint([&](const Pixel& p) {
         float t = 0.9f * Smooth(1.0f, -0.75f, p.y) + 0.08f * Noise(p.x, p.y, 8, 21);
-        // The hedge and the roof line, black against the sky.
+        // The moon behind thin cloud, and its haze.
+        const float d = std::hypot(p.x - moonX, p.y - moonY);
+        const float cloud = Smooth(-0.2f, 0.6f, Noise(p.x * 1.5f, p.y * 3.0f, 16, 24));
+        t += 0.5f * std::exp(-d * d / 0.08f) * (1.0f - 0.6f * cloud);
+        if (d < 0.11f) t = std::max(t, 0.95f - 0.5f * cloud);
+        // The hedge and the house, black against the sky.
         const float hedge = -0.72f + 0.05f * Noise(p.x, 0, 32, 22) + 0.03f * Noise(p.x, 0, 128, 23);
         if (p.y < hedge) return Hex(0x010102);
+        if (house(p.x, p.y)) {
+            // One lit window upstairs, a figure in it: a narrow head over sloping shoulders.
+            const float wx = p.x + 1.05f, wy = p.y + 0.02f;
+            if (std::fabs(wx) < 0.1f && std::fabs(wy) < 0.13f) {
+                const float head = std::hypot(wx * 1.3f, (wy - 0.0f) * 0.9f);
+                const bool figure = head < 0.045f || (wy < -0.02f && std::fabs(wx) < 0.075f - 0.6f * (wy + 0.02f) * 0.0f &&
+                                                       std::fabs(wx) < 0.03f + 0.5f * std::max(0.0f, -0.02f - wy));
+                if (figure) return Hex(0x030101);
+                return Ramp(window, 0.85f - 1.5f * std::fabs(wx) - 0.8f * std::fabs(wy) + 0.1f * Noise(p.x, p.y, 64, 25),
+                            p.px, p.py);
+            }
+            return Hex(0x020203);
+        }
         return Ramp(sky, t, p.px, p.py);
     });
-    for (auto [x, y] : stars)
+    for (auto [x, y] : stars) {
+        const float px = (static_cast<float>(x) + 0.5f - kWidth * 0.5f) / (kHeight * 0.5f);
+        const float py = (kHeight * 0.5f - static_cast<float>(y) - 0.5f) / (kHeight * 0.5f);
+        if (house(px, py) || std::hypot(px - moonX, py - moonY) < 0.3f) continue;
         img.At(x, y) = rng.Chance(0.2f) ? Hex(0x8a96a8) : Hex(0x3c4656);
+    }
     return img;
 }
 
-// Caught for good: black, with a dark red glow welling up from below and a grain of dried blood.
+// Caught for good: black, with a dark red glow welling up from below, a grain of dried blood, and
+// four claw marks torn down across it.
 Image GameOverBackdrop(Rng&) {
     const auto blood = Palette({0x000000, 0x0e0101, 0x1e0303, 0x320606, 0x4a0a08, 0x62100c});
     return Paint([&](const Pixel& p) {
@@ -104,7 +138,18 @@ Image GameOverBackdrop(Rng&) {
         const float grain = 0.15f * Noise(p.x, p.y, 32, 31) + 0.1f * Noise(p.x, p.y, 128, 32);
         const float drips =
             Smooth(0.55f, 0.9f, Noise(p.x * 4.0f, 0, 64, 33)) * Smooth(0.2f, 1.0f, p.y) * 0.35f;
-        return Ramp(blood, 0.95f * well + grain + drips, p.px, p.py);
+        float t = 0.95f * well + grain + drips;
+        // The scratches: slanting strokes, ragged, widest in the middle of their run, each with a
+        // bright torn edge and black in the furrow.
+        for (int k = 0; k < 4; ++k) {
+            const float along = p.y * 0.94f + p.x * 0.34f;  // down and to the left
+            const float across = p.x * 0.94f - p.y * 0.34f - (-0.36f + 0.24f * static_cast<float>(k));
+            const float run = Smooth(-1.1f, -0.4f, along) * Smooth(1.0f, 0.35f, along - 0.05f * static_cast<float>(k));
+            const float width = 0.06f * run * (0.8f + 0.4f * Noise(along * 3.0f, static_cast<float>(k), 32, 34 + k));
+            const float d = std::fabs(across + 0.02f * Noise(along * 6.0f, static_cast<float>(k), 64, 40 + k));
+            if (width > 0.004f && d < width) t = d < width * 0.55f ? 0.02f : std::max(t, 0.85f);
+        }
+        return Ramp(blood, t, p.px, p.py);
     });
 }
 
@@ -114,9 +159,10 @@ Image GameOverBackdrop(Rng&) {
 // as by a dropped flashlight; black pits for eyes with a pinpoint burning in each; the jaw hanging open
 // on two rows of broken teeth; black tears. A few rows torn sideways, as a bad signal does.
 struct Face {
+    static constexpr float kMouthY = -0.43f, kMouthWidth = 0.38f, kMouthHeight = 0.3f;
     // The head's outline: wide temples, a long narrow jaw. Negative inside.
     static float Outline(float x, float y) {
-        const float a = 0.5f + 0.16f * Smooth(-0.9f, 0.5f, y);
+        const float a = 0.6f + 0.18f * Smooth(-0.9f, 0.5f, y);
         const float dx = x / a, dy = (y - 0.05f) / 1.2f;
         return std::sqrt(dx * dx + dy * dy) - 1.0f;
     }
@@ -132,8 +178,9 @@ struct Face {
     // The mouth torn open, a little skewed. Negative inside.
     static float Mouth(float x, float y) {
         const float c = std::cos(0.06f), s = std::sin(0.06f);
-        const float dx = (x - 0.02f) * c + (y + 0.5f) * s, dy = -(x - 0.02f) * s + (y + 0.5f) * c;
-        return std::sqrt((dx / 0.34f) * (dx / 0.34f) + (dy / 0.33f) * (dy / 0.33f)) - 1.0f;
+        const float dx = (x - 0.02f) * c + (y - kMouthY) * s, dy = -(x - 0.02f) * s + (y - kMouthY) * c;
+        return std::sqrt((dx / kMouthWidth) * (dx / kMouthWidth) + (dy / kMouthHeight) * (dy / kMouthHeight)) -
+               1.0f;
     }
     static float NoseHole(float x, float y) {
         float d = 1e9f;
@@ -145,7 +192,7 @@ struct Face {
     }
     // The height of the skin over the picture's plane, for the lighting.
     static float Height(float x, float y) {
-        const float a = 0.5f + 0.16f * Smooth(-0.9f, 0.5f, y);
+        const float a = 0.6f + 0.18f * Smooth(-0.9f, 0.5f, y);
         const float dx = x / a, dy = (y - 0.05f) / 1.2f;
         float h = std::sqrt(std::max(0.0f, 1.0f - dx * dx - dy * dy));
         h += 0.16f * std::exp(-std::pow((y - 0.43f + 0.15f * std::fabs(x)) / 0.06f, 2.0f)) *
@@ -172,8 +219,8 @@ struct Face {
                                   {0.2f, 0.22f, 0.04f},    {0.27f, 0.1f, 0.035f}};
         auto tooth = [&](float tx, float length, float width, bool down) {
             // The rim of the mouth at this x, from its ellipse.
-            const float u = std::clamp((tx - 0.02f) / 0.34f, -0.98f, 0.98f);
-            const float rim = -0.5f + (down ? 1.0f : -1.0f) * 0.33f * std::sqrt(1.0f - u * u);
+            const float u = std::clamp((tx - 0.02f) / kMouthWidth, -0.98f, 0.98f);
+            const float rim = kMouthY + (down ? 1.0f : -1.0f) * kMouthHeight * std::sqrt(1.0f - u * u);
             const float base = rim + (down ? 0.03f : -0.03f);
             const float along = down ? (base - y) : (y - base);  // 0 at the root, length at the tip
             if (along < 0 || along > length) return;
@@ -210,8 +257,9 @@ Image Scare(Rng& rng) {
         Pixel p = p0;
         for (const Tear& t : tears)
             if (p.py >= t.row && p.py < t.row + t.height) p.x += static_cast<float>(t.shift) / 90.0f;
-        // Closer than comfortable: the face overflows the frame, the eyes in its upper third.
-        const float x = p.x / 1.3f, y = p.y / 1.3f + 0.12f;
+        // Closer than comfortable: the face overflows the frame, the eyes in its upper third, the
+        // open mouth running off the bottom.
+        const float x = p.x / 1.55f, y = p.y / 1.55f + 0.04f;
         const float grain = 0.06f * Noise(x, y, 128, 41);
 
         // Pinpoints deep in the sockets, with a red bloom spilling round them.
@@ -234,7 +282,7 @@ Image Scare(Rng& rng) {
         if (Face::Mouth(x, y) < 0) {
             // The throat: black, with the wet red of the gums at the rim and a tongue far down.
             const float rim = Smooth(-0.25f, 0.0f, Face::Mouth(x, y));
-            const float tongue = Gauss(x, y, 0.03f, -0.72f, 0.2f, 0.07f);
+            const float tongue = Gauss(x, y, 0.03f, Face::kMouthY - 0.2f, 0.2f, 0.07f);
             return Ramp(skin, 0.28f * rim + 0.22f * tongue + grain * 0.5f, p.px, p.py);
         }
         if (Face::Socket(x, y) < 0) {
