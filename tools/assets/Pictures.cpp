@@ -109,9 +109,12 @@ Image VictoryBackdrop(Rng& rng) {
             // One lit window upstairs, a figure in it: a narrow head over sloping shoulders.
             const float wx = p.x + 1.05f, wy = p.y + 0.02f;
             if (std::fabs(wx) < 0.1f && std::fabs(wy) < 0.13f) {
-                const float head = std::hypot(wx * 1.3f, (wy - 0.0f) * 0.9f);
-                const bool figure = head < 0.045f || (wy < -0.02f && std::fabs(wx) < 0.075f - 0.6f * (wy + 0.02f) * 0.0f &&
-                                                       std::fabs(wx) < 0.03f + 0.5f * std::max(0.0f, -0.02f - wy));
+                const float head = std::hypot(wx * 1.3f, wy * 0.9f);
+                const bool shoulders = wy < -0.02f && std::fabs(wx) < 0.03f + 0.5f * (-0.02f - wy);
+                const bool figure = head < 0.045f || shoulders;
+                // Two embers where its eyes are.
+                if (std::fabs(std::fabs(wx) - 0.014f) < 0.008f && std::fabs(wy - 0.005f) < 0.007f)
+                    return Hex(0xb01a06);
                 if (figure) return Hex(0x030101);
                 return Ramp(window, 0.85f - 1.5f * std::fabs(wx) - 0.8f * std::fabs(wy) + 0.1f * Noise(p.x, p.y, 64, 25),
                             p.px, p.py);
