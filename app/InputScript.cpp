@@ -151,9 +151,8 @@ InputScript InputScript::Parse(const std::string& text, const std::string& fileN
         } else {
             a.kind = Kind::TimeScale;
             float scale = 0;
-            if (!FloatFromJson(j["timescale"], scale) || scale < 0)
-                fail(std::string("\"timescale\" takes a number from 0, ") + kFloatRange + ", got " +
-                     j["timescale"].dump());
+            if (!FloatFromJson(j["timescale"], scale) || scale < 0 || scale > World::kMaxTimeScale)
+                fail("\"timescale\" takes a number from 0 to 100, got " + j["timescale"].dump());
             a.value = scale;
         }
         script.actions_.push_back(std::move(a));

@@ -229,6 +229,9 @@ TEST_F(HeadlessTest, BadInputLineExitsWith2NamingItsLine) {
         "{\"frame\":1,\"key\":\"\xff\"}",
         // Numbers a float or an int cannot hold.
         R"({"frame":1,"timescale":1e39})",
+        // A clock so fast that a fall tunnels through the floor.
+        R"({"frame":1,"timescale":101})",
+        R"({"frame":1,"timescale":1e30})",
         R"({"frame":1,"axes":{"Horizontal":0,"Vertical":-1e39}})",
         R"({"frame":1,"touch":{"finger":0,"x":1e39,"y":300}})",
         R"({"frame":1,"touch":{"finger":0,"phase":"moved","x":900,"y":300,"dx":12,"dy":-1e39}})",
@@ -367,6 +370,22 @@ TEST_F(HeadlessTest, TimeScaleZeroStopsGameTimeButNotTheFrames) {
     EXPECT_EQ(parado.at("frame"), 30);
     EXPECT_EQ(DumpFields(parado, "GameManager").at("tiempoJugado").get<double>(), 0);
     EXPECT_EQ(parado.at("time").get<double>(), 0);
+}
+
+// The fastest clock a script may ask for still leaves every object somewhere in the house.
+TEST_F(HeadlessTest, TheFastestTimeScaleKeepsEveryTransformFinite) {
+    Write("in.jsonl", "{\"frame\":1,\"timescale\":100}\n");
+    RunResult r = Run("--scene Juego --frames 600 --input in.jsonl --dump d.json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const json& object : ReadJson("d.json").at("objects")) {
+        for (const char* key : {"position", "rotation"}) {
+            for (const json& v : object.at(key)) {
+                ASSERT_TRUE(v.is_number()) << object.at("path") << " " << key << ": " << v;
+                EXPECT_GT(v.get<double>(), -1000) << object.at("path") << " " << key;
+                EXPECT_LT(v.get<double>(), 1000) << object.at("path") << " " << key;
+            }
+        }
+    }
 }
 
 TEST_F(HeadlessTest, SetMovesTheObject) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -128,7 +129,10 @@ class World {
     // --- the frame
     void Step(double realDeltaTime);
     const FrameClock& Clock() const { return clock_; }
-    void SetTimeScale(float scale) { clock_.timeScale = scale < 0 ? 0 : scale; }
+    // Past a hundredfold a frame's step outruns the physics and the walking (a fall tunnels through
+    // the floor), so faster clocks are held there; not-a-number stops the clock.
+    static constexpr float kMaxTimeScale = 100;
+    void SetTimeScale(float scale) { clock_.timeScale = scale > 0 ? std::min(scale, kMaxTimeScale) : 0; }
     SequenceScheduler& Sequences() { return sequences_; }
     void AddSystem(WorldSystem* system) { systems_.push_back(system); }
     // The world's own instance of a system (physics, navigation...), made on first use as T(World&).
