@@ -394,7 +394,7 @@ TEST_F(AnimatorMonsterTest, ClipsMoveTheBones) {
     }
 }
 
-// The capture (Part 3.4) plays the attack at 0.6 of its speed and brings the camera to the rig's Cara
+// The capture plays the attack at 0.6 of its speed and brings the camera to the rig's Cara
 // point in 0.15 s, shakes it for 0.5 s, waits 0.35 s and roars: the face must be held in front of
 // Cara, mouth wide, through all that, and the jaw must snap shut on the roar.
 TEST_F(AnimatorMonsterTest, TheAttackHoldsTheOpenMouthBeforeCaraAndBitesShutOnTheRoar) {
