@@ -216,7 +216,8 @@ Sequence PatrullaMonstruo::SecuenciaMuerteEstatica() {
         transform().SetRotation(*haciaElJugador);
     // The scare's manager may stand on a hidden object, where nothing can start: the day still changes.
     ScreamerManager* screamer = ScreamerManager::Instancia.Get();
-    const bool asustado = screamer && screamer->StartSequence(screamer->SecuenciaMuerte());
+    const bool asustado = screamer && screamer->gameObject().ActiveInHierarchy() &&
+                          screamer->StartSequence(screamer->SecuenciaMuerte());
     if (!asustado && GameManager::Instancia) GameManager::Instancia->IniciarCambioDeDia();
     co_await NextFrame();
 }
