@@ -78,8 +78,10 @@ InputScript InputScript::Parse(const std::string& text, const std::string& fileN
             throw InputScriptError("input " + fileName + ":" + std::to_string(lineNo) + ": " + message);
         };
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        json j = json::parse(line, nullptr, false);
-        if (j.is_discarded() || !j.is_object()) fail("not a JSON object");
+        json j;
+        std::string error;
+        if (!ParseJsonText(line, j, error)) fail("not JSON (" + error + ")");
+        if (!j.is_object()) fail("not a JSON object");
         if (!j.contains("frame") || !j["frame"].is_number_integer() || j["frame"].get<std::int64_t>() < 0)
             fail("\"frame\" must be a whole number from 0");
         Action a;

@@ -10,6 +10,40 @@ namespace desvelo::app {
 using nlohmann::json;
 using namespace platform;
 
+namespace {
+// Scene files may name objects with any bytes, and the JSON writer throws on text that is not UTF-8:
+// a byte that starts no valid sequence is shown as U+FFFD.
+std::string ValidUtf8(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80             ? 1
+                                   : (lead & 0xE0) == 0xC0 ? 2
+                                   : (lead & 0xF0) == 0xE0 ? 3
+                                   : (lead & 0xF8) == 0xF0 ? 4
+                                                           : 0;
+        if (length != 0 && length <= text.size() - i && IsValidUtf8(text.substr(i, length))) {
+            out += text.substr(i, length);
+            i += length;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+
+void RepairText(json& value) {
+    if (value.is_string()) {
+        auto& text = value.get_ref<std::string&>();
+        if (!IsValidUtf8(text)) text = ValidUtf8(text);
+    } else if (value.is_structured()) {
+        for (json& item : value)
+            RepairText(item);
+    }
+}
+}  // namespace
+
 json ObjectRecord(GameObject& object) {
     json record = json::object();
     record["path"] = object.Path();
@@ -33,6 +67,7 @@ json ObjectRecord(GameObject& object) {
         components.push_back(std::move(component));
     }
     record["components"] = components;
+    RepairText(record);
     return record;
 }
 

@@ -71,4 +71,44 @@ void BM_LoadScene(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadScene)->Arg(2500)->Arg(12500)->Unit(benchmark::kMillisecond)->Complexity();
 
+// Lookups by type and name: a preset of many parts, each laid over by a section the object writes for
+// it, and an object of many named components.
+std::string ManyParts(int parts) {
+    std::string text = "[!preset Muchas]\n";
+    for (int i = 0; i < parts; ++i)
+        text += "[!preset Muchas:SceneBenchPart p" + std::to_string(i) + "]\n";
+    text += "[Casa]\npreset = Muchas\n";
+    for (int i = 0; i < parts; ++i)
+        text += "[Casa:SceneBenchPart p" + std::to_string(i) + "]\ncount = 1\n";
+    return text;
+}
+
+void BM_ParsePresetOfManyParts(benchmark::State& state) {
+    const std::string text = ManyParts(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        SceneDocument doc = SceneDocument::Parse(text, "Partes.scene");
+        benchmark::DoNotOptimize(doc.sections.size());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ParsePresetOfManyParts)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_LoadManyNamedComponents(benchmark::State& state) {
+    std::string text = "[Casa]\n";
+    for (int i = 0; i < state.range(0); ++i)
+        text += "[Casa:SceneBenchPart p" + std::to_string(i) + "]\n";
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<World>();
+        world->AddSceneText("Nombres", text);
+        state.ResumeTiming();
+        world->LoadSceneNow("Nombres");
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_LoadManyNamedComponents)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -426,6 +427,11 @@ TEST_P(AnimatorBadControllerTest, SceneLoadFailsNamingTheFileAndTheFault) {
     }
 }
 
+// Lists inside lists, `depth` deep.
+std::string Nested(std::size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
 // A valid controller up to its transitions.
 std::string BadTransition(const char* transitions) {
     return std::string(
@@ -459,8 +465,43 @@ INSTANTIATE_TEST_SUITE_P(
                 "'V' is a float"},
         BadCase{"BadNumber", BadTransition(R"({"from": "Any", "to": "A", "conditions": ["V > uno"]})"),
                 "expected a number"},
-        BadCase{"NeverEnds", BadTransition(R"({"from": "A", "to": "A"})"), "needs conditions"}),
+        BadCase{"NeverEnds", BadTransition(R"({"from": "A", "to": "A"})"), "needs conditions"},
+        BadCase{"NumberPastADouble",
+                "{\"parameters\": [\n{\"name\": \"V\", \"type\": \"float\", \"default\": 1e400}]}",
+                "'1e400' at line 2"},
+        BadCase{"NumberPastAFloat",
+                R"({"clips": {"C": {"bones": {"B": {"rotation": [[0, 1e39, 0, 0]]}}}},
+                    "layers": [{"states": [{"name": "A", "clip": "C"}]}]})",
+                "past the range of a float"},
+        BadCase{"DefaultPastAFloat", R"({"parameters": [{"name": "V", "type": "float", "default": -4e38}]})",
+                "past the range of a float"},
+        BadCase{"NestedAMillionDeep", "{\n\n\"layers\": " + Nested(1'000'000) + "}",
+                "nested more than 64 deep at line 3"},
+        BadCase{"NestedPastAQuoteInALineComment", "// \"\r{\"layers\": " + Nested(100'000) + "}",
+                "nested more than 64 deep"},
+        BadCase{"NestedPastAQuoteInABlockComment", "/* \" */ {\"layers\": " + Nested(100'000) + "}",
+                "nested more than 64 deep"},
+        BadCase{"NestedInsideAString", "{\"layers\": \"" + Nested(100'000) + "\"}", "needs a list"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// A time that is not a number (an infinite time scale makes one) holds the first key: the search for
+// the keys around it must never run past the last.
+TEST(AnimationClipTest, SamplingAtATimeThatIsNotANumberHoldsTheFirstKey) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<AnimationKey<Vec3>> positions = {{0, Vec3(1, 2, 3)}, {1, Vec3(4, 5, 6)}};
+    const std::vector<AnimationKey<Quat>> rotations = {{0, Quat::Euler(0, 10, 0)},
+                                                       {1, Quat::Euler(0, 20, 0)}};
+    const Vec3 p = AnimationClip::Sample(positions, nan);
+    EXPECT_EQ(p.x, 1);
+    EXPECT_EQ(p.y, 2);
+    EXPECT_EQ(p.z, 3);
+    const Quat r = AnimationClip::Sample(rotations, nan);
+    const Quat first = rotations.front().value;
+    EXPECT_EQ(r.x, first.x);
+    EXPECT_EQ(r.y, first.y);
+    EXPECT_EQ(r.z, first.z);
+    EXPECT_EQ(r.w, first.w);
+}
 
 TEST(AnimatorControllersTest, AddRefusesBadTextNamingIt) {
     AnimatorControllers::Clear();

@@ -482,9 +482,9 @@ TEST_F(GlRender, AMeshMadeWhereAFreedOneWasDrawsItsOwnTriangles) {
         SCOPED_TRACE(lit ? "facing the lamp" : "facing away");
         mesh.reset();
         mesh.emplace(Quad());
-        mesh->Edit([facing](std::vector<MeshVertex>& vertices, auto&) {
+        mesh->Edit([normal = facing](std::vector<MeshVertex>& vertices, auto&) {
             for (MeshVertex& v : vertices)
-                v.normal = facing;
+                v.normal = normal;
         });
         if (address) {
             ASSERT_EQ(&*mesh, address);

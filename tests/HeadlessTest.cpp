@@ -209,7 +209,8 @@ TEST_F(HeadlessTest, BadUsageAndUnknownScenesGiveTheirExitCodes) {
 
 TEST_F(HeadlessTest, BadInputLineExitsWith2NamingItsLine) {
     // The bad line is the third: a good line and an empty one come first, and empty lines still count.
-    const char* cases[] = {
+    const std::string deep = std::string(1'000'000, '[') + std::string(1'000'000, ']');
+    const std::string cases[] = {
         R"({"frame":1,)",
         R"({"timescale":0})",
         R"({"frame":-1,"timescale":0})",
@@ -222,6 +223,10 @@ TEST_F(HeadlessTest, BadInputLineExitsWith2NamingItsLine) {
         R"({"frame":1,"set":"Jugador:Transform.position","value":[1,2]})",
         R"({"frame":1,"set":"Sistemas/GameManager:GameManager.diasMaximos","value":2.5})",
         R"({"frame":1,"set":"Sistemas/GameManager:GameManager.nada","value":1})",
+        R"({"frame":1,"call":"Sistemas/GameManager:GameManager.IniciarCambioDeDia","arg":)" + deep + "}",
+        R"({"frame":1,"set":"Jugador:Transform.position","value":)" + deep + "}",
+        R"({"frame":1,"timescale":1e400})",
+        "{\"frame\":1,\"key\":\"\xff\"}",
         // Numbers a float or an int cannot hold.
         R"({"frame":1,"timescale":1e39})",
         R"({"frame":1,"axes":{"Horizontal":0,"Vertical":-1e39}})",
@@ -236,8 +241,8 @@ TEST_F(HeadlessTest, BadInputLineExitsWith2NamingItsLine) {
         R"({"frame":1,"set":"Sistemas/GameManager:GameManager.diasMaximos","value":18446744073709551615})",
         R"({"frame":1,"call":"Idiomas:ManejadorIdiomas.CambiarIdioma","arg":3000000000})",
     };
-    for (const char* line : cases) {
-        SCOPED_TRACE(line);
+    for (const std::string& line : cases) {
+        SCOPED_TRACE(line.substr(0, 100));
         Write("in.jsonl", std::string("{\"frame\":0,\"axes\":{\"Horizontal\":0}}\n\n") + line + "\n");
         RunResult r = Run("--scene Juego --frames 5 --input in.jsonl");
         EXPECT_EQ(r.code, 2) << r.err;
@@ -265,11 +270,16 @@ TEST_F(HeadlessTest, BadSceneDataExitsWith3NamingWhereItIs) {
          "[!plan Casa/Alta]\nstorey = 1\nposition = [0, 3, 0]\nfloor = S\nwall = P\nceiling = T\n"
          "grid = [\"###\", \"#.#\", \"###\"]\ncell # = wall\ncell . = floor Rellano\n"},
         {"NoStairwell", Plan("\"####\",\n\"#^.#\",\n\"####\",\n") + "[!include Upper]\n"},
+        // Text the JSON library would throw on, in a message or in an animator's file.
+        {"NoUtf8", "[Sistemas]\n[Sistemas/Caja]\nlayer = \xff\n"},
+        {"Anim", "[Bicho]\n[Bicho:Animator]\ncontroller = Roto\n"},
         // A wall moved far out: the walkable mesh is refused when the agent first needs it.
         {"Lejana",
          "[Suelo]\nscale = [10, 0.2, 10]\n[:BoxCollider]\n[Lejos]\nposition = [0, 0, 1e9]\n[:BoxCollider]\n"
          "[Monstruo]\n[:NavMeshAgent]\n"},
     });
+    Write("instalado/scenes/animations/Roto.json",
+          R"({"parameters": [{"name": "V", "type": "float", "default": 1e400}]})");
     struct Case {
         const char* scene;
         std::vector<std::string> named;
@@ -282,6 +292,8 @@ TEST_F(HeadlessTest, BadSceneDataExitsWith3NamingWhereItIs) {
         {"NoWall", {"NoWall.scene:9:", "row 3, column 3 ('D')", "on no wall"}},
         {"NoStorey", {"NoStorey.scene:8:", "row 2, column 3 ('^')", "no storey above"}},
         {"NoStairwell", {"NoStairwell.scene:8:", "row 2, column 2 ('^')", "no stairwell", "'Casa/Alta'"}},
+        {"NoUtf8", {"NoUtf8.scene:3:", "'Sistemas/Caja'", "'layer'", "UTF-8"}},
+        {"Anim", {"Anim.scene:3:", "'Bicho'", "'Animator'", "'controller'", "Roto.json", "1e400"}},
         {"Lejana", {"'Lejana'", "'Lejos'", "'BoxCollider'", "z = 1e+09", "1000 m"}},
     };
     for (const Case& c : cases) {

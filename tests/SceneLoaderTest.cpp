@@ -492,6 +492,19 @@ TEST(SceneLoaderTest, BadDataNamesTheFileLineObjectComponentAndField) {
          "LoaderFixtureAll", "weights"},
         {"a list that never closes swallows the file to its end",
          prelude + all + "weights = [1,\n[Casa/Otra]\ncount = 2\n", 5, "Casa", "LoaderFixtureAll", "weights"},
+        {"bare text that is not UTF-8", prelude + all + "label = ab\xff\n", 5, "Casa", "LoaderFixtureAll",
+         "label"},
+        {"a layer name that is not UTF-8", prelude + "[Casa/Otra]\nlayer = \xff\n", 5, "Casa/Otra", "",
+         "layer"},
+        {"a byte that is not UTF-8 among numbers", prelude + all + "offset = [\xff, 1, 2]\n", 5, "Casa",
+         "LoaderFixtureAll", "offset"},
+        {"a name that is not UTF-8 in a reference", prelude + all + "object = Casa/\xc3\n", 5, "Casa",
+         "LoaderFixtureAll", "object"},
+        {"quoted text that is not UTF-8", prelude + all + "label = \"\xc3\x28\"\n", 5, "Casa",
+         "LoaderFixtureAll", "label"},
+        {"a surrogate written as UTF-8", prelude + all + "label = \xed\xa0\x80\n", 5, "Casa",
+         "LoaderFixtureAll", "label"},
+        {"an overlong slash", prelude + all + "label = \xc0\xaf\n", 5, "Casa", "LoaderFixtureAll", "label"},
         // Numbers a float cannot hold, in every kind of field that holds floats.
         {"nan for a float", prelude + all + "ratio = nan\n", 5, "Casa", "LoaderFixtureAll", "ratio"},
         {"infinity for a float", prelude + all + "ratio = -Infinity\n", 5, "Casa", "LoaderFixtureAll",
@@ -556,6 +569,17 @@ TEST(SceneLoaderTest, BadDataNamesTheFileLineObjectComponentAndField) {
             ADD_FAILURE() << "not a SceneDataError: " << e.what();
         }
     }
+}
+
+// Object names may hold any bytes; the dump, written as JSON, shows those that are not UTF-8 as U+FFFD.
+TEST(SceneLoaderTest, ObjectNamesThatAreNotUtf8AreDumpedWithTheReplacementCharacter) {
+    World w;
+    Load(w, "[Casa\xff]\n[Casa\xff/Hoja\xe2\x82]\n[Sano\xc3\xad]\n");
+    std::string dump;
+    ASSERT_NO_THROW(dump = desvelo::app::ObjectRecords(w).dump());
+    EXPECT_THAT(dump, HasSubstr("\"Casa\xef\xbf\xbd\""));
+    EXPECT_THAT(dump, HasSubstr("\"Casa\xef\xbf\xbd/Hoja\xef\xbf\xbd\xef\xbf\xbd\""));
+    EXPECT_THAT(dump, HasSubstr("\"Sano\xc3\xad\"")) << "valid UTF-8 is kept as it is";
 }
 
 // Floats come in finite and within float range; the largest float, as the dump writes it, still loads.
@@ -731,6 +755,14 @@ TEST(SceneLoaderTest, IncludesAndTemplatesReportWhereTheyWentWrong) {
     std::string templateChain = "[@T0]\n";
     for (int i = 1; i <= 600; ++i)
         templateChain += "[@T" + std::to_string(i) + "]\ntemplate = @T" + std::to_string(i - 1) + "\n";
+    // A template of 65536 values (presets that double 16 times), built 70 times over.
+    std::string copiedValues = "[!preset D0]\nlayer = 1\n";
+    for (int i = 1; i <= 16; ++i)
+        copiedValues += "[!preset D" + std::to_string(i) + "]\npreset = [D" + std::to_string(i - 1) + ", D" +
+                        std::to_string(i - 1) + "]\n";
+    copiedValues += "[@Pesada]\npreset = D16\n[Casa]\n";
+    for (int i = 0; i < 70; ++i)
+        copiedValues += "[Casa/C" + std::to_string(i) + "]\ntemplate = @Pesada\n";
     struct Case {
         const char* what;
         std::string text;
@@ -758,6 +790,8 @@ TEST(SceneLoaderTest, IncludesAndTemplatesReportWhereTheyWentWrong) {
         {"a bad header inside an included file", "[!include Cabecera]\n", "Cabecera.scene:2:", "[./]"},
         {"includes chained 1000 deep", "[!include Cadena1]\n", ".scene:1:", "deep"},
         {"templates built from each other too deep", templateChain, "T.scene:", "'template'"},
+        {"a template whose copies make millions of values", copiedValues,
+         "T.scene:", "makes more than 4000000 values"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1163,7 +1197,18 @@ TEST(SceneLoaderTest, PresetsReportWhereTheyWentWrong) {
     for (int i = 1; i <= 20; ++i)
         doubling += "[!preset D" + std::to_string(i) + "]\npreset = [D" + std::to_string(i - 1) + ", D" +
                     std::to_string(i - 1) + "]\n";
+    // Within the bound on one use, but used by many objects.
+    std::string manyUses = doubling.substr(0, doubling.find("[!preset D17]")) + "[Casa]\n";
+    for (int i = 0; i < 100; ++i)
+        manyUses += "[Casa/O" + std::to_string(i) + "]\npreset = D16\n";
     doubling += "[Casa]\npreset = D20\n";
+    // Parts without values, each one a section on every object that takes the preset.
+    std::string manyParts = "[!preset P]\n";
+    for (int i = 0; i < 2000; ++i)
+        manyParts += "[!preset P:LoaderFixtureTarget p" + std::to_string(i) + "]\n";
+    manyParts += "[Casa]\n";
+    for (int i = 0; i < 501; ++i)
+        manyParts += "[Casa/O" + std::to_string(i) + "]\npreset = P\n";
     struct Case {
         const char* what;
         std::string text;
@@ -1191,6 +1236,12 @@ TEST(SceneLoaderTest, PresetsReportWhereTheyWentWrong) {
          {"T.scene:2:", "A -> A"}},
         {"presets nested 1000 deep", chain, {"T.scene:", "deep"}},
         {"presets that double at every level", doubling, {"T.scene:", "values"}},
+        {"presets used so often that the scene holds millions of values",
+         manyUses,
+         {"T.scene:", "'preset'", "4000000 values"}},
+        {"presets whose parts make a million sections",
+         manyParts,
+         {"T.scene:", "'preset'", "1000000 sections"}},
         {"an unknown object setting in a preset",
          "[!preset Pared]\ncolor = 1\n",
          {"T.scene:2:", "'Pared'", "'color'"}},

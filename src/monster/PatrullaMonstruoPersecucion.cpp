@@ -16,7 +16,6 @@ namespace desvelo {
 namespace {
 constexpr float kAlturaLineaDeCaptura = 1.5f;
 constexpr float kDesnivelMaximoCaptura = 2.0f;
-constexpr float kDistanciaScareEscondite = 1.5f;
 // Getting this much closer to an out-of-reach player counts as getting somewhere.
 constexpr float kAvanceMinimo = 0.25f;
 }  // namespace

@@ -215,7 +215,7 @@ void Animator::CheckTransitions(int layer, float previousTime) {
     for (const AnimatorTransition& t : data.transitions) {
         if (t.from != AnimatorTransition::kAnyState || (t.to == current && !t.toSelf)) continue;
         if (!ConditionsHold(t)) continue;
-        Start(layer, t);
+        StartTransition(layer, t);
         return;
     }
     if (l.next >= 0) return;  // otherwise a blend runs to its end
@@ -230,12 +230,12 @@ void Animator::CheckTransitions(int layer, float previousTime) {
             if (!reached) continue;
         }
         if (!ConditionsHold(t)) continue;
-        Start(layer, t);
+        StartTransition(layer, t);
         return;
     }
 }
 
-void Animator::Start(int layer, const AnimatorTransition& transition) {
+void Animator::StartTransition(int layer, const AnimatorTransition& transition) {
     Consume(transition);
     LayerState& l = layers_[static_cast<std::size_t>(layer)];
     if (transition.duration <= 0) {

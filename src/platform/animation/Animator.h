@@ -89,7 +89,7 @@ class Animator final : public Component {
     bool ConditionsHold(const AnimatorTransition& transition) const;
     void Consume(const AnimatorTransition& transition);
     void CheckTransitions(int layer, float previousTime);
-    void Start(int layer, const AnimatorTransition& transition);
+    void StartTransition(int layer, const AnimatorTransition& transition);
     void SampleState(int layer, int state, float normalizedTime, Pose& pose) const;
     void LayerPose(int layer, Pose& pose) const;
     static void Blend(Pose& from, const Pose& to, float weight);

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <sstream>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Files.h"
+#include "platform/scene/FieldJson.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
 
@@ -28,21 +32,36 @@ class ControllerReader {
 
     void Read(std::string_view text) {
         json root;
-        try {
-            root = json::parse(text, nullptr, true, /*ignore_comments=*/true);
-        } catch (const json::parse_error& e) {
-            Fail("", std::string("not valid JSON (") + e.what() + ")");
-        }
+        std::string error;
+        if (!ParseJsonText(text, root, error, /*comments=*/true)) Fail("", "not valid JSON (" + error + ")");
         if (!root.is_object()) Fail("", "expected a JSON object at the top");
         for (auto it = root.begin(); it != root.end(); ++it)
             if (it.key() != "parameters" && it.key() != "clips" && it.key() != "layers")
                 Fail("", "unknown key '" + it.key() + "' (a controller has parameters, clips and layers)");
-        ReadParameters(root.value("parameters", json::array()));
-        ReadClips(root.value("clips", json::object()));
+        ReadParameters(Member(root, "parameters", EmptyList()));
+        ReadClips(Member(root, "clips", EmptyObject()));
         ReadLayers(root.contains("layers") ? root["layers"] : json());
     }
 
   private:
+    // A member, or the fallback when there is none; json::value would copy the whole member.
+    static const json& Member(const json& j, const char* key, const json& fallback) {
+        auto it = j.find(key);
+        return it == j.end() ? fallback : *it;
+    }
+    static const json& EmptyList() {
+        static const json list = json::array();
+        return list;
+    }
+    static const json& EmptyObject() {
+        static const json object = json::object();
+        return object;
+    }
+    static const json& Null() {
+        static const json null;
+        return null;
+    }
+
     static std::string Str(const json& j, const char* key, const std::string& where,
                            const ControllerReader& r) {
         if (!j.contains(key) || !j[key].is_string() || j[key].get<std::string>().empty())
@@ -52,7 +71,14 @@ class ControllerReader {
     float Number(const json& j, const char* key, float fallback, const std::string& where) const {
         if (!j.contains(key)) return fallback;
         if (!j[key].is_number()) Fail(where, std::string("\"") + key + "\" must be a number");
-        return j[key].get<float>();
+        return Float(j[key], where);
+    }
+    // JSON numbers past the range of a float would become infinities.
+    float Float(const json& number, const std::string& where) const {
+        const double value = number.get<double>();
+        if (!(std::fabs(value) <= std::numeric_limits<float>::max()))
+            Fail(where, number.dump() + " is past the range of a float");
+        return static_cast<float>(value);
     }
     bool Bool(const json& j, const char* key, bool fallback, const std::string& where) const {
         if (!j.contains(key)) return fallback;
@@ -85,16 +111,16 @@ class ControllerReader {
             if (param.type == AnimatorParameterType::Trigger && p.contains("default"))
                 Fail(where, "a trigger has no default");
             param.defaultValue = Number(p, "default", 0, where);
-            if (c_.FindParameter(param.name) >= 0) Fail(where, "a second parameter of that name");
+            if (!parameterAt_.try_emplace(param.name, static_cast<int>(c_.parameters.size())).second)
+                Fail(where, "a second parameter of that name");
             c_.parameters.push_back(std::move(param));
         }
     }
 
     int Bone(const std::string& name) {
-        auto it = std::find(c_.bones.begin(), c_.bones.end(), name);
-        if (it != c_.bones.end()) return static_cast<int>(it - c_.bones.begin());
-        c_.bones.push_back(name);
-        return static_cast<int>(c_.bones.size()) - 1;
+        auto [at, added] = boneAt_.try_emplace(name, static_cast<int>(c_.bones.size()));
+        if (added) c_.bones.push_back(name);
+        return at->second;
     }
 
     template <class T, class Convert>
@@ -107,10 +133,10 @@ class ControllerReader {
             if (!k.is_array() || k.size() != 4 ||
                 !std::all_of(k.begin(), k.end(), [](const json& v) { return v.is_number(); }))
                 Fail(at, "a key is [time, x, y, z], got " + k.dump());
-            float time = k[0].get<float>();
+            float time = Float(k[0], at);
             if (time < 0) Fail(at, "a key's time cannot be negative");
             if (!keys.empty() && time <= keys.back().time) Fail(at, "keys must go forward in time");
-            keys.push_back({time, convert(Vec3{k[1].get<float>(), k[2].get<float>(), k[3].get<float>()})});
+            keys.push_back({time, convert(Vec3{Float(k[1], at), Float(k[2], at), Float(k[3], at)})});
         }
         return keys;
     }
@@ -124,7 +150,7 @@ class ControllerReader {
             OnlyKeys(j, {"length", "bones"}, where);
             AnimationClip clip;
             clip.name = it.key();
-            const json bones = j.value("bones", json::object());
+            const json& bones = Member(j, "bones", EmptyObject());
             if (!bones.is_object() || bones.empty()) Fail(where, "needs \"bones\": the keys of each bone");
             float lastKey = 0;
             for (auto b = bones.begin(); b != bones.end(); ++b) {
@@ -148,6 +174,7 @@ class ControllerReader {
             }
             clip.length = Number(j, "length", lastKey, where);
             if (!(clip.length > 0)) Fail(where, "a clip must last longer than 0 s");
+            clipAt_.emplace(clip.name, static_cast<int>(c_.clips.size()));
             c_.clips.push_back(std::move(clip));
         }
     }
@@ -177,8 +204,9 @@ class ControllerReader {
             cond.mode = mode;
             break;
         }
-        cond.parameter = c_.FindParameter(name);
-        if (cond.parameter < 0) Fail(where, "no parameter '" + name + "'");
+        auto parameter = parameterAt_.find(name);
+        if (parameter == parameterAt_.end()) Fail(where, "no parameter '" + name + "'");
+        cond.parameter = parameter->second;
         const bool isTrigger =
             c_.parameters[static_cast<std::size_t>(cond.parameter)].type == AnimatorParameterType::Trigger;
         if (cond.mode == AnimatorConditionMode::Trigger) {
@@ -204,8 +232,9 @@ class ControllerReader {
             layer.name = j.contains("name") ? Str(j, "name", where, *this) : "Layer " + std::to_string(i);
             where += " '" + layer.name + "'";
             layer.weight = Number(j, "weight", 1, where);
-            const json states = j.value("states", json());
+            const json& states = Member(j, "states", Null());
             if (!states.is_array() || states.empty()) Fail(where, "needs a list of states");
+            std::unordered_map<std::string, int> stateAt;
             for (std::size_t s = 0; s < states.size(); ++s) {
                 const json& sj = states[s];
                 std::string at = where + ", states[" + std::to_string(s) + "]";
@@ -215,28 +244,26 @@ class ControllerReader {
                 state.name = Str(sj, "name", at, *this);
                 at += " '" + state.name + "'";
                 if (state.name == "Any") Fail(at, "'Any' stands for every state in transitions");
-                if (std::any_of(layer.states.begin(), layer.states.end(),
-                                [&](const AnimatorState& o) { return o.name == state.name; }))
+                if (!stateAt.try_emplace(state.name, static_cast<int>(layer.states.size())).second)
                     Fail(at, "a second state of that name in the layer");
                 if (sj.contains("clip")) {
                     std::string clip = Str(sj, "clip", at, *this);
-                    auto found = std::find_if(c_.clips.begin(), c_.clips.end(),
-                                              [&](const AnimationClip& c) { return c.name == clip; });
-                    if (found == c_.clips.end()) Fail(at, "no clip '" + clip + "'");
-                    state.clip = static_cast<int>(found - c_.clips.begin());
+                    auto found = clipAt_.find(clip);
+                    if (found == clipAt_.end()) Fail(at, "no clip '" + clip + "'");
+                    state.clip = found->second;
                 }
                 state.loop = Bool(sj, "loop", true, at);
                 state.speed = Number(sj, "speed", 1, at);
                 layer.states.push_back(std::move(state));
             }
             auto stateIndex = [&](const std::string& name, const std::string& at) {
-                for (std::size_t s = 0; s < layer.states.size(); ++s)
-                    if (layer.states[s].name == name) return static_cast<int>(s);
-                Fail(at, "no state '" + name + "' in this layer");
+                auto found = stateAt.find(name);
+                if (found == stateAt.end()) Fail(at, "no state '" + name + "' in this layer");
+                return found->second;
             };
             layer.defaultState =
                 j.contains("defaultState") ? stateIndex(Str(j, "defaultState", where, *this), where) : 0;
-            const json transitions = j.value("transitions", json::array());
+            const json& transitions = Member(j, "transitions", EmptyList());
             if (!transitions.is_array()) Fail(where, "\"transitions\" must be a list");
             for (std::size_t t = 0; t < transitions.size(); ++t) {
                 const json& tj = transitions[t];
@@ -248,7 +275,7 @@ class ControllerReader {
                 at += " (" + from + " -> " + to + ")";
                 tr.from = from == "Any" ? AnimatorTransition::kAnyState : stateIndex(from, at);
                 tr.to = stateIndex(to, at);
-                const json conditions = tj.value("conditions", json::array());
+                const json& conditions = Member(tj, "conditions", EmptyList());
                 if (!conditions.is_array()) Fail(at, "\"conditions\" must be a list");
                 for (const json& cj : conditions)
                     tr.conditions.push_back(ReadCondition(cj, at));
@@ -271,6 +298,8 @@ class ControllerReader {
 
     AnimatorController& c_;
     std::string file_;
+    // Names to indices: a file may hold thousands of each.
+    std::unordered_map<std::string, int> parameterAt_, boneAt_, clipAt_;
 };
 
 struct Registry {
@@ -284,8 +313,10 @@ Registry& Controllers() {
 
 }  // namespace
 
+// Written as "not after the first key" so that a time that is not a number holds the first key: every
+// comparison with it is false, and the search below would run past the last key.
 Vec3 AnimationClip::Sample(const std::vector<AnimationKey<Vec3>>& keys, float seconds) {
-    if (seconds <= keys.front().time) return keys.front().value;
+    if (!(seconds > keys.front().time)) return keys.front().value;
     if (seconds >= keys.back().time) return keys.back().value;
     auto next = std::upper_bound(keys.begin(), keys.end(), seconds,
                                  [](float s, const AnimationKey<Vec3>& k) { return s < k.time; });
@@ -294,7 +325,7 @@ Vec3 AnimationClip::Sample(const std::vector<AnimationKey<Vec3>>& keys, float se
 }
 
 Quat AnimationClip::Sample(const std::vector<AnimationKey<Quat>>& keys, float seconds) {
-    if (seconds <= keys.front().time) return keys.front().value;
+    if (!(seconds > keys.front().time)) return keys.front().value;
     if (seconds >= keys.back().time) return keys.back().value;
     auto next = std::upper_bound(keys.begin(), keys.end(), seconds,
                                  [](float s, const AnimationKey<Quat>& k) { return s < k.time; });
@@ -338,7 +369,8 @@ AnimatorControllerRef AnimatorControllers::Load(std::string_view name) {
     if (auto it = registry.byFile.find(key); it != registry.byFile.end()) return it->second;
     std::string text, problem;
     if (!ReadWholeFile(file, text, &problem))
-        throw SceneDataError(key + ": no animator controller '" + std::string(name) + "' (cannot be read: " + problem + ")");
+        throw SceneDataError(key + ": no animator controller '" + std::string(name) +
+                             "' (cannot be read: " + problem + ")");
     AnimatorControllerRef controller = AnimatorController::Parse(text, std::string(name), key);
     registry.byFile.emplace(key, controller);
     return controller;

@@ -1,7 +1,10 @@
 #include "platform/scene/FieldJson.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
@@ -462,7 +465,7 @@ struct RelaxedParser {
             }
             json parsed = json::parse(text.substr(pos, end - pos + 1), nullptr, false);
             if (parsed.is_discarded()) {
-                error = "bad escape in quoted text";
+                error = "bad quoted text (a bad escape, or a control character inside the quotes)";
                 return false;
             }
             out = std::move(parsed);
@@ -490,6 +493,11 @@ struct RelaxedParser {
 }  // namespace
 
 bool ParseRelaxedValue(std::string_view text, json& out, std::string& error) {
+    // Checked first: the JSON library throws when it meets such text in a message or a dump.
+    if (!IsValidUtf8(text)) {
+        error = "the value is not UTF-8 text";
+        return false;
+    }
     RelaxedParser parser;
     parser.text = text;
     if (!parser.Value(out, false)) {
@@ -502,6 +510,115 @@ bool ParseRelaxedValue(std::string_view text, json& out, std::string& error) {
         return false;
     }
     return true;
+}
+
+bool IsValidUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = (lead & 0xE0) == 0xC0   ? 2
+                                   : (lead & 0xF0) == 0xE0 ? 3
+                                   : (lead & 0xF8) == 0xF0 ? 4
+                                                           : 0;
+        if (length == 0 || text.size() - i < length) return false;
+        std::uint32_t code = lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are what the JSON library refuses too.
+        static constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += length;
+    }
+    return true;
+}
+
+namespace {
+
+// Calls `visit(i)` at each character of JSON text outside its strings and comments, until it returns
+// false: then the offset it stopped at, else npos. Strings and comments are read as the JSON library
+// reads them, so that what the library parses is what the visits saw.
+template <class Visit>
+std::size_t WalkJsonText(std::string_view text, bool comments, Visit visit) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+        } else if (comments && c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            // A line comment ends at either line break or a NUL.
+            while (i < text.size() && text[i] != '\n' && text[i] != '\r' && text[i] != '\0')
+                ++i;
+        } else if (comments && c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            std::size_t end = text.find("*/", i + 2);
+            if (end == std::string_view::npos) return end;
+            i = end + 1;
+        } else if (!visit(i)) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Where the brackets first open deeper than `limit`; npos when they never do.
+std::size_t WhereDeeperThan(std::string_view text, int limit, bool comments) {
+    int depth = 0;
+    return WalkJsonText(text, comments, [&](std::size_t i) {
+        if (text[i] == '[' || text[i] == '{') return ++depth <= limit;
+        if ((text[i] == ']' || text[i] == '}') && depth > 0) --depth;
+        return true;
+    });
+}
+
+// Where the number `token` is written; npos when it is not.
+std::size_t WhereNumber(std::string_view text, std::string_view token, bool comments) {
+    auto numeric = [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) ||
+               std::string_view("+-.eE").find(c) != std::string_view::npos;
+    };
+    return WalkJsonText(text, comments, [&](std::size_t i) {
+        const std::size_t end = i + token.size();
+        return !(text.substr(i, token.size()) == token && (i == 0 || !numeric(text[i - 1])) &&
+                 (end == text.size() || !numeric(text[end])));
+    });
+}
+
+// " at line 3" for text of several lines (the library's own messages say where already).
+std::string AtLine(std::string_view text, std::size_t offset) {
+    if (offset == std::string_view::npos || text.find('\n') == std::string_view::npos) return "";
+    const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n');
+    return " at line " + std::to_string(line);
+}
+
+}  // namespace
+
+bool ParseJsonText(std::string_view text, json& out, std::string& error, bool comments) {
+    if (std::size_t deep = WhereDeeperThan(text, kMaxJsonDepth, comments); deep != std::string_view::npos) {
+        error = "nested more than " + std::to_string(kMaxJsonDepth) + " deep" + AtLine(text, deep);
+        return false;
+    }
+    try {
+        out = json::parse(text, nullptr, true, comments);
+        return true;
+    } catch (const json::exception& e) {
+        // Parse errors, and numbers past the range of a double. The library prefixes its messages
+        // with "[json.exception.parse_error.101] ".
+        std::string_view what = e.what();
+        if (std::size_t bracket = what.find("] "); bracket != std::string_view::npos)
+            what.remove_prefix(bracket + 2);
+        error = std::string(what);
+        // An overflowing number is the one message without a place: "number overflow parsing '1e400'".
+        if (std::size_t open = what.find('\''), close = what.rfind('\'');
+            e.id == 406 && open != std::string_view::npos && close > open)
+            error += AtLine(text, WhereNumber(text, what.substr(open + 1, close - open - 1), comments));
+        return false;
+    }
 }
 
 namespace {

@@ -44,8 +44,15 @@ bool IntFromJson(const nlohmann::json& value, int& out);
 // The same for a whole text: "2.5", "-3", "1e3"; nothing before or after the number.
 bool FloatFromText(std::string_view text, float& out);
 bool IntFromText(std::string_view text, int& out);
-// Parses a value in the scene files' relaxed notation (bare words allowed).
+// Parses a value in the scene files' relaxed notation (bare words allowed). Text must be UTF-8.
 bool ParseRelaxedValue(std::string_view text, nlohmann::json& out, std::string& error);
+// Parses JSON from outside (an input line, an animation file): false with a message, never a throw.
+// Nesting deeper than kMaxJsonDepth is refused before any tree is built, since the library copies and
+// compares trees by recursion.
+constexpr int kMaxJsonDepth = 64;
+bool ParseJsonText(std::string_view text, nlohmann::json& out, std::string& error, bool comments = false);
+// Whether the text is UTF-8, as JSON text and everything we show must be.
+bool IsValidUtf8(std::string_view text);
 // Resolves reference texts against the objects of a world.
 Object* ResolveInWorld(World& world, std::string_view text, const FieldType& type, std::string& error);
 // The same on the object the text's path names, already found by the caller.

@@ -477,16 +477,36 @@ struct PresetPart {
     std::string file;
 };
 
-// Lays a part over the one of the same type and name, or adds it.
-void MergePart(std::vector<PresetPart>& parts, PresetPart part) {
-    for (PresetPart& p : parts)
-        if (p.type == part.type && p.name == part.name) {
-            for (SceneEntry& e : part.entries)
-                p.entries.push_back(std::move(e));
+// What tells a component apart on one object: "Type name" ("Type " for the unnamed one).
+std::string PartKey(const std::string& type, const std::string& name) {
+    return type + ' ' + name;
+}
+
+// Parts in the order they came, found by type and name (a preset may have thousands).
+class PartList {
+  public:
+    // Lays a part over the one of the same type and name, or adds it.
+    void Merge(PresetPart part) {
+        auto [at, added] = index_.try_emplace(PartKey(part.type, part.name), parts_.size());
+        if (added) {
+            parts_.push_back(std::move(part));
             return;
         }
-    parts.push_back(std::move(part));
-}
+        PresetPart& p = parts_[at->second];
+        for (SceneEntry& e : part.entries)
+            p.entries.push_back(std::move(e));
+    }
+    const PresetPart* Find(const std::string& type, const std::string& name) const {
+        auto at = index_.find(PartKey(type, name));
+        return at == index_.end() ? nullptr : &parts_[at->second];
+    }
+    std::vector<PresetPart>& Parts() { return parts_; }
+    const std::vector<PresetPart>& Parts() const { return parts_; }
+
+  private:
+    std::vector<PresetPart> parts_;
+    std::unordered_map<std::string, std::size_t> index_;
+};
 
 // Presets that list presets can double their values at every level: a bound keeps that in check.
 struct ValueCount {
@@ -509,25 +529,21 @@ class PresetBook {
     struct Preset {
         const SceneSection* settings = nullptr;  // [!preset Name]
         std::vector<const SceneSection*> parts;  // [!preset Name:Type name], in order
+        std::unordered_map<std::string, const SceneSection*> partByKey;
         enum class State { Unread, Reading, Read } state = State::Unread;
         std::vector<SceneEntry> resolvedSettings;
-        std::vector<PresetPart> resolvedParts;
+        PartList resolvedParts;
 
         std::size_t Size() const {
             std::size_t n = resolvedSettings.size();
-            for (const PresetPart& p : resolvedParts)
+            for (const PresetPart& p : resolvedParts.Parts())
                 n += p.entries.size();
             return n;
         }
         // The part a component of that type and name takes: the one of that name, else the unnamed one.
         const PresetPart* PartFor(const std::string& type, const std::string& name) const {
-            const PresetPart* unnamed = nullptr;
-            for (const PresetPart& p : resolvedParts) {
-                if (p.type != type) continue;
-                if (p.name == name) return &p;
-                if (p.name.empty()) unnamed = &p;
-            }
-            return unnamed;
+            if (const PresetPart* named = resolvedParts.Find(type, name)) return named;
+            return resolvedParts.Find(type, "");
         }
     };
 
@@ -557,8 +573,8 @@ class PresetBook {
                     count.Add(u.Size(), doc_, own, *uses);
                     preset.resolvedSettings.insert(preset.resolvedSettings.end(), u.resolvedSettings.begin(),
                                                    u.resolvedSettings.end());
-                    for (const PresetPart& part : u.resolvedParts)
-                        MergePart(preset.resolvedParts, part);
+                    for (const PresetPart& part : u.resolvedParts.Parts())
+                        preset.resolvedParts.Merge(part);
                 }
             for (SceneEntry e : own.entries)
                 if (e.key != "preset")
@@ -568,7 +584,7 @@ class PresetBook {
             PresetPart part{s->component, s->name, PartValues(*s), s->line, s->file};
             for (SceneEntry& e : part.entries)
                 CarryFile(e, doc_.FileOf(*s), doc_.file);
-            MergePart(preset.resolvedParts, std::move(part));
+            preset.resolvedParts.Merge(std::move(part));
         }
         reading_.pop_back();
         preset.state = Preset::State::Read;
@@ -614,12 +630,14 @@ class PresetBook {
                            "(and preset)");
             return;
         }
-        for (const SceneSection* other : preset.parts)
-            if (other->component == s.component && other->name == s.name)
-                throw SceneDataError(Where(doc_, s, s.line) + Describe(s) +
-                                     ": written twice in the preset (also at " + doc_.FileOf(*other) + ":" +
-                                     std::to_string(other->line) +
-                                     "); a second component of the type needs a name of its own");
+        auto [at, added] = preset.partByKey.try_emplace(PartKey(s.component, s.name), &s);
+        if (!added) {
+            const SceneSection& other = *at->second;
+            throw SceneDataError(Where(doc_, s, s.line) + Describe(s) +
+                                 ": written twice in the preset (also at " + doc_.FileOf(other) + ":" +
+                                 std::to_string(other.line) +
+                                 "); a second component of the type needs a name of its own");
+        }
         preset.parts.push_back(&s);
     }
 
@@ -646,13 +664,37 @@ void ApplyPresets(SceneDocument& doc) {
         anyPreset = anyPreset || s.kind == SceneSectionKind::Preset || FindEntry(s, "preset");
     if (!anyPreset) return;
 
+    // Each use copies a preset's values: the bound on a use does not bound a scene of many uses.
+    std::size_t valuesInScene = 0;
+    for (const SceneSection& s : sections)
+        valuesInScene += s.entries.size();
+    auto addValues = [&](std::size_t more, const SceneSection& section, const SceneEntry& use) {
+        valuesInScene += more;
+        if (valuesInScene > kMaxEntries)
+            FailAt(doc, section, use,
+                   "with its presets the scene holds more than " + std::to_string(kMaxEntries) + " values");
+    };
+
+    // Presets with many parts make many sections, checked as they are made.
+    std::size_t sectionsInScene = sections.size();
+
     PresetBook book(doc);
-    std::unordered_map<std::string_view, std::vector<std::size_t>> componentsOf;  // by object path
+    // The component sections written for each "path:Type name", in order; those before `next` are laid
+    // over a preset's part already.
+    struct Written {
+        std::vector<std::size_t> at;
+        std::size_t next = 0;
+    };
+    std::unordered_map<std::string, Written> written;
     for (std::size_t i = 0; i < sections.size(); ++i) {
         SceneSection& s = sections[i];
         if (!IsComponentSection(s)) continue;
-        componentsOf[s.path].push_back(i);
-        if (FindEntry(s, "preset")) s.entries = book.PartValues(s);
+        written[s.path + ':' + PartKey(s.component, s.name)].at.push_back(i);
+        if (const SceneEntry* uses = FindEntry(s, "preset")) {
+            std::vector<SceneEntry> values = book.PartValues(s);
+            if (values.size() > s.entries.size()) addValues(values.size() - s.entries.size(), s, *uses);
+            s.entries = std::move(values);
+        }
     }
 
     std::vector<bool> absorbed(sections.size(), false);
@@ -663,26 +705,29 @@ void ApplyPresets(SceneDocument& doc) {
         const SceneEntry* uses = PresetEntry(doc, object);
         if (!uses) continue;
         std::vector<SceneEntry> settings;
-        std::vector<PresetPart> parts;
+        PartList parts;
         ValueCount count;
         for (const std::string& name : PresetNames(doc, object, *uses)) {
             const PresetBook::Preset& preset = book.Resolve(name, object, *uses);
             count.Add(preset.Size(), doc, object, *uses);
+            sectionsInScene += preset.resolvedParts.Parts().size();
+            if (sectionsInScene > kMaxSections)
+                FailAt(doc, object, *uses,
+                       "with its presets the scene holds more than " + std::to_string(kMaxSections) +
+                           " sections");
             settings.insert(settings.end(), preset.resolvedSettings.begin(), preset.resolvedSettings.end());
-            for (const PresetPart& part : preset.resolvedParts)
-                MergePart(parts, part);
+            for (const PresetPart& part : preset.resolvedParts.Parts())
+                parts.Merge(part);
         }
+        addValues(count.n, object, *uses);
         for (SceneEntry& e : settings)
             CarryFile(e, doc.file, doc.FileOf(object));
         for (SceneEntry& e : object.entries)
             if (e.key != "preset") settings.push_back(std::move(e));
         object.entries = std::move(settings);
 
-        static const std::vector<std::size_t> none;
-        const std::vector<std::size_t>* own = &none;
-        if (auto it = componentsOf.find(object.path); it != componentsOf.end()) own = &it->second;
         std::vector<SceneSection>& made = madeAfter[i];
-        for (PresetPart& part : parts) {
+        for (PresetPart& part : parts.Parts()) {
             SceneSection component;
             component.path = object.path;
             component.component = part.type;
@@ -691,12 +736,11 @@ void ApplyPresets(SceneDocument& doc) {
             component.file = part.file;
             component.entries = std::move(part.entries);
             SceneSection* mine = nullptr;
-            for (std::size_t j : *own) {
-                if (absorbed[j] || sections[j].component != part.type || sections[j].name != part.name)
-                    continue;
+            if (auto it = written.find(object.path + ':' + PartKey(part.type, part.name));
+                it != written.end() && it->second.next < it->second.at.size()) {
+                const std::size_t j = it->second.at[it->second.next++];
                 absorbed[j] = true;
                 mine = &sections[j];
-                break;
             }
             if (mine) {  // the object's own section: its header and its values
                 component.line = mine->line;
@@ -825,13 +869,14 @@ bool ExpandTemplateUses(SceneDocument& doc) {
     TemplateIndex index(sections);
     std::vector<bool> used(sections.size(), false);
     std::vector<std::pair<std::size_t, std::vector<SceneSection>>> builtAt;  // by the use's place
-    std::size_t total = 0;
+    std::size_t total = 0, values = 0;
     for (std::size_t i = 0; i < sections.size(); ++i) {
         if (used[i]) continue;
         const SceneSection& section = sections[i];
         const SceneEntry* use = IsObjectSection(section) ? FindEntry(section, "template") : nullptr;
         if (!use) {
             ++total;
+            values += section.entries.size();
             continue;
         }
         auto fail = [&](const std::string& message) { FailAt(doc, section, *use, message); };
@@ -848,6 +893,12 @@ bool ExpandTemplateUses(SceneDocument& doc) {
         if (total > kMaxSections)
             fail("building '" + root + "' here makes more than " + std::to_string(kMaxSections) +
                  " sections");
+        // Checked before the copies are made: a template's values are copied into every instance.
+        values += section.entries.size();
+        for (std::size_t t : parts)
+            values += sections[t].entries.size();
+        if (values > kMaxEntries)
+            fail("building '" + root + "' here makes more than " + std::to_string(kMaxEntries) + " values");
 
         // The template's sections under the instance's path, each with the matching sections written
         // for the instance laid over it; those are then used up.
@@ -1036,6 +1087,7 @@ void SceneBuilder::Build(const SceneDocument& doc, World& world) {
         Component* component;
     };
     std::vector<Pending> pending;
+    std::unordered_set<std::string> namedComponents;  // "path:Type name", as a second one is an error
     for (const SceneSection& section : doc.sections) {
         if (section.kind != SceneSectionKind::Object) continue;
         auto it = objects.find(section.path);
@@ -1054,95 +1106,101 @@ void SceneBuilder::Build(const SceneDocument& doc, World& world) {
             if (!type)
                 throw SceneDataError(where(section.line, section, "") + "unknown component type '" +
                                      section.component + "'");
-            if (!section.name.empty())
-                for (const auto& c : object.Components())
-                    if (c->Name() == section.name && c->TypeName() == section.component)
-                        throw SceneDataError(where(section.line, section, "") + "a second " +
-                                             section.component + " named '" + section.name +
-                                             "' on this object");
+            if (!section.name.empty() &&
+                !namedComponents.insert(section.path + ':' + PartKey(section.component, section.name)).second)
+                throw SceneDataError(where(section.line, section, "") + "a second " + section.component +
+                                     " named '" + section.name + "' on this object");
             component = &object.AddComponent(type->create());
             component->SetName(section.name);
         }
         pending.push_back({&section, &object, component});
     }
 
-    for (const Pending& p : pending) {
+    // One value of an object or a component; the JSON library throwing is bad data like any other.
+    auto assignEntry = [&](const Pending& p, const SceneEntry& entry) {
         const SceneSection& section = *p.section;
-        for (const SceneEntry& entry : section.entries) {
-            auto fail = [&](const std::string& message) {
-                throw SceneDataError(where(entry.line, section, entry.key, entry.file) + message);
+        auto fail = [&](const std::string& message) {
+            throw SceneDataError(where(entry.line, section, entry.key, entry.file) + message);
+        };
+        nlohmann::json value;
+        std::string error;
+        if (!ParseRelaxedValue(entry.value, value, error)) fail(Shown(error, 300));
+        bool quoted = !entry.value.empty() && entry.value.front() == '"';
+
+        if (!p.component) {
+            GameObject& o = *p.object;
+            Transform& t = o.transform();
+            auto number3 = [&](Vec3& out) {
+                if (!AssignFromJson({&FieldTypeOf<Vec3>(), &out}, value, resolve, error)) fail(error);
             };
-            nlohmann::json value;
-            std::string error;
-            if (!ParseRelaxedValue(entry.value, value, error)) fail(Shown(error, 300));
-            bool quoted = !entry.value.empty() && entry.value.front() == '"';
-
-            if (!p.component) {
-                GameObject& o = *p.object;
-                Transform& t = o.transform();
-                auto number3 = [&](Vec3& out) {
-                    if (!AssignFromJson({&FieldTypeOf<Vec3>(), &out}, value, resolve, error)) fail(error);
-                };
-                if (entry.key == "tag") {
-                    o.SetTag(quoted && value.is_string() ? value.get<std::string>() : entry.value);
-                } else if (entry.key == "layer") {
-                    int layer = value.is_string() ? Layers::NameToLayer(value.get<std::string>()) : -1;
-                    if (value.is_number_integer())
-                        layer = value.get<std::int64_t>() == value.get<int>() ? value.get<int>() : -1;
-                    if (layer < 0 || layer >= Layers::kCount)
-                        fail("a layer is a layer name or a number from 0 to 31, got " + Shown(value.dump()));
-                    o.SetLayer(layer);
-                } else if (entry.key == "active") {
-                    bool active = true;
-                    if (!AssignFromJson({&FieldTypeOf<bool>(), &active}, value, resolve, error)) fail(error);
-                    o.SetActive(active);
-                } else if (entry.key == "position") {
-                    Vec3 v;
-                    number3(v);
-                    t.SetLocalPosition(v);
-                } else if (entry.key == "rotation") {
-                    Quat q;
-                    if (!AssignFromJson({&FieldTypeOf<Quat>(), &q}, value, resolve, error)) fail(error);
-                    t.SetLocalRotation(q);
-                } else if (entry.key == "scale") {
-                    Vec3 v;
-                    number3(v);
-                    t.SetLocalScale(v);
-                } else {
-                    fail(
-                        "unknown object setting (objects take tag, layer, active, position, rotation, "
-                        "scale, preset and template)");
-                }
-                continue;
+            if (entry.key == "tag") {
+                o.SetTag(quoted && value.is_string() ? value.get<std::string>() : entry.value);
+            } else if (entry.key == "layer") {
+                int layer = value.is_string() ? Layers::NameToLayer(value.get<std::string>()) : -1;
+                if (value.is_number_integer())
+                    layer = value.get<std::int64_t>() == value.get<int>() ? value.get<int>() : -1;
+                if (layer < 0 || layer >= Layers::kCount)
+                    fail("a layer is a layer name or a number from 0 to 31, got " + Shown(value.dump()));
+                o.SetLayer(layer);
+            } else if (entry.key == "active") {
+                bool active = true;
+                if (!AssignFromJson({&FieldTypeOf<bool>(), &active}, value, resolve, error)) fail(error);
+                o.SetActive(active);
+            } else if (entry.key == "position") {
+                Vec3 v;
+                number3(v);
+                t.SetLocalPosition(v);
+            } else if (entry.key == "rotation") {
+                Quat q;
+                if (!AssignFromJson({&FieldTypeOf<Quat>(), &q}, value, resolve, error)) fail(error);
+                t.SetLocalRotation(q);
+            } else if (entry.key == "scale") {
+                Vec3 v;
+                number3(v);
+                t.SetLocalScale(v);
+            } else {
+                fail(
+                    "unknown object setting (objects take tag, layer, active, position, rotation, "
+                    "scale, preset and template)");
             }
-
-            Component& c = *p.component;
-            if (entry.key == "enabled") {
-                bool enabled = true;
-                if (!AssignFromJson({&FieldTypeOf<bool>(), &enabled}, value, resolve, error)) fail(error);
-                c.SetEnabled(enabled);
-                continue;
-            }
-            bool assigned = false;
-            bool isState = false;
-            bool found = WithField(c, entry.key, [&](FieldRef ref, FieldRole role) {
-                if (role == FieldRole::State) {
-                    isState = true;
-                    return false;
-                }
-                if (ref.type->kind == FieldKind::String && !quoted) {
-                    *static_cast<std::string*>(ref.value) = entry.value;  // bare text, verbatim
-                    assigned = true;
-                    return true;
-                }
-                assigned = AssignFromJson(ref, value, resolve, error);
-                return assigned;
-            });
-            if (!found) fail("unknown field of " + section.component);
-            if (isState) fail("run-time state cannot be set in a scene");
-            if (!assigned) fail(Shown(error, 300));
+            return;
         }
-    }
+
+        Component& c = *p.component;
+        if (entry.key == "enabled") {
+            bool enabled = true;
+            if (!AssignFromJson({&FieldTypeOf<bool>(), &enabled}, value, resolve, error)) fail(error);
+            c.SetEnabled(enabled);
+            return;
+        }
+        bool assigned = false;
+        bool isState = false;
+        bool found = WithField(c, entry.key, [&](FieldRef ref, FieldRole role) {
+            if (role == FieldRole::State) {
+                isState = true;
+                return false;
+            }
+            if (ref.type->kind == FieldKind::String && !quoted) {
+                *static_cast<std::string*>(ref.value) = entry.value;  // bare text, verbatim
+                assigned = true;
+                return true;
+            }
+            assigned = AssignFromJson(ref, value, resolve, error);
+            return assigned;
+        });
+        if (!found) fail("unknown field of " + section.component);
+        if (isState) fail("run-time state cannot be set in a scene");
+        if (!assigned) fail(Shown(error, 300));
+    };
+    for (const Pending& p : pending)
+        for (const SceneEntry& entry : p.section->entries) {
+            try {
+                assignEntry(p, entry);
+            } catch (const nlohmann::json::exception& e) {
+                throw SceneDataError(where(entry.line, *p.section, entry.key, entry.file) +
+                                     Shown(e.what(), 300));
+            }
+        }
 }
 
 }  // namespace platform

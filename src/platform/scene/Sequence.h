@@ -75,13 +75,17 @@ class SequenceHandle {
 
 enum class WaitKind { None, NextFrame, GameSeconds, RealSeconds, Sequence };
 
+// The waits have constructors so that `co_await WaitSeconds(k)` compiles on compilers without
+// parenthesised aggregate initialisation.
 struct WaitSeconds {
+    explicit WaitSeconds(float s) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Sequence::Handle h) const;
     void await_resume() const noexcept {}
 };
 struct WaitRealSeconds {
+    explicit WaitRealSeconds(float s) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Sequence::Handle h) const;

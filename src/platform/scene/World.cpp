@@ -430,11 +430,12 @@ GameObject& World::CloneTree(const GameObject& source, Transform* parent,
     map[&source] = &copy;
     for (const auto& c : source.components_) {
         if (c->destroyed_) continue;
+        const Component& original = *c;
         std::unique_ptr<Component> made;
         if (dynamic_cast<const Transform*>(c.get())) {
             made = std::make_unique<Transform>();
             copy.transform_ = static_cast<Transform*>(made.get());
-        } else if (const ComponentType* type = ComponentRegistry::Find(std::type_index(typeid(*c)))) {
+        } else if (const ComponentType* type = ComponentRegistry::Find(std::type_index(typeid(original)))) {
             made = type->create();
         } else {
             continue;  // an unregistered component cannot be cloned
