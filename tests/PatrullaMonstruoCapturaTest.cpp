@@ -385,6 +385,41 @@ TEST_F(PatrullaMonstruoCapturaTest, WithAnAgentTheCameraHoldsAtTheFacePointOnceT
     EXPECT_TRUE(e.CamaraEnSuSitio());
 }
 
+// While a capture runs the monster keeps chasing a player within reach: every frame would catch again.
+// None does: no second hit, no other death over the first, the running sequence is left alone.
+TEST_F(PatrullaMonstruoCapturaTest, ASecondCaptureWhileOneRunsDoesNothing) {
+    for (const int primera : {1, 96}) {
+        SCOPED_TRACE(primera == 1 ? "during the cinematic" : "during the static death");
+        Escena e({.conAgente = true, .puntos = {}});
+        e.Capturar(primera);
+        ASSERT_TRUE(e.Capturando());
+        const std::size_t golpes = e.voz->OneShotVolumes().size();
+        ASSERT_EQ(golpes, 1u);
+        bool siempreTapada = true;
+        int frames = 0;
+        for (; !e.gm->CambioDeDiaEnCurso() && frames < 6 * 60; ++frames) {
+            e.jugador->transform().SetPosition(kAlLado);
+            e.monstruo->estadoActual = Estado::Persiguiendo;
+            e.Step();
+            if (primera == 96) {
+                siempreTapada = siempreTapada && (e.imagenScreamer->ActiveSelf() || e.gm->CambioDeDiaEnCurso());
+                EXPECT_TRUE(e.CamaraEnSuSitio()) << "no cinematic starts over the scare";
+            } else {
+                EXPECT_FALSE(e.imagenScreamer->ActiveSelf()) << "no scare starts over the cinematic";
+            }
+            // The hit is 0.3 s long: a second one would sound beside it or after it.
+            if (frames < 60) EXPECT_LE(e.voz->OneShotVolumes().size(), golpes) << "no second hit";
+        }
+        if (primera == 96) {
+            EXPECT_TRUE(siempreTapada);
+            EXPECT_NEAR(frames * kFrameTime, 2.0, 1.5 * kFrameTime) << "the scare is not started over";
+        } else {
+            EXPECT_NEAR(frames * kFrameTime, 4.0, 10 * kFrameTime) << "the cinematic is not started over";
+        }
+        EXPECT_TRUE(e.gm->CambioDeDiaEnCurso());
+    }
+}
+
 TEST_F(PatrullaMonstruoCapturaTest, NoCaptureDuringAHuntWhateverTheDistance) {
     for (const bool conPunto : {true, false}) {
         SCOPED_TRACE(conPunto ? "heading for the hiding place" : "a hunt without its spot");
