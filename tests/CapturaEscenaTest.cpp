@@ -45,7 +45,7 @@ struct Momento {
     Vec3 camara;
     Quat giroCamara;
     Vec3 cara;
-    Quat giroMonstruo;
+    Quat giroCara;
     bool controles = false;  // the joystick shown, the movement and the look on
     int dia = 0;
     Vec3 jugador;
@@ -81,7 +81,7 @@ TEST(CapturaEscenaTest, AnIdlePlayerTheMonsterFindsIsCaughtAndTheCameraGoesToIts
         ASSERT_FALSE(m.camaraEn.empty()) << "no camera at frame " << m.frame;
         ASSERT_TRUE(por.contains("Monstruo/Cara")) << "the monster has no face point";
         m.cara = AVec3(por["Monstruo/Cara"]->at("position"));
-        m.giroMonstruo = AQuat(por["Monstruo/Cara"]->at("rotation"));
+        m.giroCara = AQuat(por["Monstruo/Cara"]->at("rotation"));
         const json& jugador = *por.at("Jugador");
         m.jugador = AVec3(jugador.at("position"));
         const bool movimiento = DumpComponent(jugador, "JugadorMovimiento")->at("enabled");
@@ -118,22 +118,20 @@ TEST(CapturaEscenaTest, AnIdlePlayerTheMonsterFindsIsCaughtAndTheCameraGoesToIts
     EXPECT_NEAR((enElMonstruo - suelta) / 60.0, 0.15, 2 / 60.0) << "the lunge lasts 0.15 s";
     ASSERT_EQ(momentos[enElMonstruo].camaraEn, "Monstruo/Camara");
 
-    // On the monster: 0.35 m in front of the face, looking back at it, shaken by the bite and held
-    // still between the shakes (the bite shake's 0.5 s and its 0.35 s pause over, before the 0.4 s one).
+    // On the monster: at the face point, looking back at the face as Cara does, shaken by the bite and
+    // held still between the shakes (the bite shake's 0.5 s and its 0.35 s pause over, before the 0.4 s
+    // one).
     std::size_t devuelta = enElMonstruo;
     int quietos = 0;
     for (; devuelta < momentos.size() && momentos[devuelta].camaraEn == "Monstruo/Camara"; ++devuelta) {
         const Momento& m = momentos[devuelta];
-        const Vec3 adelante = m.giroMonstruo * Vec3::Forward();
-        const Vec3 puntoCara = m.cara + adelante * 0.35f;
-        EXPECT_LE(Vec3::Distance(m.camara, puntoCara), 0.03f * 1.5f + 0.015f * 1.5f + 1e-3f)
+        EXPECT_LE(Vec3::Distance(m.camara, m.cara), 0.03f * 1.5f + 0.015f * 1.5f + 1e-3f)
             << "frame " << m.frame;
         const double t = (devuelta - enElMonstruo) / 60.0;
         if (t > 0.55 && t < 0.8) {
             ++quietos;
-            EXPECT_LE(Vec3::Distance(m.camara, puntoCara), 2e-3f) << "frame " << m.frame;
-            EXPECT_LE(Quat::Angle(m.giroCamara, Quat::LookRotation(-adelante, Vec3::Up())), 0.1f)
-                << "frame " << m.frame;
+            EXPECT_LE(Vec3::Distance(m.camara, m.cara), 2e-3f) << "frame " << m.frame;
+            EXPECT_LE(Quat::Angle(m.giroCamara, m.giroCara), 0.1f) << "frame " << m.frame;
         }
     }
     EXPECT_GT(quietos, 10);
