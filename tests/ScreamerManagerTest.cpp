@@ -47,10 +47,11 @@ TEST_F(ScreamerManagerTest, TheFirstManagerKeepsTheSlotAndASecondDestroysItsOwnO
     World world;
     Pantalla primera(world, "Primera");
     Pantalla segunda(world, "Segunda");
-    GameObject& objetoDeLaSegunda = segunda.manager->gameObject();
+    const Ref<GameObject> objetoDeLaSegunda(segunda.manager->gameObject());
     testsupport::StepFrames(world);
     EXPECT_EQ(ScreamerManager::Instancia.Get(), primera.manager);
-    EXPECT_TRUE(objetoDeLaSegunda.MarkedForDestroy());
+    EXPECT_FALSE(objetoDeLaSegunda) << "the second manager's object is gone";
+    EXPECT_TRUE(primera.manager->gameObject().ActiveSelf());
     testsupport::StepFrames(world);
     EXPECT_EQ(ScreamerManager::Instancia.Get(), primera.manager);
 }
