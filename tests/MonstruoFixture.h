@@ -3,12 +3,15 @@
 // The small level the monster's tests share: a flat floor with its walkable mesh, and waypoints.
 
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "monster/PatrullaMonstruo.h"
 #include "platform/navigation/NavMesh.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Reflection.h"
 #include "platform/scene/World.h"
 
 namespace monstruofixture {
@@ -30,6 +33,24 @@ inline void PuntosDePatrulla(platform::World& world, desvelo::PatrullaMonstruo& 
         w.transform().SetPosition(punto);
         monstruo.puntosDePatrulla.push_back(w.transform());
     }
+}
+
+// Writes the reflected run-time value `name` of `component`, as the input script can: for state the
+// class keeps to itself and that the parts still to come (the hiding places) will write. Throws when
+// there is no such field or it holds another type.
+template <class T>
+void FijarEstado(platform::Component& component, std::string_view name, const T& value) {
+    bool escrito = false;
+    const bool existe =
+        platform::WithField(component, name, [&](platform::FieldRef ref, platform::FieldRole) {
+            if (ref.type != &platform::FieldTypeOf<T>()) return false;
+            *static_cast<T*>(ref.value) = value;
+            escrito = true;
+            return true;
+        });
+    if (!existe || !escrito)
+        throw std::logic_error(std::string(component.TypeName()) + "." + std::string(name) +
+                               ": cannot be set");
 }
 
 }  // namespace monstruofixture

@@ -1,10 +1,12 @@
 // The game in a window, run as a separate process: what happens without a display, a screenshot of
-// the test level, and the sound it makes recorded through OpenAL's wave writer.
+// the test level, and the sound it makes recorded through OpenAL's wave writer (the monster's steps among
+// it).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -172,6 +174,45 @@ TEST_F(WindowRunTest, TheCrouchButtonIsDrawnAndShowsWhatAPressWouldDo) {
             differ += std::abs(shots[0].picture.Rgba()[i] - shots[1].picture.Rgba()[i]) > 60;
         }
     EXPECT_GT(differ, (x1 - x0) * (y1 - y0) / 50) << "crouched, the button still says crouch";
+}
+
+// The monster's steps as the player hears them. The player stands where the run starts (the ears at
+// z = -8); the monster, blind to them, is put 16.5 m ahead, beyond its steps' 15 m, and sent to stop
+// 2.5 m short, walking. The music and the breathing are muted: only the steps sound. The recording is
+// cut into quarters; the loudest moment of each rises as it comes.
+TEST_F(WindowRunTest, TheMonstersStepsGetLouderAsItWalksTowardsTheListener) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display";
+    const fs::path wav = dir.path / "out.wav";
+    dir.Write("alsoft.conf",
+              "[general]\nchannels = stereo\nsample-type = int16\n[wave]\nfile = " + wav.string() + "\n");
+    dir.Write("acercarse.jsonl",
+              "{\"frame\":0,\"set\":\"Monstruo:PatrullaMonstruo.ignorarJugador\",\"value\":true}\n"
+              "{\"frame\":0,\"set\":\"Monstruo:Transform.position\",\"value\":[1,0,8.5]}\n"
+              "{\"frame\":0,\"set\":\"Sistemas/Musica:AudioSource.mute\",\"value\":true}\n"
+              "{\"frame\":0,\"set\":\"Monstruo:AudioSource respiracion.mute\",\"value\":true}\n"
+              "{\"frame\":3,\"set\":\"Monstruo:NavMeshAgent.destination\",\"value\":[0,0,-5.5]}\n");
+    Result r = Run("ALSOFT_DRIVERS=wave ALSOFT_CONF=" + Quoted((dir.path / "alsoft.conf").string()),
+                   "--scene Juego --frames 840 --seed 1 --input acercarse.jsonl");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string error;
+    auto clip = platform::AudioClip::LoadWav(wav, "out", error);
+    ASSERT_TRUE(clip) << error;
+    ASSERT_GT(clip->length, 4.0f);
+    const std::size_t n = clip->samples.size();
+    auto peak = [&](std::size_t from, std::size_t to) {
+        int p = 0;
+        for (std::size_t i = from; i < to; ++i)
+            p = std::max(p, std::abs(static_cast<int>(clip->samples[i])));
+        return p;
+    };
+    EXPECT_LT(peak(0, n / 100), 20) << "heard from beyond the steps' reach";
+    int before = 0;
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const int p = peak(n * quarter / 4, n * (quarter + 1) / 4);
+        EXPECT_GT(p, before * 1.2) << "quarter " << quarter + 1 << " of the walk is not louder";
+        before = p;
+    }
+    EXPECT_GT(before, 2000) << "2.5 m away the steps are loud";
 }
 
 }  // namespace

@@ -88,8 +88,14 @@ void PatrullaMonstruo::Reflect(Reflector& r) {
     r.state("ejecutandoScreamer", ejecutandoScreamer);
     r.field("interfazUI", interfazUI);
     r.field("scriptsDelJugador", scriptsDelJugador);
+    r.field("mallaJugador", mallaJugador);
+    r.state("camaraTomada", camaraTomada);
+    r.state("padreOriginalCamara", padreOriginalCamara);
     r.operation("PerderAlJugador", &PatrullaMonstruo::PerderAlJugador);
     r.operation("SetMuteMusica", &PatrullaMonstruo::SetMuteMusica);
+    r.operation("DesactivarControles", &PatrullaMonstruo::DesactivarControles);
+    r.operation("ReactivarControles", &PatrullaMonstruo::ReactivarControles);
+    r.operation("ReiniciarMonstruoParaNuevoDia", &PatrullaMonstruo::ReiniciarMonstruoParaNuevoDia);
 }
 
 float PatrullaMonstruo::MultiplicadorVelocidad() const {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "platform/animation/Animator.h"
 #include "platform/audio/Audio.h"
 #include "platform/navigation/NavMeshAgent.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Layers.h"
 #include "platform/scene/Sequence.h"
@@ -13,7 +15,8 @@
 namespace desvelo {
 
 // The monster's mind: senses, a four-state machine (patrol, pause at a waypoint, chase, search), the
-// animation parameter, the music and the breathing. Its operations are grouped in files by concern.
+// capture, the animation parameter, the music and the breathing. Its operations are grouped in files
+// by concern.
 class PatrullaMonstruo final : public platform::Component {
   public:
     enum class EstadoIA { Caminando = 0, Pausado = 1, Persiguiendo = 2, Buscando = 3 };
@@ -59,10 +62,14 @@ class PatrullaMonstruo final : public platform::Component {
     platform::Vec3 offsetCaraManualmente;
     platform::Ref<platform::GameObject> interfazUI;
     std::vector<platform::Ref<platform::Component>> scriptsDelJugador;
+    platform::Ref<platform::MeshRenderer> mallaJugador;
 
     // Run-time state other parts read or write directly.
     bool viendoAlJugador = false;
     bool jugadorEscondido = false;
+    // A capture or a scare is running: the senses, the breathing and the chase are off. The run manager
+    // also sets it while the player lies in bed at the start of a day.
+    bool ejecutandoScreamer = false;
 
     void RecibirSonido(platform::Vec3 origen, float intensidad);
     void RecibirSonidoPasos(platform::Vec3 origen, float intensidad);
@@ -70,6 +77,9 @@ class PatrullaMonstruo final : public platform::Component {
     void PerderAlJugador();
     void AgregarWaypoints(const std::vector<platform::Ref<platform::Transform>>& nuevos);
     void SetMuteMusica(bool mutear);
+    void DesactivarControles();
+    void ReactivarControles();
+    void ReiniciarMonstruoParaNuevoDia();
 
     EstadoIA EstadoActual() const { return estadoActual; }
 
@@ -89,7 +99,7 @@ class PatrullaMonstruo final : public platform::Component {
 
     // Senses.
     void ActualizarVision();
-    bool LineaDeVisionLibre() const;
+    bool LineaAlCuerpoLibre(float altura) const;
     void CheckProximidadTrasera();
     bool OyeElSonido(platform::Vec3 origen, float intensidad);
     void EntrarEnBusquedaPorSonido(platform::Vec3 origen);
@@ -101,10 +111,19 @@ class PatrullaMonstruo final : public platform::Component {
     void LogicaPersecucion();
     void EntrarEnModoBusqueda();
     void LogicaBusqueda();
-    void TirarDadoDeScreamer();
     void VigilarAlcance();
     bool AlcanzaDesde(platform::Vec3 fin) const;
     bool JugadorAlcanzable() const;
+
+    // The capture.
+    void TirarDadoDeScreamer();
+    platform::Sequence SecuenciaMuerteCinematica();
+    platform::Sequence SecuenciaPreMordisco();
+    platform::Sequence SecuenciaMuerteEstatica();
+    std::optional<platform::Quat> RotacionHaciaElJugador() const;
+    platform::Vec3 PuntoCara() const;
+    void RecordarCamara();
+    void RestaurarCamara();
 
     void IniciarMusica();
     void CambiarMusica(const platform::AudioClipRef& nuevoClip);
@@ -141,7 +160,12 @@ class PatrullaMonstruo final : public platform::Component {
     platform::AudioClipRef clipMusicaDestino;  // what the change in progress leads to
     bool yaGritoAlerta = false;
     float timerRuido = 0;
-    bool ejecutandoScreamer = false;
+    // Where the camera was before a capture took it: recorded once per capture, put back at its end or
+    // by the reset, so that a cinematic stopped or started over never leaves it on the monster.
+    bool camaraTomada = false;
+    platform::Ref<platform::Transform> padreOriginalCamara;
+    platform::Vec3 posLocalOriginalCamara;
+    platform::Quat rotLocalOriginalCamara;
 };
 
 }  // namespace desvelo

@@ -52,30 +52,31 @@ void PatrullaMonstruo::EntrarEnPersecucion() {
 }
 
 void PatrullaMonstruo::LogicaPersecucion() {
-    if (ejecutandoScreamer || !agente) return;
+    if (ejecutandoScreamer) return;
     if (yendoACasilleroParaMatar && casilleroTrampa) {
         // The hunt at a hiding place ends in its own scare, never in a capture by distance.
-        agente->SetDestination(casilleroTrampa->Position());
+        if (agente) agente->SetDestination(casilleroTrampa->Position());
         return;
     }
     if (!objetivo) return;
     const Vec3 jugador = objetivo->Position();
-    timerDestino -= Time::DeltaTime();
-    if (timerDestino <= 0 || Vec3::Distance(jugador, ultimoDestinoEstablecido) > distanciaMinRecalculo) {
-        timerDestino = tiempoActualizarDestino;
-        ultimoDestinoEstablecido = jugador;
-        agente->SetDestination(jugador);
-    }
-    const Vec3 yo = transform().Position();
-    if (Vec3::Distance(yo, jugador) <= distanciaParaMatar &&
-        std::fabs(yo.y - jugador.y) < kDesnivelMaximoCaptura && !ejecutandoScreamer) {
-        const Vec3 alto(0, kAlturaLineaDeCaptura, 0);
-        if (!Physics::Linecast(yo + alto, jugador + alto, capaObstaculos)) {
-            TirarDadoDeScreamer();
-            return;
+    if (agente) {
+        timerDestino -= Time::DeltaTime();
+        if (timerDestino <= 0 || Vec3::Distance(jugador, ultimoDestinoEstablecido) > distanciaMinRecalculo) {
+            timerDestino = tiempoActualizarDestino;
+            ultimoDestinoEstablecido = jugador;
+            agente->SetDestination(jugador);
         }
     }
-    VigilarAlcance();
+    // A monster without an agent (one the scene keeps in place) still catches a player who comes close.
+    const Vec3 yo = transform().Position();
+    if (Vec3::Distance(yo, jugador) <= distanciaParaMatar &&
+        std::fabs(yo.y - jugador.y) < kDesnivelMaximoCaptura && !ejecutandoScreamer &&
+        LineaAlCuerpoLibre(kAlturaLineaDeCaptura)) {
+        TirarDadoDeScreamer();
+        return;
+    }
+    if (agente) VigilarAlcance();
 }
 
 // Whether the monster, standing where a path ends (a point on the walkable mesh), could catch the
@@ -164,14 +165,6 @@ void PatrullaMonstruo::LogicaBusqueda() {
         temporizadorBusqueda -= Time::DeltaTime();
         if (temporizadorBusqueda <= 0) MoverASiguientePunto(true);
     }
-}
-
-void PatrullaMonstruo::TirarDadoDeScreamer() {
-    if (yendoACasilleroParaMatar || ejecutandoScreamer) return;
-    // The monster freezes; the rest of the capture comes with the death sequences.
-    ejecutandoScreamer = true;
-    if (agente) agente->isStopped = true;
-    FijarVelocidadAnimacion(0);
 }
 
 }  // namespace desvelo

@@ -25,21 +25,22 @@ float PatrullaMonstruo::AnguloHaciaElJugador() const {
     return Vec3::Angle(transform().Forward(), objetivo->Position() - transform().Position());
 }
 
-// Where the player's origin sits in its body is the scene's business, so the line aims from the
-// capsule's feet: at eye height above them (so crouching still hides nothing) and, failing that, at
-// the middle of the body, which a low lintel or a gap under a shelf leaves open.
-bool PatrullaMonstruo::LineaDeVisionLibre() const {
-    const Vec3 ojos = transform().Position() + Vec3(0, kAlturaLineaDeVision, 0);
+// Where the player's origin sits in its body is the scene's business, so a line to the player (the
+// sight line, the capture's line) aims from the capsule's feet: `altura` above them, as above the
+// monster's own feet (so crouching still hides nothing) and, failing that, at the middle of the body,
+// which a low lintel or a gap under a shelf leaves open.
+bool PatrullaMonstruo::LineaAlCuerpoLibre(float altura) const {
+    const Vec3 desde = transform().Position() + Vec3(0, altura, 0);
     const Vec3 jugador = objetivo->Position();
     const CharacterController* cuerpo = objetivo->gameObject().GetComponent<CharacterController>();
-    if (!cuerpo) return !Physics::Linecast(ojos, jugador + Vec3(0, kAlturaLineaDeVision, 0), capaObstaculos);
+    if (!cuerpo) return !Physics::Linecast(desde, jugador + Vec3(0, altura, 0), capaObstaculos);
     const Vec3 escala = objetivo->LossyScale();
     const float radio = cuerpo->radius * std::max(std::fabs(escala.x), std::fabs(escala.z));
     const float alto = std::max(cuerpo->height * std::fabs(escala.y), 2 * radio);
     const Vec3 centro = objetivo->TransformPoint(cuerpo->center);
     const Vec3 pies = centro - Vec3(0, alto / 2, 0);
-    return !Physics::Linecast(ojos, pies + Vec3(0, kAlturaLineaDeVision, 0), capaObstaculos) ||
-           !Physics::Linecast(ojos, centro, capaObstaculos);
+    return !Physics::Linecast(desde, pies + Vec3(0, altura, 0), capaObstaculos) ||
+           !Physics::Linecast(desde, centro, capaObstaculos);
 }
 
 bool PatrullaMonstruo::TeEstaViendo() const {
@@ -60,7 +61,7 @@ void PatrullaMonstruo::ActualizarVision() {
     // At close range on the same floor the monster sees in every direction; farther, only in its cone.
     const bool cercano = d <= rangoDeteccionCercana && std::fabs(yo.y - jugador.y) < kDesnivelMaximoCercano;
     const bool enElCono = d <= rangoDeVision && AnguloHaciaElJugador() <= anguloDeVision / 2;
-    if (cercano || enElCono) viendoAlJugador = LineaDeVisionLibre();
+    if (cercano || enElCono) viendoAlJugador = LineaAlCuerpoLibre(kAlturaLineaDeVision);
 
     if (viendoAlJugador) {
         ultimaPosicionVista = jugador;
