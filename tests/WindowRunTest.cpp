@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "HeadlessSupport.h"
 #include "TestSupport.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/render/Texture.h"
@@ -80,7 +81,10 @@ TEST_F(WindowRunTest, AScreenshotNeedsAWindow) {
 // joystick's pale ring in the bottom-left corner.
 TEST_F(WindowRunTest, TheTestLevelDrawsALitRoomAndTheJoystick) {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
-    Result r = Run("", "--scene Juego --frames 120 --seed 3 --screenshot shot.png");
+    // Past the start's black screen (shortened), at a coarse frame time to keep the run short.
+    dir.Write("despierto.jsonl", headless::DespertarRapido());
+    Result r = Run(
+        "", "--scene Juego --frames 120 --dt 0.05 --seed 3 --input despierto.jsonl --screenshot shot.png");
     ASSERT_EQ(r.code, 0) << r.err;
     platform::Texture shot;
     std::string error;
@@ -141,20 +145,23 @@ TEST_F(WindowRunTest, TheRunIsHeardThroughTheWaveWriter) {
 // C crouches the player.
 TEST_F(WindowRunTest, TheCrouchButtonIsDrawnAndShowsWhatAPressWouldDo) {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
-    dir.Write("agacharse.jsonl", "{\"frame\":10,\"key\":\"C\"}\n");
+    // Past the start's black screen (shortened, at a coarse frame time), then C.
+    dir.Write("despierto.jsonl", headless::DespertarRapido());
+    dir.Write("agacharse.jsonl", headless::DespertarRapido() + "{\"frame\":90,\"key\":\"C\"}\n");
     struct Shot {
         const char* what;
         std::string args;
         platform::Texture picture;
     };
-    Shot shots[] = {{"standing", "", {}}, {"crouched", " --input agacharse.jsonl", {}}};
+    Shot shots[] = {{"standing", " --input despierto.jsonl", {}},
+                    {"crouched", " --input agacharse.jsonl", {}}};
     // The button's square on a 1280 × 720 screen, two thirds of the layout; rows count from the bottom.
     const int x0 = 1280 - (120 + 75) * 2 / 3, x1 = 1280 - (120 - 75) * 2 / 3;
     const int y0 = (170 - 75) * 2 / 3, y1 = (170 + 75) * 2 / 3;
     for (Shot& shot : shots) {
         SCOPED_TRACE(shot.what);
         const std::string file = std::string(shot.what) + ".png";
-        Result r = Run("", "--scene Juego --frames 40 --seed 3 --screenshot " + file + shot.args);
+        Result r = Run("", "--scene Juego --frames 110 --dt 0.05 --seed 3 --screenshot " + file + shot.args);
         ASSERT_EQ(r.code, 0) << r.err;
         std::string error;
         ASSERT_TRUE(platform::ReadPng(dir.path / file, shot.picture, error)) << error;
@@ -172,6 +179,63 @@ TEST_F(WindowRunTest, TheCrouchButtonIsDrawnAndShowsWhatAPressWouldDo) {
             differ += std::abs(shots[0].picture.Rgba()[i] - shots[1].picture.Rgba()[i]) > 60;
         }
     EXPECT_GT(differ, (x1 - x0) * (y1 - y0) / 50) << "crouched, the button still says crouch";
+}
+
+// The run's own screens as a player sees them: the day's title alone on black at the start, the
+// victory screen on its night-blue backdrop and the game-over screen on its blood-dark one, each with
+// bright text in the upper middle and its button below.
+TEST_F(WindowRunTest, TheDayTitleAndTheEndScreensAreDrawn) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display";
+    const std::string despierto = headless::DespertarRapido();
+    dir.Write("victoria.jsonl", despierto +
+                                    R"({"frame":80,"call":"Sistemas/GameManager:GameManager.JugadorEscapo"})"
+                                    "\n");
+    dir.Write("derrota.jsonl",
+              despierto + R"({"frame":80,"call":"Sistemas/GameManager:GameManager.IniciarCambioDeDia"})"
+                          "\n");
+    struct Shot {
+        const char* what;
+        std::string args;
+        int fondo[3];                // the backdrop's colour at a corner
+        int textoDesde, textoHasta;  // the rows (from the top) where the title's bright pixels are
+    };
+    const Shot shots[] = {
+        {"day title", "--frames 60", {0, 0, 0}, 320, 400},
+        {"victory", "--frames 240 --dt 0.05 --input victoria.jsonl", {8, 11, 18}, 130, 220},
+        {"game over",
+         "--frames 150 --dt 0.05 --pref dificultadJuego=3 --input derrota.jsonl",
+         {18, 0, 0},
+         170,
+         260},
+    };
+    for (const Shot& shot : shots) {
+        SCOPED_TRACE(shot.what);
+        Result r = Run("", "--scene Juego --seed 3 --screenshot shot.png " + shot.args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        platform::Texture picture;
+        std::string error;
+        ASSERT_TRUE(platform::ReadPng(dir.path / "shot.png", picture, error)) << error;
+        ASSERT_EQ(picture.Width(), 1280);
+        ASSERT_EQ(picture.Height(), 720);
+        // The PNG's rows run from the top.
+        auto pixel = [&](int x, int y) {
+            return &picture.Rgba()[(static_cast<std::size_t>(y) * 1280 + x) * 4];
+        };
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(pixel(20, 20)[c], shot.fondo[c], 6) << "backdrop channel " << c;
+        int brillantes = 0, fuera = 0;
+        for (int y = 0; y < 720; y += 2)
+            for (int x = 0; x < 1280; x += 2) {
+                const std::uint8_t* p = pixel(x, y);
+                if (p[0] + p[1] + p[2] < 300 && p[0] < 150) continue;
+                if (y >= shot.textoDesde && y <= shot.textoHasta && x > 300 && x < 980)
+                    ++brillantes;
+                else if (y < shot.textoDesde - 40)
+                    ++fuera;
+            }
+        EXPECT_GT(brillantes, 200) << "no title where it should be";
+        EXPECT_EQ(fuera, 0) << "bright pixels above the title";
+    }
 }
 
 }  // namespace
