@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <set>
@@ -220,6 +222,27 @@ TEST_F(HeadlessTest, EscapingOnExtremeOnDayOneGrantsItsFourAchievements) {
     // 20 s of frames, less the time in bed (the intro, a second and the wake-up): a few seconds.
     EXPECT_THAT(tiempo, ::testing::MatchesRegex("Tiempo: 00:0[0-9]"));
     EXPECT_FALSE(DumpObject(dump, "Monstruo")->at("active").get<bool>()) << "the monster is gone";
+}
+
+// Each new day the monster starts out of sight of the bed and far from it: farther than it sees, and so
+// more than 15 m of walking (a path is never shorter than the straight line).
+TEST_F(HeadlessTest, TheMonstersRestartPointIsOutOfSightAndFarFromTheBed) {
+    RunResult r = Run("--scene Juego --frames 1 --dump d.json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const json dump = ReadJson("d.json");
+    const json& gm = Campos(*DumpObject(dump, "Sistemas/GameManager"), "GameManager");
+    const json* cama = DumpObject(dump, gm.at("puntoReaparicionJugador").get<std::string>());
+    const json* reaparicion = DumpObject(dump, gm.at("puntoReaparicionMonstruo").get<std::string>());
+    ASSERT_TRUE(cama && reaparicion);
+    double d2 = 0;
+    for (int eje : {0, 2}) {
+        const double d =
+            cama->at("position")[eje].get<double>() - reaparicion->at("position")[eje].get<double>();
+        d2 += d * d;
+    }
+    const double vista =
+        Campos(*DumpObject(dump, "Monstruo"), "PatrullaMonstruo").at("rangoDeVision").get<double>();
+    EXPECT_GT(std::sqrt(d2), std::max(15.0, vista));
 }
 
 }  // namespace
