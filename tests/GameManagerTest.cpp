@@ -276,8 +276,13 @@ TEST_F(GameManagerTest, CaptureOnTheLastDayEndsTheRun) {
     EXPECT_FALSE(gm.CambioDeDiaEnCurso());
     EXPECT_FALSE(AudioListener::Paused());
     EXPECT_NE(gm.textoDiaUI->text, "Día 2") << "no title for a day that is never played";
-    StepSeconds(10.0);
+    const Ref<GameManager> manager(&gm);
+    StepSeconds(1.0);
     EXPECT_FALSE(gm.CronometroActivo());
+    // The game over goes back to the menu by itself, and the run manager goes with its scene.
+    StepSeconds(4.0);
+    EXPECT_EQ(world.ActiveSceneName(), "Menu_Principal");
+    EXPECT_FALSE(manager);
 }
 
 TEST_F(GameManagerTest, JoystickWithoutItsComponentIsOnlyHidden) {
