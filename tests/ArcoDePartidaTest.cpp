@@ -28,7 +28,7 @@ using headless::RunResult;
 
 // The monster's patrol made the bed alone, so that every day it walks from its restart point (far
 // down the hall) to the player lying there. Its reach is widened past 2 m: after a new day's reset its
-// agent stops 2 m short of what it chases (Part 3.4), and a player standing still is then never within
+// agent stops 2 m short of what it chases, and a player standing still is then never within
 // the 1.5 m of a capture (reported; until the monster mends it, the scenario would end on day 2).
 constexpr const char* kMonstruoALaCama =
     R"({"frame":0,"set":"Monstruo:PatrullaMonstruo.puntosDePatrulla","value":["Nivel/Cama"]})"

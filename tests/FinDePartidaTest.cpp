@@ -1,4 +1,4 @@
-// The end of a run (Part 1.3): the victory's fade, escape footsteps, play time and screen, with the
+// The end of a run: the victory's fade, escape footsteps, play time and screen, with the
 // achievements it grants; the game over that counts the lost run and goes back to the menu by itself;
 // the menu button; and a run that ends only once.
 #include <gmock/gmock.h>

@@ -1,4 +1,4 @@
-// The achievements (Part 8.2): the manager that outlives scene loads, granting and testing a flag (saved
+// The achievements: the manager that outlives scene loads, granting and testing a flag (saved
 // at once), the lost runs counted towards 25, 50 and 100, the cheats and the wipe, and the menu's strips
 // that show each flag in the unlocked colours or their own.
 #include <gmock/gmock.h>

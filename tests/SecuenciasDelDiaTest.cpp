@@ -1,4 +1,4 @@
-// The start of a run and the change of day (Part 1.2): the black screen and the day's title, the intro,
+// The start of a run and the change of day: the black screen and the day's title, the intro,
 // the player put back in bed, the wake-up looking at the ceiling, the sway and getting up, the controls
 // given back; the days counted to the game over on each difficulty; the monster put back and blinded.
 #include <gmock/gmock.h>

@@ -13,7 +13,7 @@ class UI_Logro final : public platform::Component {
     platform::Ref<platform::UiImage> imagenFondo;
     platform::Ref<platform::UiText> textoTitulo;
     platform::Ref<platform::UiText> textoRequisito;
-    // The spec leaves it to the scene; a dim gold unless the scene says otherwise.
+    // Left to the scene; a dim gold unless the scene says otherwise.
     platform::Color colorFondoDesbloqueado{0.55f, 0.42f, 0.12f, 1};
     platform::Color colorTextoDesbloqueado = platform::Color::White();
 

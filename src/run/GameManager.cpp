@@ -164,7 +164,7 @@ void GameManager::IniciarCambioDeDia() {
     manejadorCambioDeDia = StartSequence(SecuenciaCambioDeDia());
 }
 
-// Por venir (Part 5.1, Puerta): the exit door is its caller, once, as it opens; until the doors come
+// Por venir (Puerta): the exit door is its caller, once, as it opens; until the doors come
 // only the input script calls it.
 void GameManager::JugadorEscapo() {
     // Once only, and not while the monster holds the player (a capture, a day change) nor while the
@@ -218,7 +218,7 @@ CharacterController* GameManager::PonerJugadorEnCama() {
         movimiento->SetEnabled(false);
     }
     if (auto* look = dynamic_cast<MouseLook*>(scriptDeCamara.Get())) look->SincronizarRotacionInicial();
-    // Por venir (Part 2.4, SistemaPasos): the footsteps forget their last position and stride while the
+    // Por venir (SistemaPasos): the footsteps forget their last position and stride while the
     // movement is off, so the jump to the bed is never taken for a stride; nothing to call from here.
     LimpiarJoystick();
     return capsula;
@@ -254,7 +254,7 @@ float GameManager::ReproducirIntroMisterio() {
     return sonidoIntroMisterio->length;
 }
 
-// ---------------------------------------------------------------- start and day change (Part 1.2)
+// ---------------------------------------------------------------- start and day change
 
 Sequence GameManager::SecuenciaInicioJuego() {
     // 1. Everything off, the screen black, the player in bed, the day's title and the intro.
@@ -304,7 +304,7 @@ Sequence GameManager::SecuenciaCambioDeDia() {
     CubrirPantalla();
     co_await WaitRealSeconds(kEsperaPantallaNegraDelDia);
 
-    // 4-5. The day counts; past the last one the run is lost. Por venir (Part 6.3, ManejadorPausa): the
+    // 4-5. The day counts; past the last one the run is lost. Por venir (ManejadorPausa): the
     // pause menu holds an audio pause of its own (AudioListener::SetMenuPause); this one is never it, so
     // resuming from the menu under the black screen leaves the house silent.
     AudioListener::SetPause(true);
@@ -322,7 +322,7 @@ Sequence GameManager::SecuenciaCambioDeDia() {
     const Ref<CharacterController> capsula(PonerJugadorEnCama());
 
     // 7. The monster back at its restart point, its day forgotten, blind until the player is up.
-    // Por venir (Part 3.5, EsconditeCama): a player caught under a bed is let out by the monster's reset
+    // Por venir (EsconditeCama): a player caught under a bed is let out by the monster's reset
     // (ForzarSalidaCompleta(false) on the bed it records), after step 6 has put the player in bed: that
     // exit must leave the player where step 6 put it.
     if (monstruo && puntoReaparicionMonstruo) {
@@ -395,7 +395,7 @@ Sequence GameManager::RutinaLevantarse() {
     if (camaraJugadorTrans) camaraJugadorTrans->SetLocalRotation(derecho);
 }
 
-// ---------------------------------------------------------------- the end of a run (Part 1.3)
+// ---------------------------------------------------------------- the end of a run
 
 // The first step of both end sequences, after the timer has stopped and the audio pause has lifted.
 void GameManager::CongelarMundo(bool quitarPantallaNegra) {
@@ -498,7 +498,7 @@ Sequence GameManager::SecuenciaGameOver() {
     if (elementosGameOverReal) elementosGameOverReal->SetActive(true);
     if (sourceEfectos && sonidoGameOver) sourceEfectos->PlayOneShot(sonidoGameOver);
 
-    // 4. Step 5 of the spec (the lost run) moved up to step 1.
+    // 4. The lost run is counted at the first step (5 moved up to 1), so a quick return still counts it.
     co_await WaitRealSeconds(kDuracionGameOver);
 
     // 6.
@@ -506,8 +506,8 @@ Sequence GameManager::SecuenciaGameOver() {
 }
 
 // The menu replaces the game scene, run manager and all, in the frame its load completes. A game left
-// paused must not freeze the menu, nor either audio pause silence it. Por venir (Part 6.2,
-// ControladorMenu): the menu does the same on entering; until it comes "Menu_Principal" is bare.
+// paused must not freeze the menu, nor either audio pause silence it. Por venir (ControladorMenu):
+// the menu does the same on entering; until it comes "Menu_Principal" is bare.
 Sequence GameManager::CargarMenuAsincrono() {
     if (cargandoMenu) co_return;
     cargandoMenu = true;

@@ -11,7 +11,7 @@ namespace platform {
 // does not bring the house's sounds back under the black screen.
 class AudioListener final : public Component {
   public:
-    // The sequences' pause (the spec's "global audio pause").
+    // The sequences' pause (the "global audio pause" of the run's sequences).
     static void SetPause(bool paused);
     static bool Paused();
     // The pause menu's.
