@@ -12,7 +12,7 @@ namespace desvelo {
 namespace {
 
 constexpr float kLado = 0.2f;
-constexpr float kGrosor = 0.012f;  // still a pixel or two through the pixelation
+constexpr float kGrosor = 0.02f;  // a pixel or two through the pixelation, a few metres off
 constexpr float kLargoLinea = 0.3f;
 
 Color ColorDe(PuntoAparicion::CategoriaTamano tamano) {
