@@ -208,3 +208,33 @@ TEST(CajonManoTest, TheHandsKindsFindADrawerAfterItemsAndBeforeEverythingElse) {
 }
 
 }  // namespace
+
+namespace {
+
+// The game scene's drawers as a level designer must build them: heard when they slide, and each with
+// one spawn point hung straight under the sliding part, so that what is put there rides along and is
+// shown when it opens.
+TEST(CajonEscenaTest, EveryDrawerOfTheGameSceneIsHeardAndHoldsOneSpawnPointOfItsOwn) {
+    World mundo;
+    mundo.SetSceneDirectory(DESVELO_SCENES_DIR);
+    mundo.LoadSceneNow("Juego");
+    const std::vector<Cajon*> cajones = mundo.FindObjectsOfType<Cajon>(true);
+    EXPECT_GE(cajones.size(), 3u) << "the chest of drawers";
+    for (Cajon* cajon : cajones) {
+        SCOPED_TRACE(cajon->gameObject().Path());
+        EXPECT_TRUE(cajon->source && cajon->sonidoAbrir && cajon->sonidoCerrar);
+        const std::vector<PuntoAparicion*> puntos = cajon->gameObject().GetComponentsInChildren<PuntoAparicion>(true);
+        ASSERT_EQ(puntos.size(), 1u);
+        EXPECT_EQ(puntos[0]->transform().Parent(), &cajon->transform());
+        EXPECT_EQ(puntos[0]->tipo, PuntoAparicion::TipoPunto::DentroDeCaja);
+        EXPECT_LT((cajon->transform().LossyScale() - Vec3(1, 1, 1)).Magnitude(), 1e-5f)
+            << "a scaled drawer would stretch what it holds";
+    }
+    for (PuntoAparicion* punto : mundo.FindObjectsOfType<PuntoAparicion>(true)) {
+        SCOPED_TRACE(punto->gameObject().Path());
+        EXPECT_TRUE(punto->gameObject().ActiveInHierarchy());
+        EXPECT_LT((punto->transform().LossyScale() - Vec3(1, 1, 1)).Magnitude(), 1e-5f);
+    }
+}
+
+}  // namespace
