@@ -71,8 +71,8 @@ void ControlAleatorio::GenerarPartida() {
         const int n = std::min(grupo->cantidadAColocar, cantidad);
         if (n < grupo->cantidadAColocar)
             AvisarGrupoCorto(*grupo, n,
-                             "only " + std::to_string(cantidad) + " free points of size " +
-                                 NombreDe(grupo->tamanoRequerido) + " or larger in " +
+                             std::to_string(cantidad) + (cantidad == 1 ? " free point" : " free points") +
+                                 " of size " + NombreDe(grupo->tamanoRequerido) + " or larger in " +
                                  (grupo->puntosPosibles.empty() ? "the shared pool" : "its own list"));
         if (n <= 0) continue;
 
