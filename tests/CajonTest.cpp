@@ -54,9 +54,9 @@ class CajonTest : public testsupport::WorldFixture {
     PuntoAparicion& Punto(Transform& padre) {
         GameObject& p = world.CreateObject("Punto", &padre);
         p.transform().SetLocalPosition({0, 0.08f, 0.05f});
-        auto& punto = p.AddComponent<PuntoAparicion>();
-        punto.tipo = PuntoAparicion::TipoPunto::DentroDeCaja;
-        return punto;
+        auto& nuevo = p.AddComponent<PuntoAparicion>();
+        nuevo.tipo = PuntoAparicion::TipoPunto::DentroDeCaja;
+        return nuevo;
     }
     // What the placement leaves in a drawer: an inactive item hung under the point.
     GameObject& Escondido(PuntoAparicion& en) {
