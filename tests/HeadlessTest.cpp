@@ -345,7 +345,9 @@ TEST_F(HeadlessTest, TheFastestTimeScaleKeepsEveryTransformFinite) {
     Write("in.jsonl", "{\"frame\":1,\"timescale\":100}\n");
     RunResult r = Run("--scene Juego --frames 600 --input in.jsonl --dump d.json");
     ASSERT_EQ(r.code, 0) << r.err;
-    for (const json& object : ReadJson("d.json").at("objects")) {
+    // Held here: a loop over a member of the returned dump would outlive the dump.
+    const json dump = ReadJson("d.json");
+    for (const json& object : dump.at("objects")) {
         for (const char* key : {"position", "rotation"}) {
             for (const json& v : object.at(key)) {
                 ASSERT_TRUE(v.is_number()) << object.at("path") << " " << key << ": " << v;
@@ -543,9 +545,12 @@ TEST_F(HeadlessTest, MonsterPatrolsEveryWaypointOfTheTestLevelForTenMinutes) {
 }  // namespace
 
 // Walking up to the key on the partition and pressing the hand button (E on a keyboard) puts it in
-// the backpack and in the hand.
+// the backpack and in the hand. The key's group is held to the nail on the partition, before the
+// placement runs at the first frame.
 TEST_F(HeadlessTest, PressingTheHandAtAnItemPutsItInTheBackpackAndTheHand) {
     Write("pick.jsonl",
+          "{\"frame\":0,\"set\":\"Sistemas/Azar/LlaveOro:GrupoAparicion.puntosPosibles\","
+          "\"value\":[\"Apariciones/Clavo\"]}\n" +
           Despierto("{\"frame\":0,\"set\":\"Monstruo:PatrullaMonstruo.ignorarJugador\",\"value\":true}\n"
                     "{\"frame\":1,\"set\":\"Jugador:Transform.position\",\"value\":[-2,1.02,-1.5]}\n"
                     "{\"frame\":2,\"axes\":{\"Horizontal\":0,\"Vertical\":1}}\n"
@@ -559,7 +564,7 @@ TEST_F(HeadlessTest, PressingTheHandAtAnItemPutsItInTheBackpackAndTheHand) {
     ASSERT_NE(mochila, nullptr);
     EXPECT_EQ(mochila->at("fields").at("inventario"), json::array({"Jugador/Camara/Mano/LlaveOro"}));
     EXPECT_EQ(mochila->at("fields").at("itemSeleccionado"), "Jugador/Camara/Mano/LlaveOro");
-    EXPECT_EQ(DumpObject(dump, "Objetos/LlaveOro"), nullptr) << "the key left its place";
+    EXPECT_EQ(DumpObject(dump, "Apariciones/Clavo/LlaveOro"), nullptr) << "the key left its nail";
     const json* soltar = DumpObject(dump, "Interfaz/BotonSoltar");
     ASSERT_NE(soltar, nullptr);
     EXPECT_TRUE(soltar->at("active").get<bool>()) << "something is held, so it can be dropped";
@@ -643,8 +648,11 @@ TEST_F(HeadlessTest, TheCrouchKeysCrouchAndStandThePlayerThroughTheCrouchButton)
 
 // Every item says what it is the first time it is picked up, in the player's language.
 TEST_F(HeadlessTest, PickingUpAnItemShowsItsLineOnTheMessageStrip) {
-    // Standing over the axe on the floor, looking down at it.
+    // Standing over the axe on the floor, looking down at it: its group is held to the point at
+    // (-4.6, -2) before the placement runs.
     Write("hacha.jsonl",
+          "{\"frame\":0,\"set\":\"Sistemas/Azar/Hacha:GrupoAparicion.puntosPosibles\","
+          "\"value\":[\"Apariciones/S4\"]}\n" +
           Despierto("{\"frame\":0,\"set\":\"Monstruo:PatrullaMonstruo.ignorarJugador\",\"value\":true}\n"
                     "{\"frame\":1,\"set\":\"Jugador:Transform.position\",\"value\":[-4.6,1.02,-3.2]}\n"
                     "{\"frame\":1,\"set\":\"Jugador/Camara:MouseLook.rotacionX\",\"value\":53}\n"

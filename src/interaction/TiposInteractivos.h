@@ -5,6 +5,7 @@
 #include "interaction/Interactuable.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
+#include "world/Cajon.h"
 
 namespace desvelo {
 
@@ -33,7 +34,7 @@ constexpr TipoInteractivo PorVenir(const char* campo) {
 inline constexpr std::array<TipoInteractivo, 12> kTiposInteractivos = {{
     Tipo<Interactuable>("itemActual"),
     PorVenir("puertaActual"),        // Puerta
-    PorVenir("cajonActual"),         // Cajon
+    Tipo<Cajon>("cajonActual"),
     PorVenir("barricadaActual"),     // Barricada
     PorVenir("tuboActual"),          // TuboPiscina
     PorVenir("cajaFusiblesActual"),  // CajaFusibles
