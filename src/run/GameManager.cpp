@@ -262,8 +262,7 @@ Sequence GameManager::SecuenciaInicioJuego() {
     AudioListener::SetPause(true);
     if (musicaFondo) musicaFondo->Stop();
     if (scriptDeCamara) scriptDeCamara->SetEnabled(false);
-    const Ref<JugadorMovimiento> movimiento(Movimiento());
-    if (movimiento) movimiento->SetEnabled(false);
+    if (JugadorMovimiento* movimiento = Movimiento()) movimiento->SetEnabled(false);
     if (joystickMapeadoUI) joystickMapeadoUI->SetActive(false);
     if (PatrullaMonstruo* patrulla = Patrulla()) {
         patrulla->DesactivarControles();
@@ -278,19 +277,8 @@ Sequence GameManager::SecuenciaInicioJuego() {
     co_await WaitSeconds(intro);
     co_await WaitSeconds(kEsperaTrasIntro);
 
-    // 4. The house comes back; the player wakes up.
-    QuitarPantallaYTitulo();
-    AudioListener::SetPause(false);
-    if (musicaFondo) musicaFondo->Play();
-    if (capsula) capsula->SetEnabled(true);
-    co_await StartSequence(RutinaLevantarse());
-
-    // 5. Control.
-    if (PatrullaMonstruo* patrulla = Patrulla()) patrulla->ReactivarControles();
-    if (scriptDeCamara) scriptDeCamara->SetEnabled(true);
-    if (movimiento) movimiento->SetEnabled(true);
-    if (joystickMapeadoUI) joystickMapeadoUI->SetActive(true);
-    cronometroActivo = true;
+    // 4-5. The house comes back, the player wakes up and takes control.
+    co_await StartSequence(DespertarYDevolverControl(capsula));
 }
 
 Sequence GameManager::SecuenciaCambioDeDia() {
@@ -342,20 +330,25 @@ Sequence GameManager::SecuenciaCambioDeDia() {
     co_await WaitRealSeconds(intro);
     co_await WaitRealSeconds(kEsperaTrasIntro);
 
-    // 11.
+    // 11-12.
+    co_await StartSequence(DespertarYDevolverControl(capsula));
+    manejadorCambioDeDia.Clear();
+}
+
+// The end of the start and of each new day: the house comes back, the player gets up, then has the
+// controls and the clock again.
+Sequence GameManager::DespertarYDevolverControl(Ref<CharacterController> capsula) {
     QuitarPantallaYTitulo();
     AudioListener::SetPause(false);
     if (musicaFondo) musicaFondo->Play();
     if (capsula) capsula->SetEnabled(true);
     co_await StartSequence(RutinaLevantarse());
 
-    // 12.
     if (PatrullaMonstruo* patrulla = Patrulla()) patrulla->ReactivarControles();
     if (scriptDeCamara) scriptDeCamara->SetEnabled(true);
     if (JugadorMovimiento* movimiento = Movimiento()) movimiento->SetEnabled(true);
     if (joystickMapeadoUI) joystickMapeadoUI->SetActive(true);
     cronometroActivo = true;
-    manejadorCambioDeDia.Clear();
 }
 
 // Looking at the ceiling, a dizzy sway, then up to level while the sway fades. The camera is looked up

@@ -95,6 +95,7 @@ class GameManager final : public platform::Component {
     platform::Sequence SecuenciaInicioJuego();
     platform::Sequence SecuenciaCambioDeDia();
     platform::Sequence RutinaLevantarse();
+    platform::Sequence DespertarYDevolverControl(platform::Ref<platform::CharacterController> capsula);
     platform::Sequence SecuenciaVictoria();
     platform::Sequence SecuenciaGameOver();
     platform::Sequence CargarMenuAsincrono();
