@@ -593,6 +593,119 @@ TEST_F(HeadlessTest, PressingTheHandAtAnItemPutsItInTheBackpackAndTheHand) {
 
 namespace {
 
+// The fields of the component of `type` on the object at `path` in one trace record (or dump); empty
+// when the object is gone.
+json FieldsAt(const json& record, const std::string& path, const std::string& type) {
+    const json* object = DumpObject(record, path);
+    if (!object) return json::object();
+    const json* c = DumpComponent(*object, type);
+    return c ? c->at("fields") : json::object();
+}
+
+}  // namespace
+
+// With the golden key from the partition in the hand, the player walks up the hall to the padlocked
+// door (which stops it), looks down at the padlock and presses the hand: the padlock opens and is gone
+// once its sound has played, and the next press opens the door, which lets the monster patrol the
+// room behind it.
+TEST_F(HeadlessTest, AKeyInTheHandOpensThePadlockedDoorThroughTheHandButton) {
+    Write("candado.jsonl",
+          "{\"frame\":0,\"set\":\"Monstruo:PatrullaMonstruo.ignorarJugador\",\"value\":true}\n"
+          "{\"frame\":1,\"set\":\"Jugador:Transform.position\",\"value\":[-2,1.02,-1.5]}\n"
+          "{\"frame\":2,\"axes\":{\"Horizontal\":0,\"Vertical\":1}}\n"
+          "{\"frame\":50,\"axes\":{\"Horizontal\":0,\"Vertical\":0}}\n"
+          "{\"frame\":100,\"key\":\"E\"}\n"
+          // Past the partition, in line with the padlock, and on up the hall.
+          "{\"frame\":110,\"set\":\"Jugador:Transform.position\",\"value\":[-2.54,1.02,31]}\n"
+          "{\"frame\":111,\"axes\":{\"Horizontal\":0,\"Vertical\":1}}\n"
+          "{\"frame\":260,\"axes\":{\"Horizontal\":0,\"Vertical\":0}}\n"
+          "{\"frame\":270,\"set\":\"Jugador/Camara:MouseLook.rotacionX\",\"value\":36}\n"
+          "{\"frame\":300,\"key\":\"E\"}\n"
+          "{\"frame\":360,\"key\":\"E\"}\n");
+    const std::string hoja = "Nivel/Planta/PuertaCandado/Puerta/Hoja";
+    const std::string candado = "Nivel/Planta/PuertaCandado/Candado";
+    RunResult r =
+        Run("--scene Juego --frames 400 --seed 2 --input candado.jsonl --dump d.json --trace t.jsonl "
+            "--watch Nivel/Planta/PuertaCandado --watch Jugador --trace-every 10");
+    ASSERT_EQ(r.code, 0) << r.err;
+
+    std::map<long long, json> rastro;
+    std::istringstream lines(ReadText(dir / "t.jsonl"));
+    for (std::string line; std::getline(lines, line);) {
+        json record = json::parse(line);
+        const long long frame = record.at("frame").get<long long>();
+        rastro[frame] = std::move(record);
+    }
+    ASSERT_TRUE(rastro.count(290) && rastro.count(310) && rastro.count(350) && rastro.count(400));
+    const double z = DumpObject(rastro.at(290), "Jugador")->at("position")[2].get<double>();
+    EXPECT_GT(z, 35) << "walked up to the door";
+    EXPECT_LT(z, 35.6) << "and was stopped by it";
+    EXPECT_EQ(FieldsAt(rastro.at(290), hoja, "Puerta").at("estaAbierta"), false);
+    EXPECT_EQ(FieldsAt(rastro.at(310), candado, "Candado").at("yaAbierto"), true) << "the key opened it";
+    EXPECT_EQ(FieldsAt(rastro.at(310), hoja, "Puerta").at("estaAbierta"), false);
+    EXPECT_EQ(DumpObject(rastro.at(350), candado), nullptr) << "gone once its sound has played";
+    EXPECT_EQ(FieldsAt(rastro.at(350), hoja, "Puerta").at("estaAbierta"), false);
+
+    const json dump = ReadJson("d.json");
+    const json puerta = FieldsAt(dump, hoja, "Puerta");
+    EXPECT_EQ(puerta.at("estaAbierta"), true) << "the press after it opened the door";
+    EXPECT_EQ(puerta.at("yaAgrego"), true);
+    EXPECT_EQ(DumpFields(dump, "MenuMochila").at("inventario"), json::array()) << "the key is used up";
+    const json puntos = DumpFields(dump, "PatrullaMonstruo").at("puntosDePatrulla");
+    ASSERT_FALSE(puntos.empty());
+    EXPECT_EQ(puntos.back(), "Nivel/Puntos/Lavadero") << "the monster now patrols the room behind it";
+}
+
+// The way out: with the axe in the hand the player breaks the boards across the garage's door to the
+// yard; a press on the door before they are gone does nothing, the one after them ends the run.
+TEST_F(HeadlessTest, TheExitDoorOnceItsBoardsAreGoneEndsTheRun) {
+    Write("salida.jsonl",
+          "{\"frame\":0,\"set\":\"Monstruo:PatrullaMonstruo.ignorarJugador\",\"value\":true}\n"
+          "{\"frame\":1,\"set\":\"Jugador:Transform.position\",\"value\":[-4.6,1.02,-3.2]}\n"
+          "{\"frame\":1,\"set\":\"Jugador/Camara:MouseLook.rotacionX\",\"value\":53}\n"
+          "{\"frame\":40,\"key\":\"E\"}\n"
+          "{\"frame\":50,\"set\":\"Jugador:Transform.position\",\"value\":[3,1.02,40.8]}\n"
+          "{\"frame\":50,\"set\":\"Jugador/Camara:MouseLook.rotacionX\",\"value\":0}\n"
+          "{\"frame\":80,\"call\":\"Nivel/Planta/PuertaSalida/Puerta/Hoja:Puerta.Interactuar\"}\n"
+          "{\"frame\":90,\"key\":\"E\"}\n"
+          "{\"frame\":100,\"call\":\"Nivel/Planta/PuertaSalida/Puerta/Hoja:Puerta.Interactuar\"}\n"
+          "{\"frame\":260,\"key\":\"E\"}\n");
+    RunResult r =
+        Run("--scene Juego --frames 270 --seed 2 --input salida.jsonl --dump d.json --trace t.jsonl "
+            "--watch Sistemas/GameManager --watch Nivel/Planta/PuertaSalida --trace-every 10");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string hoja = "Nivel/Planta/PuertaSalida/Puerta/Hoja";
+    std::istringstream lines(ReadText(dir / "t.jsonl"));
+    long long ultimoEnJuego = -1;
+    for (std::string line; std::getline(lines, line);) {
+        const json record = json::parse(line);
+        const long long frame = record.at("frame").get<long long>();
+        if (frame < 260) {
+            SCOPED_TRACE(frame);
+            EXPECT_EQ(FieldsAt(record, "Sistemas/GameManager", "GameManager").at("cronometroActivo"), true);
+            EXPECT_EQ(FieldsAt(record, hoja, "Puerta").at("estaAbierta"), false) << "held by the boards";
+            ultimoEnJuego = frame;
+        }
+        if (frame == 100) {
+            EXPECT_EQ(FieldsAt(record, "Nivel/Planta/PuertaSalida/Tablones", "Barricada").at("yaDestruida"),
+                      true);
+        }
+    }
+    EXPECT_EQ(ultimoEnJuego, 250);
+
+    const json dump = ReadJson("d.json");
+    EXPECT_EQ(DumpFields(dump, "GameManager").at("cronometroActivo"), false)
+        << "the escape stopped the clock";
+    const json puerta = FieldsAt(dump, hoja, "Puerta");
+    EXPECT_EQ(puerta.at("escapeAvisado"), true);
+    EXPECT_EQ(puerta.at("estaAbierta"), true);
+    EXPECT_EQ(DumpObject(dump, "Nivel/Planta/PuertaSalida/Tablones"), nullptr);
+    EXPECT_EQ(DumpFields(dump, "MenuMochila").at("itemSeleccionado"), "Jugador/Camara/Mano/Hacha")
+        << "the axe is still in the hand";
+}
+
+namespace {
+
 // The player's record in a trace line: the capsule's height, the crouch flag, the camera's height in
 // the world and the picture on the crouch button.
 struct Postura {
