@@ -656,6 +656,104 @@ TEST_F(HeadlessTest, AKeyInTheHandOpensThePadlockedDoorThroughTheHandButton) {
     EXPECT_EQ(puntos.back(), "Nivel/Puntos/Lavadero") << "the monster now patrols the room behind it";
 }
 
+// The test level's whole way out, pressed through the hand button in order: key and padlock, fuse and
+// fuse box, the garage door refusing before the card, card and reader, the garage door, axe and boards,
+// and the exit. Between the steps the player is carried to where each thing lies, facing it.
+TEST_F(HeadlessTest, TheTestLevelIsEscapedLockByLockThroughTheHandButton) {
+    Write("escape.jsonl",
+          // The golden key, then up the hall to the padlock and the door.
+          "{\"frame\":0,\"set\":\"Monstruo:PatrullaMonstruo.ignorarJugador\",\"value\":true}\n"
+          "{\"frame\":1,\"set\":\"Jugador:Transform.position\",\"value\":[-2,1.02,-1.5]}\n"
+          "{\"frame\":2,\"axes\":{\"Horizontal\":0,\"Vertical\":1}}\n"
+          "{\"frame\":50,\"axes\":{\"Horizontal\":0,\"Vertical\":0}}\n"
+          "{\"frame\":100,\"key\":\"E\"}\n"
+          "{\"frame\":110,\"set\":\"Jugador:Transform.position\",\"value\":[-2.54,1.02,31]}\n"
+          "{\"frame\":111,\"axes\":{\"Horizontal\":0,\"Vertical\":1}}\n"
+          "{\"frame\":260,\"axes\":{\"Horizontal\":0,\"Vertical\":0}}\n"
+          "{\"frame\":270,\"set\":\"Jugador/Camara:MouseLook.rotacionX\",\"value\":36}\n"
+          "{\"frame\":300,\"key\":\"E\"}\n"
+          "{\"frame\":360,\"key\":\"E\"}\n"
+          // The fuse from the hall's floor into the box on the utility room's west wall.
+          "{\"frame\":400,\"set\":\"Jugador:Transform.position\",\"value\":[1.6,1.02,-3.2]}\n"
+          "{\"frame\":400,\"set\":\"Jugador/Camara:MouseLook.rotacionX\",\"value\":53}\n"
+          "{\"frame\":440,\"key\":\"E\"}\n"
+          "{\"frame\":450,\"set\":\"Jugador:Transform.position\",\"value\":[-5.0,1.02,39.5]}\n"
+          "{\"frame\":450,\"set\":\"Jugador/Camara:MouseLook.rotacionX\",\"value\":0}\n"
+          "{\"frame\":450,\"set\":\"Jugador/Camara:MouseLook.rotObjetivoCuerpo\",\"value\":[0,-90,0]}\n"
+          "{\"frame\":500,\"key\":\"E\"}\n"
+          // The garage door, before the card.
+          "{\"frame\":570,\"set\":\"Jugador:Transform.position\",\"value\":[-1.6,1.02,39]}\n"
+          "{\"frame\":570,\"set\":\"Jugador/Camara:MouseLook.rotObjetivoCuerpo\",\"value\":[0,90,0]}\n"
+          "{\"frame\":590,\"key\":\"E\"}\n"
+          // The card from the hall into the reader beside the garage door, and the door.
+          "{\"frame\":600,\"set\":\"Jugador:Transform.position\",\"value\":[-1.2,1.02,-0.2]}\n"
+          "{\"frame\":600,\"set\":\"Jugador/Camara:MouseLook.rotacionX\",\"value\":52}\n"
+          "{\"frame\":600,\"set\":\"Jugador/Camara:MouseLook.rotObjetivoCuerpo\",\"value\":[0,0,0]}\n"
+          "{\"frame\":650,\"key\":\"E\"}\n"
+          "{\"frame\":660,\"set\":\"Jugador:Transform.position\",\"value\":[-1.6,1.02,38.18]}\n"
+          "{\"frame\":660,\"set\":\"Jugador/Camara:MouseLook.rotacionX\",\"value\":17}\n"
+          "{\"frame\":660,\"set\":\"Jugador/Camara:MouseLook.rotObjetivoCuerpo\",\"value\":[0,90,0]}\n"
+          "{\"frame\":710,\"key\":\"E\"}\n"
+          "{\"frame\":760,\"set\":\"Jugador:Transform.position\",\"value\":[-1.6,1.02,39]}\n"
+          "{\"frame\":760,\"set\":\"Jugador/Camara:MouseLook.rotacionX\",\"value\":0}\n"
+          "{\"frame\":800,\"key\":\"E\"}\n"
+          // The axe, the boards across the way out, and the door.
+          "{\"frame\":850,\"set\":\"Jugador:Transform.position\",\"value\":[-4.6,1.02,-3.2]}\n"
+          "{\"frame\":850,\"set\":\"Jugador/Camara:MouseLook.rotacionX\",\"value\":53}\n"
+          "{\"frame\":850,\"set\":\"Jugador/Camara:MouseLook.rotObjetivoCuerpo\",\"value\":[0,0,0]}\n"
+          "{\"frame\":900,\"key\":\"E\"}\n"
+          "{\"frame\":910,\"set\":\"Jugador:Transform.position\",\"value\":[3,1.02,40.8]}\n"
+          "{\"frame\":910,\"set\":\"Jugador/Camara:MouseLook.rotacionX\",\"value\":0}\n"
+          "{\"frame\":950,\"key\":\"E\"}\n"
+          "{\"frame\":1100,\"key\":\"E\"}\n");
+    RunResult r =
+        Run("--scene Juego --frames 1110 --seed 4 --pref idiomaJuego=0 --input escape.jsonl --dump d.json "
+            "--trace t.jsonl "
+            "--watch Sistemas/GameManager --watch Nivel/Planta --watch Interfaz/Mensaje --trace-every 10");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::map<long long, json> rastro;
+    std::istringstream lines(ReadText(dir / "t.jsonl"));
+    for (std::string line; std::getline(lines, line);) {
+        json record = json::parse(line);
+        const long long frame = record.at("frame").get<long long>();
+        rastro[frame] = std::move(record);
+    }
+    auto partida = [&](long long frame) {
+        return FieldsAt(rastro.at(frame), "Sistemas/GameManager", "GameManager");
+    };
+    auto abierta = [&](long long frame, const std::string& puerta) {
+        return FieldsAt(rastro.at(frame), "Nivel/Planta/" + puerta + "/Puerta/Hoja", "Puerta")
+            .at("estaAbierta");
+    };
+    struct Paso {
+        long long frame;
+        const char* que;
+        bool luz, tarjeta, candado, garaje, salida, enJuego;
+    };
+    const Paso pasos[] = {
+        {290, "the key in the hand at the padlocked door", false, false, false, false, false, true},
+        {400, "the utility room open", false, false, true, false, false, true},
+        {510, "the fuse placed, the power still to come", false, false, true, false, false, true},
+        {600, "the power on, the garage still locked", true, false, true, false, false, true},
+        {750, "the card accepted", true, true, true, false, false, true},
+        {850, "the garage open", true, true, true, true, false, true},
+        {1090, "the boards gone", true, true, true, true, false, true},
+        {1110, "out", true, true, true, true, true, false},
+    };
+    for (const Paso& p : pasos) {
+        SCOPED_TRACE(p.que);
+        ASSERT_TRUE(rastro.count(p.frame));
+        EXPECT_EQ(partida(p.frame).at("hayElectricidad"), p.luz);
+        EXPECT_EQ(partida(p.frame).at("cerraduraElectronicaDesactivada"), p.tarjeta);
+        EXPECT_EQ(partida(p.frame).at("cronometroActivo"), p.enJuego);
+        EXPECT_EQ(abierta(p.frame, "PuertaCandado"), p.candado);
+        EXPECT_EQ(abierta(p.frame, "PuertaTarjeta"), p.garaje);
+        EXPECT_EQ(abierta(p.frame, "PuertaSalida"), p.salida);
+    }
+    const json mensaje = FieldsAt(rastro.at(600), "Interfaz/Mensaje", "UiText");
+    EXPECT_EQ(mensaje.at("text"), "La puerta tiene una cerradura electrónica.");
+}
+
 // The way out: with the axe in the hand the player breaks the boards across the garage's door to the
 // yard; a press on the door before they are gone does nothing, the one after them ends the run.
 TEST_F(HeadlessTest, TheExitDoorOnceItsBoardsAreGoneEndsTheRun) {
