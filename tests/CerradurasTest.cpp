@@ -155,7 +155,14 @@ position = [8.45, 0, -5]
 [Monstruo:CapsuleCollider]
 center = [0, 1, 0]
 radius = 0.4
-[Monstruo:Rigidbody]
+[Monstruo/Contacto]
+tag = Enemigo
+[Monstruo/Contacto:CapsuleCollider]
+isTrigger = true
+center = [0, 1, 0]
+radius = 0.35
+height = 1.8
+[Monstruo/Contacto:Rigidbody]
 isKinematic = true
 useGravity = false
 )";
