@@ -564,4 +564,22 @@ TEST_F(PuertaTest, WithoutARunManagerACardDoorIsAnyDoor) {
     EXPECT_TRUE(garaje.estaAbierta);
 }
 
+// A door given no speed, or a negative one, would stay on the move for good and ignore every press;
+// it lands on its pose at once instead.
+TEST_F(PuertaTest, ADoorWithoutASpeedLandsAtOnce) {
+    for (float velocidad : {0.0f, -150.0f}) {
+        SCOPED_TRACE(velocidad);
+        Puerta& puerta = HacerPuerta(velocidad == 0 ? 0 : 10);
+        puerta.velocidadJugador = velocidad;
+        Step();
+        puerta.Interactuar();
+        Step();
+        EXPECT_FALSE(puerta.EnMovimiento());
+        EXPECT_NEAR(Girado(puerta), 90, 1e-3);
+        puerta.Interactuar();
+        Step();
+        EXPECT_LT(Girado(puerta), 1e-3f) << "and the next press shuts it";
+    }
+}
+
 }  // namespace
