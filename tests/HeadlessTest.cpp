@@ -377,7 +377,9 @@ TEST_F(HeadlessTest, TheFastestTimeScaleKeepsEveryTransformFinite) {
     Write("in.jsonl", "{\"frame\":1,\"timescale\":100}\n");
     RunResult r = Run("--scene Juego --frames 600 --input in.jsonl --dump d.json");
     ASSERT_EQ(r.code, 0) << r.err;
-    for (const json& object : ReadJson("d.json").at("objects")) {
+    // Held in a local: a loop over a member of the temporary would read freed memory.
+    const json dump = ReadJson("d.json");
+    for (const json& object : dump.at("objects")) {
         for (const char* key : {"position", "rotation"}) {
             for (const json& v : object.at(key)) {
                 ASSERT_TRUE(v.is_number()) << object.at("path") << " " << key << ": " << v;
