@@ -111,6 +111,19 @@ inline std::string DespertarRapido() {
     return lines + R"({"frame":0,"set":"Sistemas/GameManager:GameManager.sonidoIntroMisterio","value":""})" +
            "\n";
 }
+// Every item held from frame 0, before the placement runs, to the point where the test level first
+// had it lying: the tests that walk to an item know where it is.
+inline std::string ObjetosEnSuSitio() {
+    const std::pair<const char*, const char*> sitios[] = {
+        {"LlaveOro", "Clavo"}, {"LlaveMaestra", "S3"}, {"Hacha", "S4"},   {"Fusible", "S5"},
+        {"Tarjeta", "S6"},     {"Valvula", "S7"},      {"Libro", "S1"},   {"Engranaje", "S2"},
+    };
+    std::string lines;
+    for (const auto& [grupo, punto] : sitios)
+        lines += std::string(R"({"frame":0,"set":"Sistemas/Azar/)") + grupo +
+                 R"(:GrupoAparicion.puntosPosibles","value":["Apariciones/)" + punto + "\"]}\n";
+    return lines;
+}
 // `script` (JSON lines) played kDespierto frames later, after the shortened start.
 inline std::string Despierto(const std::string& script) {
     std::string out = DespertarRapido();

@@ -24,7 +24,7 @@ class GameManager final : public platform::Component {
     static inline platform::Ref<GameManager> Instancia;
 
     bool hayElectricidad = false;
-    bool cerraduraElectronicaDesactivada = false;  // set by the card reader; nothing reads it yet
+    bool cerraduraElectronicaDesactivada = false;  // set by the card reader; card doors open once it is
     std::string codigoCajaFuerte = "0000";
     int espaciosInventario = 2;
     float multiplicadorVelocidad = 1.0f;
