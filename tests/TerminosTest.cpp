@@ -132,7 +132,7 @@ TEST_F(TerminosTest, KeysTheCodeAsksForByNameAreAllThere) {
         // default messages of the locks, puzzles and on-the-spot objects
         "MSG_FALTA_LLAVE", "MSG_NECESITA_HACHA", "MSG_FALTA_FUSIBLE", "MSG_FALTA_TARJETA",
         "MSG_FALTA_ENERGIA", "MSG_FALTA_VALVULA", "MSG_NECESITA_LLAVE", "MSG_FALTA_PIEZA_RELOJ",
-        "MSG_FALTA_LIBRO",
+        "MSG_FALTA_LIBRO", "MSG_PUERTA_ELECTRONICA",
         // an item the scene left with its default keys
         "CLAVE_DEL_ITEM", "CLAVE_MENSAJE",
         // every item: its name in the backpack and its pick-up line

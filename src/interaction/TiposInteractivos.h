@@ -5,6 +5,11 @@
 #include "interaction/Interactuable.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
+#include "world/Barricada.h"
+#include "world/CajaFusibles.h"
+#include "world/Candado.h"
+#include "world/LectorTarjeta.h"
+#include "world/Puerta.h"
 
 namespace desvelo {
 
@@ -32,16 +37,16 @@ constexpr TipoInteractivo PorVenir(const char* campo) {
 // A class joins by turning its PorVenir line into Tipo<Clase> (and including its header above).
 inline constexpr std::array<TipoInteractivo, 12> kTiposInteractivos = {{
     Tipo<Interactuable>("itemActual"),
-    PorVenir("puertaActual"),        // Puerta
+    Tipo<Puerta>("puertaActual"),
     PorVenir("cajonActual"),         // Cajon
-    PorVenir("barricadaActual"),     // Barricada
+    Tipo<Barricada>("barricadaActual"),
     PorVenir("tuboActual"),          // TuboPiscina
-    PorVenir("cajaFusiblesActual"),  // CajaFusibles
+    Tipo<CajaFusibles>("cajaFusiblesActual"),
     PorVenir("puzleLibroActual"),    // PuzleLibro
     PorVenir("microondasActual"),    // InteraccionMicroondas
     PorVenir("relojActual"),         // RelojPuzzle
-    PorVenir("lectorActual"),        // LectorTarjeta
-    PorVenir("candadoActual"),       // Candado
+    Tipo<LectorTarjeta>("lectorActual"),
+    Tipo<Candado>("candadoActual"),
     PorVenir("camaActual"),          // EsconditeCama
 }};
 
