@@ -46,7 +46,7 @@ struct Momento {
     Quat giroCamara;
     Vec3 cara;
     Quat giroCara;
-    bool controles = false;  // the joystick shown, the movement and the look on
+    bool controles = false;  // the touch controls shown, the movement and the look on
     int dia = 0;
     Vec3 jugador;
 };
@@ -58,7 +58,7 @@ TEST(CapturaEscenaTest, AnIdlePlayerTheMonsterFindsIsCaughtAndTheCameraGoesToIts
         "cd " + Quoted(dir.path.string()) + " && HOME=" + Quoted((dir.path / "home").string()) + " " +
         Quoted(DESVELO_BINARY) + " --headless --data-dir " + Quoted((dir.path / "datos").string()) +
         " --scene Juego --seed 1 --frames 4800 --input quieto.jsonl --trace t.jsonl --watch Jugador"
-        " --watch Camara --watch Monstruo/Camara --watch Monstruo/Cara --watch Interfaz/Joystick"
+        " --watch Camara --watch Monstruo/Camara --watch Monstruo/Cara --watch Interfaz/Controles"
         " --watch Sistemas/GameManager >out.txt 2>err.txt";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit status " << status;
@@ -87,7 +87,7 @@ TEST(CapturaEscenaTest, AnIdlePlayerTheMonsterFindsIsCaughtAndTheCameraGoesToIts
         const bool movimiento = DumpComponent(jugador, "JugadorMovimiento")->at("enabled");
         const bool mirada = m.camaraEn == "Jugador/Camara" &&
                             DumpComponent(*por["Jugador/Camara"], "MouseLook")->at("enabled").get<bool>();
-        m.controles = movimiento && mirada && por.at("Interfaz/Joystick")->at("active").get<bool>();
+        m.controles = movimiento && mirada && por.at("Interfaz/Controles")->at("active").get<bool>();
         m.dia = DumpComponent(*por.at("Sistemas/GameManager"), "GameManager")->at("fields").at("diaActual");
         momentos.push_back(m);
     }

@@ -424,9 +424,9 @@ TEST_F(HeadlessTest, CaptureCallStopsTheTimerAndTakesTheControlsAway) {
     const json* look = DumpComponent(*camara, "MouseLook");
     ASSERT_NE(look, nullptr);
     EXPECT_EQ(look->at("enabled"), false);
-    const json* joystick = DumpObject(dump, "Interfaz/Joystick");
+    const json* joystick = DumpObject(dump, "Interfaz/Controles/Joystick");
     ASSERT_NE(joystick, nullptr);
-    EXPECT_EQ(joystick->at("active"), false);
+    EXPECT_EQ(joystick->at("activeInHierarchy"), false);
 }
 
 TEST_F(HeadlessTest, TraceWritesTheWatchedObjectsEveryKFrames) {
@@ -586,7 +586,7 @@ TEST_F(HeadlessTest, PressingTheHandAtAnItemPutsItInTheBackpackAndTheHand) {
     EXPECT_EQ(mochila->at("fields").at("inventario"), json::array({"Jugador/Camara/Mano/LlaveOro"}));
     EXPECT_EQ(mochila->at("fields").at("itemSeleccionado"), "Jugador/Camara/Mano/LlaveOro");
     EXPECT_EQ(DumpObject(dump, "Objetos/LlaveOro"), nullptr) << "the key left its place";
-    const json* soltar = DumpObject(dump, "Interfaz/BotonSoltar");
+    const json* soltar = DumpObject(dump, "Interfaz/Controles/BotonSoltar");
     ASSERT_NE(soltar, nullptr);
     EXPECT_TRUE(soltar->at("active").get<bool>()) << "something is held, so it can be dropped";
 }
@@ -615,7 +615,7 @@ std::map<long long, Postura> PosturasDelRastro(const std::string& text) {
         }
         if (const json* camara = DumpObject(record, "Jugador/Camara"))
             p.camaraY = camara->at("position")[1].get<double>();
-        if (const json* boton = DumpObject(record, "Interfaz/BotonAgacharse"))
+        if (const json* boton = DumpObject(record, "Interfaz/Controles/BotonAgacharse"))
             p.icono = DumpComponent(*boton, "UiImage")->at("fields").at("picture").get<std::string>();
     }
     return posturas;
@@ -633,7 +633,7 @@ TEST_F(HeadlessTest, TheCrouchKeysCrouchAndStandThePlayerThroughTheCrouchButton)
           "{\"frame\":270,\"key\":\"LeftCtrl\"}\n");
     RunResult r =
         Run("--scene Juego --frames 390 --input agacharse.jsonl --trace t.jsonl --watch Jugador "
-            "--watch Interfaz/BotonAgacharse --trace-every 30");
+            "--watch Interfaz/Controles/BotonAgacharse --trace-every 30");
     ASSERT_EQ(r.code, 0) << r.err;
     const std::map<long long, Postura> posturas = PosturasDelRastro(ReadText(dir / "t.jsonl"));
     ASSERT_TRUE(posturas.count(30) && posturas.count(120) && posturas.count(240) && posturas.count(390));
