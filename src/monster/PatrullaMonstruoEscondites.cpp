@@ -129,7 +129,11 @@ void PatrullaMonstruo::LogicaCazaEnEscondite() {
 
 Sequence PatrullaMonstruo::SecuenciaScreamerCasillero() {
     ejecutandoScreamer = true;
-    if (agente) agente->isStopped = true;
+    // Dead still: an agent left braking would slide on and turn itself back along its way.
+    if (agente) {
+        agente->isStopped = true;
+        agente->velocity = Vec3::Zero();
+    }
     FijarVelocidadAnimacion(0);
 
     // It faces the locker's door, silent.
