@@ -196,6 +196,11 @@ int RunChecked(const Options& o) {
                          {"objects", ObjectRecords(world, o.watch)}};
             trace << line.dump() << '\n';
         }
+        // The game asked to quit: this frame was its last.
+        if (world.QuitRequested()) {
+            ++frame;
+            break;
+        }
     }
     // A run closed before its last frame still leaves a picture of what it drew last.
     if (renderer && !o.screenshotFile.empty() && frame != frames &&

@@ -1,6 +1,7 @@
 #include "StateDump.h"
 
 #include "platform/core/Preferences.h"
+#include "platform/core/Text.h"
 #include "platform/scene/FieldJson.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
@@ -22,7 +23,7 @@ std::string ValidUtf8(std::string_view text) {
                                    : (lead & 0xF0) == 0xE0 ? 3
                                    : (lead & 0xF8) == 0xF0 ? 4
                                                            : 0;
-        if (length != 0 && length <= text.size() - i && IsValidUtf8(text.substr(i, length))) {
+        if (length != 0 && length <= text.size() - i && platform::Text::IsValidUtf8(text.substr(i, length))) {
             out += text.substr(i, length);
             i += length;
         } else {
@@ -36,7 +37,7 @@ std::string ValidUtf8(std::string_view text) {
 void RepairText(json& value) {
     if (value.is_string()) {
         auto& text = value.get_ref<std::string&>();
-        if (!IsValidUtf8(text)) text = ValidUtf8(text);
+        if (!platform::Text::IsValidUtf8(text)) text = ValidUtf8(text);
     } else if (value.is_structured()) {
         for (json& item : value)
             RepairText(item);

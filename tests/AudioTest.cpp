@@ -106,7 +106,7 @@ class AudioNullTest : public testsupport::WorldFixture {
         AudioClips::Register({"medio", 0.5f});
         AudioClips::Register({"corto", 0.2f});
     }
-    void TearDown() override { AudioListener::SetPause(false); }
+    void TearDown() override { AudioListener::LiftAllPauses(); }
 
     AudioSource& Source(const char* clipName, bool playOnAwake = false) {
         AudioSource& s = world.CreateObject("Fuente").AddComponent<AudioSource>();
@@ -172,6 +172,43 @@ TEST_F(AudioNullTest, ListenerPauseHoldsEverySourceExceptThoseThatIgnoreIt) {
 
     AudioListener::SetPause(false);
     EXPECT_NEAR(FramesPlaying(held), 24, 1) << "the remaining 0.4 s";
+}
+
+// The day change's pause and the pause menu's are two: a source holds while either is on, and lifting
+// one leaves the other in force; a source that ignores the listener pause ignores both.
+TEST_F(AudioNullTest, TheSequencesPauseAndTheMenusPauseEachHoldTheSourcesUntilBothAreLifted) {
+    AudioSource& held = Source("uno");
+    AudioSource& through = Source("uno");
+    through.ignoreListenerPause = true;
+    world.Awaken();
+    held.Play();
+    through.Play();
+    struct Case {
+        bool secuencias, menu, sounds;
+    };
+    const Case cases[] = {{false, false, true},
+                          {true, false, false},
+                          {false, true, false},
+                          {true, true, false},
+                          {false, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "sequences " << c.secuencias << ", menu " << c.menu);
+        AudioListener::SetPause(c.secuencias);
+        AudioListener::SetMenuPause(c.menu);
+        EXPECT_EQ(AudioListener::AnyPaused(), !c.sounds);
+        const float antes = held.Time(), antesLibre = through.Time();
+        Step(3);
+        EXPECT_EQ(held.Time() > antes, c.sounds);
+        EXPECT_GT(through.Time(), antesLibre) << "it plays through both";
+    }
+    // Resuming from the menu during a day change leaves the day change's silence.
+    AudioListener::SetPause(true);
+    AudioListener::SetMenuPause(true);
+    AudioListener::SetMenuPause(false);
+    EXPECT_TRUE(AudioListener::AnyPaused());
+    AudioListener::LiftAllPauses();
+    EXPECT_FALSE(AudioListener::Paused());
+    EXPECT_FALSE(AudioListener::MenuPaused());
 }
 
 TEST_F(AudioNullTest, PauseStopsCountingAsPlayingAndUnPauseCarriesOn) {

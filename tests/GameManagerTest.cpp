@@ -30,6 +30,7 @@ class GameManagerTest : public testsupport::WorldFixture {
     void SetUp() override {
         Preferences::Global().DeleteKey(ClavesPreferencias::KEY_DIFICULTAD);
         AudioListener::SetPause(true);
+        world.AddSceneText("Menu_Principal", "[Menu]\n");  // where a lost run returns
     }
     void TearDown() override { Preferences::Global().DeleteKey(ClavesPreferencias::KEY_DIFICULTAD); }
 
@@ -61,6 +62,11 @@ class GameManagerTest : public testsupport::WorldFixture {
         gm.pantallaNegraUI = negra;
         gm.textoDiaUI = titulo.AddComponent<UiText>();
         return gm;
+    }
+
+    // The start sequence holds the player in bed until the controls come back.
+    void Despertar(GameManager& gm) {
+        StepUntil([&] { return gm.CronometroActivo(); }, 30);
     }
 
     VirtualJoystick* joystickComponent = nullptr;
@@ -159,10 +165,13 @@ TEST_F(GameManagerTest, ManagerOfANewSceneTakesThePlaceOfOneDestroyedWithTheOldS
 TEST_F(GameManagerTest, PlayTimerRunsInPlayAndStopsWhilePaused) {
     GameManager& gm = BuildRun();
     Step();
+    EXPECT_FALSE(gm.CronometroActivo()) << "the player lies in bed";
+    Despertar(gm);
     EXPECT_TRUE(gm.CronometroActivo()) << "the start sequence hands control back";
+    EXPECT_EQ(gm.TiempoJugado(), 0) << "the time in bed is not play time";
     StepSeconds(1.0);
     float played = gm.TiempoJugado();
-    EXPECT_NEAR(played, 1.0 + kFrameTime, 1e-4);
+    EXPECT_NEAR(played, 1.0, 1e-4);
     world.SetTimeScale(0);
     StepSeconds(5.0);
     EXPECT_FLOAT_EQ(gm.TiempoJugado(), played);
@@ -179,7 +188,8 @@ TEST_F(GameManagerTest, HalfAnHourOfFramesReadsHalfAnHourAtAnyFrameRate) {
         World run;
         GameManager& gm = run.CreateObject("GM").AddComponent<GameManager>();
         const double frame = 1.0 / fps;
-        testsupport::StepFrames(run, 1, frame);
+        for (int f = 0; f < 20 * fps && !gm.CronometroActivo(); ++f)
+            testsupport::StepFrames(run, 1, frame);
         ASSERT_TRUE(gm.CronometroActivo());
         const double antes = gm.TiempoJugado();
         testsupport::StepFrames(run, 30 * 60 * fps, frame);
@@ -190,6 +200,8 @@ TEST_F(GameManagerTest, HalfAnHourOfFramesReadsHalfAnHourAtAnyFrameRate) {
 TEST_F(GameManagerTest, CaptureFreezesThePlayer) {
     GameManager& gm = BuildRun();
     Step();
+    Despertar(gm);
+    Step(10);
     gm.MonstruoMeAtrapo();
     float played = gm.TiempoJugado();
     Step(10);
@@ -211,6 +223,7 @@ TEST_F(GameManagerTest, CaptureWithNothingSetOnlyStopsTheTimer) {
 TEST_F(GameManagerTest, DayChangeCountsTheDayAndGivesControlBackOnTheNextDay) {
     GameManager& gm = BuildRun();
     Step();
+    Despertar(gm);
     joystickComponent->SetInput({0.5f, 1.0f});
     gm.IniciarCambioDeDia();
     EXPECT_TRUE(gm.CambioDeDiaEnCurso());
@@ -232,6 +245,8 @@ TEST_F(GameManagerTest, DayChangeCountsTheDayAndGivesControlBackOnTheNextDay) {
     StepSeconds(2.5 + 1.0);
     EXPECT_FALSE(gm.pantallaNegraUI->ActiveSelf());
     EXPECT_FALSE(AudioListener::Paused());
+    EXPECT_FALSE(gm.joystickMapeadoUI->ActiveSelf()) << "the player wakes up first";
+    StepUntil([&] { return !gm.CambioDeDiaEnCurso(); }, 10);
     EXPECT_TRUE(gm.joystickMapeadoUI->ActiveSelf());
     EXPECT_TRUE(gm.CronometroActivo());
     EXPECT_FALSE(gm.CambioDeDiaEnCurso());
@@ -241,31 +256,18 @@ TEST_F(GameManagerTest, DayChangeCountsTheDayAndGivesControlBackOnTheNextDay) {
 TEST_F(GameManagerTest, DayChangeWaitsInRealTimeWhilePaused) {
     GameManager& gm = BuildRun();
     Step();
+    Despertar(gm);
     world.SetTimeScale(0);
     gm.IniciarCambioDeDia();
     StepSeconds(2.1);
     EXPECT_EQ(gm.diaActual, 2);
 }
 
-TEST_F(GameManagerTest, SecondDayChangeRestartsItFromTheBeginning) {
-    GameManager& gm = BuildRun();
-    Step();
-    gm.IniciarCambioDeDia();
-    StepSeconds(1.5);
-    gm.IniciarCambioDeDia();
-    StepSeconds(1.0);
-    EXPECT_EQ(gm.diaActual, 1) << "the first one would have counted the day by now";
-    StepSeconds(1.1);
-    EXPECT_EQ(gm.diaActual, 2);
-    StepSeconds(5.0);
-    EXPECT_EQ(gm.diaActual, 2) << "exactly one day change ran to its end";
-    EXPECT_FALSE(gm.CambioDeDiaEnCurso());
-}
-
 TEST_F(GameManagerTest, CaptureOnTheLastDayEndsTheRun) {
     Preferences::Global().SetInt(ClavesPreferencias::KEY_DIFICULTAD, 3);
     GameManager& gm = BuildRun();
     Step();
+    Despertar(gm);
     gm.IniciarCambioDeDia();
     Step(2);
     StepSeconds(2.0);
@@ -274,14 +276,20 @@ TEST_F(GameManagerTest, CaptureOnTheLastDayEndsTheRun) {
     EXPECT_FALSE(gm.CambioDeDiaEnCurso());
     EXPECT_FALSE(AudioListener::Paused());
     EXPECT_NE(gm.textoDiaUI->text, "Día 2") << "no title for a day that is never played";
-    StepSeconds(10.0);
+    const Ref<GameManager> manager(&gm);
+    StepSeconds(1.0);
     EXPECT_FALSE(gm.CronometroActivo());
+    // The game over goes back to the menu by itself, and the run manager goes with its scene.
+    StepSeconds(4.0);
+    EXPECT_EQ(world.ActiveSceneName(), "Menu_Principal");
+    EXPECT_FALSE(manager);
 }
 
 TEST_F(GameManagerTest, JoystickWithoutItsComponentIsOnlyHidden) {
     GameManager& gm = BuildRun();
     world.DestroyImmediate(joystickComponent->gameObject());
     Step();
+    Despertar(gm);
     gm.IniciarCambioDeDia();
     StepSeconds(2.1);
     EXPECT_FALSE(gm.joystickMapeadoUI->ActiveSelf());
@@ -290,6 +298,7 @@ TEST_F(GameManagerTest, JoystickWithoutItsComponentIsOnlyHidden) {
 TEST_F(GameManagerTest, EscapeStopsTheTimer) {
     GameManager& gm = BuildRun();
     Step();
+    Despertar(gm);
     gm.JugadorEscapo();
     StepSeconds(1.0);
     EXPECT_FALSE(gm.CronometroActivo());

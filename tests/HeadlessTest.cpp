@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "HeadlessSupport.h"
 #include "TestSupport.h"
 
 using nlohmann::json;
@@ -25,80 +26,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int code = -1;
-    std::string out, err;
-};
-
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
-
-std::string Quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// Each test gets a folder of its own for the data, the dumps and the scripts. HOME and XDG_DATA_HOME
-// point into it as well, so that a run can never reach the user's real data folder.
-class HeadlessTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "desvelo-headless-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-
-    // Runs the game with `args` (already quoted where needed), with --headless and the given data folder.
-    RunResult Run(const std::string& args, const std::string& dataDir = "datos",
-                  const std::string& binary = DESVELO_BINARY) {
-        const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-        std::string command = "cd " + Quoted(dir.string()) + " && HOME=" + Quoted((dir / "home").string()) +
-                              " XDG_DATA_HOME=" + Quoted((dir / "xdg").string()) + " " + Quoted(binary) +
-                              " --headless --data-dir " + Quoted((dir / dataDir).string()) + " " + args +
-                              " >" + Quoted(out.string()) + " 2>" + Quoted(err.string());
-        int status = std::system(command.c_str());
-        RunResult r;
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = ReadText(out);
-        r.err = ReadText(err);
-        return r;
-    }
-
-    void Write(const std::string& name, const std::string& text) const {
-        fs::create_directories((dir / name).parent_path());
-        std::ofstream(dir / name, std::ios::binary) << text;
-    }
-
-    json ReadJson(const std::string& name) const {
-        std::string text = ReadText(dir / name);
-        json j = json::parse(text, nullptr, false);
-        EXPECT_FALSE(j.is_discarded()) << name << " is not JSON: " << text.substr(0, 200);
-        return j;
-    }
-
-    // A copy of the program with a scenes folder of our own beside it, which it reads first.
-    std::string PrivateInstall(const std::vector<std::pair<std::string, std::string>>& scenes) {
-        const fs::path bin = dir / "instalado";
-        fs::create_directories(bin / "scenes");
-        fs::copy_file(DESVELO_BINARY, bin / "desvelo", fs::copy_options::overwrite_existing);
-        fs::permissions(bin / "desvelo", fs::perms::owner_all);
-        for (const auto& [name, text] : scenes)
-            std::ofstream(bin / "scenes" / (name + ".scene"), std::ios::binary) << text;
-        return (bin / "desvelo").string();
-    }
-
-    fs::path dir;
-};
+using headless::Despierto;
+using headless::HeadlessTest;
+using headless::kDespierto;
+using headless::ReadText;
+using headless::RunResult;
 
 using testsupport::DumpComponent;
 using testsupport::DumpComponentAnywhere;
@@ -205,6 +137,38 @@ TEST_F(HeadlessTest, BadUsageAndUnknownScenesGiveTheirExitCodes) {
         EXPECT_EQ(r.code, c.code) << r.err;
         EXPECT_THAT(r.err, HasSubstr(c.named));
     }
+}
+
+// The game's quit ends the run once its frame is over: exit 0, the dump written for that frame.
+TEST_F(HeadlessTest, QuittingEndsTheRunAfterItsFrameWithItsDump) {
+    Write("in.jsonl", "{\"frame\":4,\"quit\":true}\n");
+    RunResult r = Run("--scene Juego --frames 100 --input in.jsonl --dump d.json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const json dump = ReadJson("d.json");
+    EXPECT_EQ(dump.at("frame"), 5) << "frames 0 to 4 ran";
+    EXPECT_EQ(dump.at("scene"), "Juego");
+
+    Write("tarde.jsonl", "{\"frame\":50,\"quit\":true}\n");
+    r = Run("--scene Juego --frames 10 --input tarde.jsonl --dump t.json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(ReadJson("t.json").at("frame"), 10);
+
+    Write("malo.jsonl", "{\"frame\":1,\"quit\":1}\n");
+    r = Run("--scene Juego --frames 10 --input malo.jsonl");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_THAT(r.err, HasSubstr("malo.jsonl:1"));
+}
+
+// A timed sequence that meets bad data (here the run manager's way back to a menu scene that this
+// install does not have) ends the run as bad scene data, naming what is missing, instead of leaving it
+// running on a black screen.
+TEST_F(HeadlessTest, ASequenceThatLoadsAMissingSceneEndsTheRunWithExitCode3) {
+    const std::string bin =
+        PrivateInstall({{"SinMenu", "[Sistemas]\n[Sistemas/GameManager]\n[:GameManager]\n"}});
+    Write("in.jsonl", "{\"frame\":3,\"call\":\"Sistemas/GameManager:GameManager.BotonIrAlMenu\"}\n");
+    RunResult r = Run("--scene SinMenu --frames 30 --input in.jsonl --dump d.json", "datos", bin);
+    EXPECT_EQ(r.code, 3) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("Menu_Principal"));
 }
 
 TEST_F(HeadlessTest, BadInputLineExitsWith2NamingItsLine) {
@@ -360,7 +324,11 @@ TEST_F(HeadlessTest, CallArgumentsAreNumbersTheOperationCanTake) {
 }
 
 TEST_F(HeadlessTest, TimeScaleZeroStopsGameTimeButNotTheFrames) {
-    ASSERT_EQ(Run("--scene Juego --frames 30 --dump normal.json").code, 0);
+    Write("despierto.jsonl", Despierto(""));
+    ASSERT_EQ(Run("--scene Juego --frames " + std::to_string(kDespierto + 30) +
+                  " --input despierto.jsonl --dump normal.json")
+                  .code,
+              0);
     Write("in.jsonl", "{\"frame\":0,\"timescale\":0}\n");
     RunResult r = Run("--scene Juego --frames 30 --input in.jsonl --dump parado.json");
     ASSERT_EQ(r.code, 0) << r.err;
@@ -377,7 +345,9 @@ TEST_F(HeadlessTest, TheFastestTimeScaleKeepsEveryTransformFinite) {
     Write("in.jsonl", "{\"frame\":1,\"timescale\":100}\n");
     RunResult r = Run("--scene Juego --frames 600 --input in.jsonl --dump d.json");
     ASSERT_EQ(r.code, 0) << r.err;
-    for (const json& object : ReadJson("d.json").at("objects")) {
+    // Held here: a loop over a member of the returned dump would outlive the dump.
+    const json dump = ReadJson("d.json");
+    for (const json& object : dump.at("objects")) {
         for (const char* key : {"position", "rotation"}) {
             for (const json& v : object.at(key)) {
                 ASSERT_TRUE(v.is_number()) << object.at("path") << " " << key << ": " << v;
@@ -407,9 +377,12 @@ TEST_F(HeadlessTest, SetMovesTheObject) {
 }
 
 TEST_F(HeadlessTest, CaptureCallStopsTheTimerAndTakesTheControlsAway) {
-    ASSERT_EQ(Run("--scene Juego --frames 5 --dump antes.json").code, 0);
-    Write("in.jsonl", "{\"frame\":5,\"call\":\"Sistemas/GameManager:GameManager.MonstruoMeAtrapo\"}\n");
-    RunResult r = Run("--scene Juego --frames 10 --input in.jsonl --dump d.json");
+    Write("despierto.jsonl", Despierto(""));
+    const std::string antes = std::to_string(kDespierto + 5), despues = std::to_string(kDespierto + 10);
+    ASSERT_EQ(Run("--scene Juego --frames " + antes + " --input despierto.jsonl --dump antes.json").code, 0);
+    Write("in.jsonl",
+          Despierto("{\"frame\":5,\"call\":\"Sistemas/GameManager:GameManager.MonstruoMeAtrapo\"}\n"));
+    RunResult r = Run("--scene Juego --frames " + despues + " --input in.jsonl --dump d.json");
     ASSERT_EQ(r.code, 0) << r.err;
     json dump = ReadJson("d.json");
 
@@ -522,8 +495,10 @@ TEST_F(HeadlessTest, StatsPrintsOneJsonLine) {
 namespace {
 
 TEST_F(HeadlessTest, WalkingScriptMovesThePlayerAsTheSmoothingAndSpeedPredict) {
-    const std::string script = std::string(DESVELO_SOURCE_DIR) + "/tests/data/walk.jsonl";
-    RunResult r = Run("--scene Juego --input " + script + " --frames 300 --dump d.json");
+    // The walk starts once the player is up: the 300 frames of walking come after kDespierto.
+    Write("walk.jsonl", Despierto(ReadText(fs::path(DESVELO_SOURCE_DIR) / "tests/data/walk.jsonl")));
+    RunResult r = Run("--scene Juego --input walk.jsonl --frames " + std::to_string(kDespierto + 300) +
+                      " --dump d.json");
     ASSERT_EQ(r.code, 0) << r.err;
     const json dump = ReadJson("d.json");
     const json* jugador = DumpObject(dump, "Jugador");
@@ -570,22 +545,26 @@ TEST_F(HeadlessTest, MonsterPatrolsEveryWaypointOfTheTestLevelForTenMinutes) {
 }  // namespace
 
 // Walking up to the key on the partition and pressing the hand button (E on a keyboard) puts it in
-// the backpack and in the hand.
+// the backpack and in the hand. The key's group is held to the nail on the partition, before the
+// placement runs at the first frame.
 TEST_F(HeadlessTest, PressingTheHandAtAnItemPutsItInTheBackpackAndTheHand) {
     Write("pick.jsonl",
-          "{\"frame\":0,\"set\":\"Monstruo:PatrullaMonstruo.ignorarJugador\",\"value\":true}\n"
-          "{\"frame\":1,\"set\":\"Jugador:Transform.position\",\"value\":[-2,1.02,-1.5]}\n"
-          "{\"frame\":2,\"axes\":{\"Horizontal\":0,\"Vertical\":1}}\n"
-          "{\"frame\":50,\"axes\":{\"Horizontal\":0,\"Vertical\":0}}\n"
-          "{\"frame\":100,\"key\":\"E\"}\n");
-    RunResult r = Run("--scene Juego --frames 110 --seed 2 --input pick.jsonl --dump d.json");
+          "{\"frame\":0,\"set\":\"Sistemas/Azar/LlaveOro:GrupoAparicion.puntosPosibles\","
+          "\"value\":[\"Apariciones/Clavo\"]}\n" +
+          Despierto("{\"frame\":0,\"set\":\"Monstruo:PatrullaMonstruo.ignorarJugador\",\"value\":true}\n"
+                    "{\"frame\":1,\"set\":\"Jugador:Transform.position\",\"value\":[-2,1.02,-1.5]}\n"
+                    "{\"frame\":2,\"axes\":{\"Horizontal\":0,\"Vertical\":1}}\n"
+                    "{\"frame\":50,\"axes\":{\"Horizontal\":0,\"Vertical\":0}}\n"
+                    "{\"frame\":100,\"key\":\"E\"}\n"));
+    RunResult r = Run("--scene Juego --frames " + std::to_string(kDespierto + 110) +
+                      " --seed 2 --input pick.jsonl --dump d.json");
     ASSERT_EQ(r.code, 0) << r.err;
     json dump = ReadJson("d.json");
     const json* mochila = DumpComponentAnywhere(dump, "MenuMochila");
     ASSERT_NE(mochila, nullptr);
     EXPECT_EQ(mochila->at("fields").at("inventario"), json::array({"Jugador/Camara/Mano/LlaveOro"}));
     EXPECT_EQ(mochila->at("fields").at("itemSeleccionado"), "Jugador/Camara/Mano/LlaveOro");
-    EXPECT_EQ(DumpObject(dump, "Objetos/LlaveOro"), nullptr) << "the key left its place";
+    EXPECT_EQ(DumpObject(dump, "Apariciones/Clavo/LlaveOro"), nullptr) << "the key left its nail";
     const json* soltar = DumpObject(dump, "Interfaz/Controles/BotonSoltar");
     ASSERT_NE(soltar, nullptr);
     EXPECT_TRUE(soltar->at("active").get<bool>()) << "something is held, so it can be dropped";
@@ -626,16 +605,19 @@ std::map<long long, Postura> PosturasDelRastro(const std::string& text) {
 // would do next.
 TEST_F(HeadlessTest, TheCrouchKeysCrouchAndStandThePlayerThroughTheCrouchButton) {
     Write("agacharse.jsonl",
-          "{\"frame\":0,\"set\":\"Monstruo:PatrullaMonstruo.ignorarJugador\",\"value\":true}\n"
-          "{\"frame\":30,\"key\":\"C\"}\n"
-          "{\"frame\":150,\"key\":\"LeftCtrl\"}\n"
-          "{\"frame\":270,\"key\":\"C\"}\n"
-          "{\"frame\":270,\"key\":\"LeftCtrl\"}\n");
-    RunResult r =
-        Run("--scene Juego --frames 390 --input agacharse.jsonl --trace t.jsonl --watch Jugador "
-            "--watch Interfaz/Controles/BotonAgacharse --trace-every 30");
+          Despierto("{\"frame\":0,\"set\":\"Monstruo:PatrullaMonstruo.ignorarJugador\",\"value\":true}\n"
+                    "{\"frame\":30,\"key\":\"C\"}\n"
+                    "{\"frame\":150,\"key\":\"LeftCtrl\"}\n"
+                    "{\"frame\":270,\"key\":\"C\"}\n"
+                    "{\"frame\":270,\"key\":\"LeftCtrl\"}\n"));
+    RunResult r = Run("--scene Juego --frames " + std::to_string(kDespierto + 390) +
+                      " --input agacharse.jsonl --trace t.jsonl --watch Jugador "
+                      "--watch Interfaz/Controles/BotonAgacharse --trace-every 30");
     ASSERT_EQ(r.code, 0) << r.err;
-    const std::map<long long, Postura> posturas = PosturasDelRastro(ReadText(dir / "t.jsonl"));
+    // The trace's frames, counted from the moment the player is up.
+    std::map<long long, Postura> posturas;
+    for (const auto& [frame, postura] : PosturasDelRastro(ReadText(dir / "t.jsonl")))
+        posturas[frame - kDespierto] = postura;
     ASSERT_TRUE(posturas.count(30) && posturas.count(120) && posturas.count(240) && posturas.count(390));
     const Postura& depie = posturas.at(30);
     ASSERT_FALSE(depie.agachado);
@@ -666,12 +648,15 @@ TEST_F(HeadlessTest, TheCrouchKeysCrouchAndStandThePlayerThroughTheCrouchButton)
 
 // Every item says what it is the first time it is picked up, in the player's language.
 TEST_F(HeadlessTest, PickingUpAnItemShowsItsLineOnTheMessageStrip) {
-    // Standing over the axe on the floor, looking down at it.
+    // Standing over the axe on the floor, looking down at it: its group is held to the point at
+    // (-4.6, -2) before the placement runs.
     Write("hacha.jsonl",
-          "{\"frame\":0,\"set\":\"Monstruo:PatrullaMonstruo.ignorarJugador\",\"value\":true}\n"
-          "{\"frame\":1,\"set\":\"Jugador:Transform.position\",\"value\":[-4.6,1.02,-3.2]}\n"
-          "{\"frame\":1,\"set\":\"Jugador/Camara:MouseLook.rotacionX\",\"value\":53}\n"
-          "{\"frame\":40,\"key\":\"E\"}\n");
+          "{\"frame\":0,\"set\":\"Sistemas/Azar/Hacha:GrupoAparicion.puntosPosibles\","
+          "\"value\":[\"Apariciones/S4\"]}\n" +
+          Despierto("{\"frame\":0,\"set\":\"Monstruo:PatrullaMonstruo.ignorarJugador\",\"value\":true}\n"
+                    "{\"frame\":1,\"set\":\"Jugador:Transform.position\",\"value\":[-4.6,1.02,-3.2]}\n"
+                    "{\"frame\":1,\"set\":\"Jugador/Camara:MouseLook.rotacionX\",\"value\":53}\n"
+                    "{\"frame\":40,\"key\":\"E\"}\n"));
     struct Case {
         int idioma;
         const char* linea;
@@ -680,9 +665,10 @@ TEST_F(HeadlessTest, PickingUpAnItemShowsItsLineOnTheMessageStrip) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.linea);
         const std::string data = "datos" + std::to_string(c.idioma);
-        RunResult r = Run("--scene Juego --frames 70 --input hacha.jsonl --dump d.json --pref idiomaJuego=" +
-                              std::to_string(c.idioma),
-                          data);
+        RunResult r =
+            Run("--scene Juego --frames " + std::to_string(kDespierto + 70) +
+                    " --input hacha.jsonl --dump d.json --pref idiomaJuego=" + std::to_string(c.idioma),
+                data);
         ASSERT_EQ(r.code, 0) << r.err;
         const json dump = ReadJson("d.json");
         const json* mochila = DumpComponentAnywhere(dump, "MenuMochila");

@@ -26,6 +26,7 @@
 #include "platform/scene/OperationBinding.h"
 #include "platform/scene/World.h"
 #include "platform/ui/Ui.h"
+#include "world/GrupoAparicion.h"
 
 using namespace platform;
 using namespace desvelo;
@@ -461,8 +462,12 @@ TEST(InteractuableEscenaTest, EveryItemOfTheGameSceneHasAMeshAndAnIconOfItsOwn) 
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return s;
     };
+    // What lies in the scene, and the templates that the start of a run scatters.
+    std::vector<GameObject*> raices = mundo.LiveRoots();
+    for (GrupoAparicion* grupo : mundo.FindObjectsOfType<GrupoAparicion>(true))
+        if (grupo->prefabObjeto) raices.push_back(grupo->prefabObjeto.Get());
     int vistos = 0;
-    for (GameObject* raiz : mundo.LiveRoots())
+    for (GameObject* raiz : raices)
         for (Interactuable* item : raiz->GetComponentsInChildren<Interactuable>(true)) {
             if (!item->seGuardaEnMochila) continue;
             SCOPED_TRACE(item->gameObject().Path());

@@ -285,6 +285,23 @@ TEST_F(JugadorMovimientoTest, NewDayWakesThePlayerStandingWithTheCrouchIcon) {
     EXPECT_EQ(mov->iconoBotonCrouch->picture, "agacharse");
 }
 
+// The start sequence switches the movement off before its first frame: the standing height must still
+// be known to a new day's reset, so it is taken at creation.
+TEST_F(JugadorMovimientoTest, TheStandingHeightIsKnownToAResetBeforeTheFirstFrame) {
+    GameObject& otro = world.CreateObject("Otro");
+    otro.transform().SetPosition({5, 1.02f, 5});
+    GameObject& camara = world.CreateObject("Camara", &otro.transform());
+    camara.transform().SetLocalPosition({0, 0.7f, 0});
+    auto& m = otro.AddComponent<JugadorMovimiento>();
+    m.camaraJugador = camara.AddComponent<Camera>();
+    world.Awaken();
+    m.SetEnabled(false);  // as the start sequence does, before any frame
+    Step();
+    camara.transform().SetLocalPosition({0, 0.2f, 0});
+    m.ReiniciarJugadorParaNuevoDia();
+    EXPECT_FLOAT_EQ(camara.transform().LocalPosition().y, 0.7f);
+}
+
 TEST_F(JugadorMovimientoTest, CrouchSoundsPlayOnTheirSourceWithAVariedPitch) {
     AudioClips::Register({"agacharse", 0.3f});
     mov->sourceJugador3D = world.CreateObject("Voz").AddComponent<AudioSource>();

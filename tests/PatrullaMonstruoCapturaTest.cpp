@@ -101,6 +101,12 @@ struct Opciones {
 class Escena {
   public:
     explicit Escena(Opciones opciones = {}, double dt = kFrameTime) : dt_(dt) {
+        // The run manager first, through its start sequence, which holds the player in bed for a while:
+        // the capture comes after, with everything else fresh.
+        if (opciones.conGameManager) {
+            gm = &world.CreateObject("GM").AddComponent<GameManager>();
+            StepUntil([&] { return gm->CronometroActivo(); }, kPaciencia);
+        }
         if (opciones.conAgente || !opciones.puntos.empty()) monstruofixture::SueloNavegable(world, 40);
         jugador = &world.CreateObject("Jugador");
         jugador->SetTag("Player");
@@ -126,7 +132,6 @@ class Escena {
         mochila = &sistemas.AddComponent<MenuMochila>();
         mochila->posicionMano = mano.transform();
         llave = &world.CreateObject("Llave").AddComponent<Interactuable>();
-        if (opciones.conGameManager) gm = &world.CreateObject("GM").AddComponent<GameManager>();
         if (opciones.conScreamer) {
             GameObject& s = world.CreateObject("Screamer");
             screamer = &s.AddComponent<ScreamerManager>();
@@ -171,8 +176,6 @@ class Escena {
         for (Vec3 p : opciones.puntos)
             monstruofixture::PuntosDePatrulla(world, *monstruo, {p});
         Step();
-        // The run manager's start sequence may hold the player in bed for a while; a capture comes after.
-        if (gm) StepUntil([&] { return gm->CronometroActivo(); }, kPaciencia);
         mochila->AgregarObjeto(*llave);
     }
 

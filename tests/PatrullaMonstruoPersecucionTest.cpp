@@ -304,7 +304,10 @@ class PatrullaMonstruoTrampaTest : public PatrullaMonstruoPersecucionTest {
         volumen.isTrigger = true;
         volumen.size = {4, 2, 4};
         t.AddComponent<TrampaDeRuido>().cooldownRuido = 0.5f;
-        Step(60);  // past the first cooldown since the start of the game
+        // Past the first cooldown since the start of the game, and past the run's start sequence, which
+        // keeps the monster deaf until the player is up.
+        Step(60);
+        StepUntil([&] { return gm.CronometroActivo(); }, kPaciencia);
         jugador->AddComponent<CharacterController>();
     }
     // Runs a frame; true when the monster heard the trap in it. It is put back on patrol to hear the next.

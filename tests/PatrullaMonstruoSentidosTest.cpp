@@ -54,6 +54,8 @@ class MonstruoTest : public testsupport::WorldFixture {
         GameManager& gm = world.CreateObject("GM").AddComponent<GameManager>();
         world.Awaken();
         gm.monstruo = monstruo->gameObject();
+        // The run's start sequence keeps the monster blind and deaf until the player is up.
+        StepUntil([&] { return gm.CronometroActivo(); }, 30);
         return gm;
     }
 
@@ -323,9 +325,10 @@ TEST_F(MonstruoTest, NoiseTrapCrunchesWhenThePlayerMovesAndTellsTheMonster) {
     Colocar({0, 0, -8});
     Step(3);
     EXPECT_EQ(monstruo->EstadoActual(), Estado::Caminando) << "standing still is silent";
-    // Creep: under 5 mm per physics step stays silent.
+    // Creep: under 5 mm per physics step stays silent. A physics step (1/50 s) can span two frames of
+    // 1/60 s, so 2 mm a frame is at most 4 mm a step.
     for (int i = 0; i < 20; ++i) {
-        Colocar({0.004f * static_cast<float>(i), 0, -8});
+        Colocar({0.002f * static_cast<float>(i), 0, -8});
         Step();
     }
     EXPECT_EQ(monstruo->EstadoActual(), Estado::Caminando);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/scene/GameObject.h"
+#include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
 
 using namespace platform;
@@ -55,6 +56,13 @@ class Runner : public Component {
     Sequence Instant() {
         Mark("instant");
         co_return;
+    }
+    // A sequence that meets bad data after `frames` frames, as one loading a scene that is not there.
+    Sequence Fails(int frames, std::string what) {
+        for (int i = 0; i < frames; ++i)
+            co_await NextFrame();
+        Mark("fails");
+        throw SceneDataError(what);
     }
 };
 
@@ -155,6 +163,42 @@ TEST_F(SequenceTest, EmptyHandleIsNeverRunning) {
     SequenceHandle none;
     EXPECT_FALSE(none);
     EXPECT_FALSE(none.IsRunning());
+}
+
+// The frame it fails in runs to its end (the other sequences, the rest of the frame); then the frame
+// throws the error, once. A failure in the first step, inside the call that starts it, surfaces at the
+// end of the frame too: the caller is not interrupted.
+TEST_F(SequenceTest, AFailingSequenceFailsTheFrameItFailsInOnceTheFrameIsOver) {
+    runner.StartSequence(runner.Fails(2, "no scene 'Nada'"));
+    runner.StartSequence(runner.Forever("x"));
+    Step();
+    try {
+        Step();
+        FAIL() << "the error stayed in the sequence";
+    } catch (const SceneDataError& e) {
+        EXPECT_STREQ(e.what(), "no scene 'Nada'");
+    }
+    EXPECT_THAT(runner.log, ElementsAre("x@1", "x@2", "fails@3", "x@3"));
+    EXPECT_NO_THROW(Step()) << "thrown once";
+    EXPECT_EQ(runner.log.back(), "x@4");
+
+    SequenceHandle h = runner.StartSequence(runner.Fails(0, "at once"));
+    EXPECT_FALSE(h.IsRunning());
+    EXPECT_THROW(Step(), SceneDataError);
+}
+
+TEST_F(SequenceTest, OfTwoFailuresInOneFrameTheFirstIsThrownAndTheSecondLogged) {
+    testsupport::LogCapture log;
+    runner.StartSequence(runner.Fails(1, "first"));
+    runner.StartSequence(runner.Fails(1, "second"));
+    try {
+        Step();
+        FAIL() << "nothing thrown";
+    } catch (const SceneDataError& e) {
+        EXPECT_STREQ(e.what(), "first");
+    }
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_THAT(log.lines[0], ::testing::HasSubstr("second"));
 }
 
 }  // namespace

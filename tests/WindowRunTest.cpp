@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "HeadlessSupport.h"
 #include "TestSupport.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/render/Texture.h"
@@ -82,7 +83,10 @@ TEST_F(WindowRunTest, AScreenshotNeedsAWindow) {
 // joystick's pale ring in the bottom-left corner.
 TEST_F(WindowRunTest, TheTestLevelDrawsALitRoomAndTheJoystick) {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
-    Result r = Run("", "--scene Juego --frames 120 --seed 3 --screenshot shot.png");
+    // Past the start's black screen (shortened), at a coarse frame time to keep the run short.
+    dir.Write("despierto.jsonl", headless::DespertarRapido());
+    Result r = Run(
+        "", "--scene Juego --frames 120 --dt 0.05 --seed 3 --input despierto.jsonl --screenshot shot.png");
     ASSERT_EQ(r.code, 0) << r.err;
     platform::Texture shot;
     std::string error;
@@ -143,20 +147,23 @@ TEST_F(WindowRunTest, TheRunIsHeardThroughTheWaveWriter) {
 // C crouches the player.
 TEST_F(WindowRunTest, TheCrouchButtonIsDrawnAndShowsWhatAPressWouldDo) {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
-    dir.Write("agacharse.jsonl", "{\"frame\":10,\"key\":\"C\"}\n");
+    // Past the start's black screen (shortened, at a coarse frame time), then C.
+    dir.Write("despierto.jsonl", headless::DespertarRapido());
+    dir.Write("agacharse.jsonl", headless::DespertarRapido() + "{\"frame\":90,\"key\":\"C\"}\n");
     struct Shot {
         const char* what;
         std::string args;
         platform::Texture picture;
     };
-    Shot shots[] = {{"standing", "", {}}, {"crouched", " --input agacharse.jsonl", {}}};
+    Shot shots[] = {{"standing", " --input despierto.jsonl", {}},
+                    {"crouched", " --input agacharse.jsonl", {}}};
     // The button's square on a 1280 × 720 screen, two thirds of the layout; rows count from the bottom.
     const int x0 = 1280 - (120 + 75) * 2 / 3, x1 = 1280 - (120 - 75) * 2 / 3;
     const int y0 = (170 - 75) * 2 / 3, y1 = (170 + 75) * 2 / 3;
     for (Shot& shot : shots) {
         SCOPED_TRACE(shot.what);
         const std::string file = std::string(shot.what) + ".png";
-        Result r = Run("", "--scene Juego --frames 40 --seed 3 --screenshot " + file + shot.args);
+        Result r = Run("", "--scene Juego --frames 110 --dt 0.05 --seed 3 --screenshot " + file + shot.args);
         ASSERT_EQ(r.code, 0) << r.err;
         std::string error;
         ASSERT_TRUE(platform::ReadPng(dir.path / file, shot.picture, error)) << error;
@@ -179,40 +186,113 @@ TEST_F(WindowRunTest, TheCrouchButtonIsDrawnAndShowsWhatAPressWouldDo) {
 // The monster's steps as the player hears them. The player stands where the run starts (the ears at
 // z = -8); the monster, blind to them, is put 16.5 m ahead, beyond its steps' 15 m, and sent to stop
 // 2.5 m short, walking. The music and the breathing are muted: only the steps sound. The recording is
-// cut into quarters; the loudest moment of each rises as it comes.
+// cut into quarters after the shortened start; the loudest moment of each rises as it comes.
 TEST_F(WindowRunTest, TheMonstersStepsGetLouderAsItWalksTowardsTheListener) {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
     const fs::path wav = dir.path / "out.wav";
     dir.Write("alsoft.conf",
               "[general]\nchannels = stereo\nsample-type = int16\n[wave]\nfile = " + wav.string() + "\n");
+    // Muted from the first frame (the music starts as the player gets up); the walk once up.
     dir.Write("acercarse.jsonl",
-              "{\"frame\":0,\"set\":\"Monstruo:PatrullaMonstruo.ignorarJugador\",\"value\":true}\n"
-              "{\"frame\":0,\"set\":\"Monstruo:Transform.position\",\"value\":[1,0,8.5]}\n"
+              "{\"frame\":0,\"set\":\"Sistemas/Efectos:AudioSource.mute\",\"value\":true}\n"
               "{\"frame\":0,\"set\":\"Sistemas/Musica:AudioSource.mute\",\"value\":true}\n"
               "{\"frame\":0,\"set\":\"Monstruo:AudioSource respiracion.mute\",\"value\":true}\n"
-              "{\"frame\":3,\"set\":\"Monstruo:NavMeshAgent.destination\",\"value\":[0,0,-5.5]}\n");
+              "{\"frame\":0,\"set\":\"Monstruo:PatrullaMonstruo.ignorarJugador\",\"value\":true}\n" +
+                  headless::Despierto(
+                      "{\"frame\":0,\"set\":\"Monstruo:Transform.position\",\"value\":[1,0,8.5]}\n"
+                      "{\"frame\":3,\"set\":\"Monstruo:NavMeshAgent.destination\",\"value\":[0,0,-5.5]}\n"));
     Result r = Run("ALSOFT_DRIVERS=wave ALSOFT_CONF=" + Quoted((dir.path / "alsoft.conf").string()),
-                   "--scene Juego --frames 840 --seed 1 --input acercarse.jsonl");
+                   "--scene Juego --frames " + std::to_string(headless::kDespierto + 840) +
+                       " --seed 1 --input acercarse.jsonl");
     ASSERT_EQ(r.code, 0) << r.err;
     std::string error;
     auto clip = platform::AudioClip::LoadWav(wav, "out", error);
     ASSERT_TRUE(clip) << error;
     ASSERT_GT(clip->length, 4.0f);
-    const std::size_t n = clip->samples.size();
-    auto peak = [&](std::size_t from, std::size_t to) {
+    // The walk's part of the recording: what follows the start, in proportion to the frames.
+    const std::size_t all = clip->samples.size();
+    const std::size_t from = all * headless::kDespierto / (headless::kDespierto + 840);
+    const std::size_t n = all - from;
+    auto peak = [&](std::size_t a, std::size_t b) {
         int p = 0;
-        for (std::size_t i = from; i < to; ++i)
+        for (std::size_t i = from + a; i < from + b; ++i)
             p = std::max(p, std::abs(static_cast<int>(clip->samples[i])));
         return p;
     };
     EXPECT_LT(peak(0, n / 100), 20) << "heard from beyond the steps' reach";
-    int before = 0;
+    // The quarters follow real time, which the run outpaces by a varying amount: each must be louder
+    // than the last, and the end of the walk far louder than its start.
+    int before = 0, first = 0;
     for (int quarter = 0; quarter < 4; ++quarter) {
         const int p = peak(n * quarter / 4, n * (quarter + 1) / 4);
-        EXPECT_GT(p, before * 1.2) << "quarter " << quarter + 1 << " of the walk is not louder";
+        EXPECT_GT(p, before) << "quarter " << quarter + 1 << " of the walk is not louder";
+        if (quarter == 0) first = p;
         before = p;
     }
+    EXPECT_GT(before, 3 * first) << "the steps come no nearer";
     EXPECT_GT(before, 2000) << "2.5 m away the steps are loud";
+}
+
+// The run's own screens as a player sees them: the day's title alone on black at the start, the
+// victory screen on its night sky and the game-over screen on its claw marks over red, each with
+// bright text in the upper middle and its button below.
+TEST_F(WindowRunTest, TheDayTitleAndTheEndScreensAreDrawn) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display";
+    const std::string despierto = headless::DespertarRapido();
+    dir.Write("victoria.jsonl", despierto +
+                                    R"({"frame":80,"call":"Sistemas/GameManager:GameManager.JugadorEscapo"})"
+                                    "\n");
+    dir.Write("derrota.jsonl",
+              despierto + R"({"frame":80,"call":"Sistemas/GameManager:GameManager.IniciarCambioDeDia"})"
+                          "\n");
+    struct Shot {
+        const char* what;
+        std::string args;
+        int fondo[3];                // the backdrop's mean colour over the top-left corner
+        int textoDesde, textoHasta;  // the rows (from the top) where the title's bright pixels are
+    };
+    const Shot shots[] = {
+        {"day title", "--frames 60", {0, 0, 0}, 320, 400},
+        {"victory", "--frames 240 --dt 0.05 --input victoria.jsonl", {1, 1, 2}, 130, 220},
+        {"game over",
+         "--frames 150 --dt 0.05 --pref dificultadJuego=3 --input derrota.jsonl",
+         {24, 0, 0},
+         170,
+         260},
+    };
+    for (const Shot& shot : shots) {
+        SCOPED_TRACE(shot.what);
+        Result r = Run("", "--scene Juego --seed 3 --screenshot shot.png " + shot.args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        platform::Texture picture;
+        std::string error;
+        ASSERT_TRUE(platform::ReadPng(dir.path / "shot.png", picture, error)) << error;
+        ASSERT_EQ(picture.Width(), 1280);
+        ASSERT_EQ(picture.Height(), 720);
+        // The PNG's rows run from the top.
+        auto pixel = [&](int x, int y) {
+            return &picture.Rgba()[(static_cast<std::size_t>(y) * 1280 + x) * 4];
+        };
+        // The backdrops are dithered pictures: their mean over a corner, not one pixel.
+        double media[3] = {0, 0, 0};
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 160; ++x)
+                for (int c = 0; c < 3; ++c) media[c] += pixel(x, y)[c] / (120.0 * 160.0);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(media[c], shot.fondo[c], 6) << "backdrop channel " << c;
+        int brillantes = 0, fuera = 0;
+        for (int y = 0; y < 720; y += 2)
+            for (int x = 0; x < 1280; x += 2) {
+                const std::uint8_t* p = pixel(x, y);
+                if (p[0] + p[1] + p[2] < 300 && p[0] < 150) continue;
+                if (y >= shot.textoDesde && y <= shot.textoHasta && x > 300 && x < 980)
+                    ++brillantes;
+                else if (y < shot.textoDesde - 40)
+                    ++fuera;
+            }
+        EXPECT_GT(brillantes, 200) << "no title where it should be";
+        EXPECT_EQ(fuera, 0) << "bright pixels above the title";
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/scene/GameObject.h"
 #include "world/Barricada.h"
 #include "world/CajaFusibles.h"
+#include "world/Cajon.h"
 #include "world/Candado.h"
 #include "world/LectorTarjeta.h"
 #include "world/Puerta.h"
@@ -39,7 +40,7 @@ constexpr TipoInteractivo PorVenir(const char* campo) {
 inline constexpr std::array<TipoInteractivo, 12> kTiposInteractivos = {{
     Tipo<Interactuable>("itemActual"),
     Tipo<Puerta>("puertaActual"),
-    PorVenir("cajonActual"),         // Cajon
+    Tipo<Cajon>("cajonActual"),
     Tipo<Barricada>("barricadaActual"),
     PorVenir("tuboActual"),          // TuboPiscina
     Tipo<CajaFusibles>("cajaFusiblesActual"),

@@ -173,6 +173,7 @@ class PatrullaMonstruo final : public platform::Component {
     float temporizadorSinAlcance = 0;
     float distanciaSinAlcance = 0;     // the nearest it has come since the player went out of reach
     bool jugadorInalcanzable = false;  // the last chase gave up: the player could not be reached
+    float paradaFueraDePersecucion = -1;  // the agent's stopping distance before the chase; -1: none kept
     float timerProximidad = 0;
     bool sentidoTraseroGastado = false;  // the rear sense has had its say on this stay close by
     bool cruzandoNavMeshLink = false;

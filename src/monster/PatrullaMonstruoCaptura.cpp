@@ -270,6 +270,7 @@ void PatrullaMonstruo::ReiniciarMonstruoParaNuevoDia() {
         agente->ResetPath();
         agente->speed = velocidadCaminando;
         agente->stoppingDistance = kDistanciaDeParadaDelDia;
+        paradaFueraDePersecucion = -1;
     }
     if (anim) {
         // Standing at once, with no blend out of the attack.

@@ -18,6 +18,7 @@ constexpr float kAlturaLineaDeCaptura = 1.5f;
 constexpr float kDesnivelMaximoCaptura = 2.0f;
 // Getting this much closer to an out-of-reach player counts as getting somewhere.
 constexpr float kAvanceMinimo = 0.25f;
+constexpr float kDistanciaDeParadaPersiguiendo = 0.3f;
 }  // namespace
 
 void PatrullaMonstruo::EntrarEnPersecucion() {
@@ -41,6 +42,10 @@ void PatrullaMonstruo::EntrarEnPersecucion() {
     if (agente) {
         agente->isStopped = false;
         agente->speed = velocidad;
+        // A new day's 2 m would stop the chase short of its reach for good: it closes in as a hunt does,
+        // and the search after it stops where the day says.
+        paradaFueraDePersecucion = agente->stoppingDistance;
+        agente->stoppingDistance = std::min(agente->stoppingDistance, kDistanciaDeParadaPersiguiendo);
     }
     faseInspeccionActiva = false;
     timerDestino = 0;
@@ -134,6 +139,8 @@ void PatrullaMonstruo::EntrarEnModoBusqueda() {
     estadoActual = EstadoIA::Buscando;
     temporizadorBusqueda = tiempoDeBusquedaEnLugar;
     if (agente) {
+        if (paradaFueraDePersecucion >= 0) agente->stoppingDistance = paradaFueraDePersecucion;
+        paradaFueraDePersecucion = -1;
         agente->speed = velocidadCaminando * MultiplicadorVelocidad();
         agente->isStopped = true;
     }

@@ -59,8 +59,13 @@ void JugadorMovimiento::Reflect(Reflector& r) {
     r.operation("ReiniciarJugadorParaNuevoDia", &JugadorMovimiento::ReiniciarJugadorParaNuevoDia);
 }
 
-void JugadorMovimiento::Start() {
+// The standing height is taken at creation, not at start: the start sequence switches this component
+// off before its first frame, and a new day's reset must still put the eyes back at that height.
+void JugadorMovimiento::Awake() {
     if (camaraJugador) posOriginalCamaraY = camaraJugador->transform().LocalPosition().y;
+}
+
+void JugadorMovimiento::Start() {
     velocidadActual = velocidadCaminar;
     MostrarIconoCrouch();
 }

@@ -51,6 +51,7 @@ class JugadorMovimiento final : public platform::Component {
     platform::Vec3 InputSuave() const { return inputSuave; }
 
     void Reflect(platform::Reflector& r) override;
+    void Awake() override;
     void Start() override;
     void Update() override;
 

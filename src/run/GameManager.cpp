@@ -1,12 +1,20 @@
 #include "run/GameManager.h"
 
+#include <cmath>
+
+#include "localisation/ManejadorIdiomas.h"
+#include "monster/PatrullaMonstruo.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/Random.h"
 #include "platform/core/Text.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "player/JugadorMovimiento.h"
+#include "player/MouseLook.h"
 #include "progress/ClavesPreferencias.h"
+#include "progress/ManejadorDeLogros.h"
 
 using namespace platform;
 
@@ -30,8 +38,34 @@ constexpr FilaDificultad kTablaDificultad[] = {
 };
 
 constexpr float kEsperaIntroSinClip = 2.5f;
+constexpr float kEsperaTrasIntro = 1.0f;
+constexpr float kEsperaPantallaNegraDelDia = 2.0f;
+constexpr float kPitchLevantado = -80.0f;  // lying in bed: the view on the ceiling
+constexpr float kDuracionFundidoVictoria = 1.0f;
+constexpr float kEsperaAntesDePasos = 0.2f;
+constexpr float kEsperaSinPasos = 3.0f;
+constexpr float kEsperaTrasPasos = 1.0f;
+constexpr float kEsperaGameOver = 0.5f;
+constexpr float kDuracionGameOver = 4.0f;
+constexpr double kSegundosSpeedrun = 1800.0;
+constexpr int kDificultadDificil = 2;
+constexpr int kDificultadExtrema = 3;
+constexpr const char* kEscenaMenu = "Menu_Principal";
+constexpr const char* kClaveTituloDia = "LBL_DIA";
+constexpr const char* kClaveTiempo = "LBL_TIEMPO";
+
+// The wake-up's extra rotation: pitch p and roll r (roll first, as the Euler angles compose).
+Quat RotacionExtra(float pitch, float roll) {
+    return Quat::Euler(pitch, 0, roll);
+}
 
 }  // namespace
+
+std::string FormatearTiempoFinal(double segundos) {
+    const long long minutos = static_cast<long long>(std::floor(segundos / 60.0));
+    const long long resto = static_cast<long long>(std::floor(std::fmod(segundos, 60.0)));
+    return Text::FormatInt(minutos, "00") + ":" + Text::FormatInt(resto, "00");
+}
 
 void GameManager::Reflect(Reflector& r) {
     r.field("hayElectricidad", hayElectricidad);
@@ -47,6 +81,7 @@ void GameManager::Reflect(Reflector& r) {
         "tiempoJugado", [this] { return static_cast<float>(tiempoJugado); },
         [this](float segundos) { tiempoJugado = segundos; });
     r.state("cronometroActivo", cronometroActivo);
+    r.state("partidaTerminada", partidaTerminada);
     r.field("jugador", jugador);
     r.field("puntoReaparicionJugador", puntoReaparicionJugador);
     r.field("monstruo", monstruo);
@@ -105,7 +140,7 @@ void GameManager::AplicarDificultad(int dificultad) {
 }
 
 void GameManager::Start() {
-    StartSequence(SecuenciaInicioJuego());
+    manejadorInicio = StartSequence(SecuenciaInicioJuego());
 }
 
 void GameManager::Update() {
@@ -116,12 +151,12 @@ void GameManager::MonstruoMeAtrapo() {
     cronometroActivo = false;
     if (joystickMapeadoUI) joystickMapeadoUI->SetActive(false);
     if (scriptDeCamara) scriptDeCamara->SetEnabled(false);
-    if (jugador)
-        if (auto* movimiento = jugador->GetComponent<JugadorMovimiento>()) movimiento->SetEnabled(false);
+    if (JugadorMovimiento* movimiento = Movimiento()) movimiento->SetEnabled(false);
     if (manoDelJugador) manoDelJugador->SetActive(false);
 }
 
 void GameManager::IniciarCambioDeDia() {
+    if (partidaTerminada) return;  // the run is over: no more days
     if (manejadorCambioDeDia.IsRunning()) {
         StopSequence(manejadorCambioDeDia);
         manejadorCambioDeDia.Clear();
@@ -129,13 +164,34 @@ void GameManager::IniciarCambioDeDia() {
     manejadorCambioDeDia = StartSequence(SecuenciaCambioDeDia());
 }
 
+// Por venir (Puerta): the exit door is its caller, once, as it opens; until the doors come
+// only the input script calls it.
 void GameManager::JugadorEscapo() {
+    // Once only, and not while the monster holds the player (a capture, a day change) nor while the
+    // player lies in bed: a sequence still to end would hand the controls and the timer back.
+    if (partidaTerminada || CambioDeDiaEnCurso() || manejadorInicio.IsRunning()) return;
+    if (PatrullaMonstruo* patrulla = Patrulla(); patrulla && patrulla->ejecutandoScreamer) return;
+    partidaTerminada = true;
     StartSequence(SecuenciaVictoria());
 }
 
 void GameManager::BotonIrAlMenu() {
     AudioListener::SetPause(false);
     StartSequence(CargarMenuAsincrono());
+}
+
+// ---------------------------------------------------------------- the pieces of the sequences
+
+PatrullaMonstruo* GameManager::Patrulla() const {
+    return monstruo ? monstruo->GetComponent<PatrullaMonstruo>() : nullptr;
+}
+
+JugadorMovimiento* GameManager::Movimiento() const {
+    return jugador ? jugador->GetComponent<JugadorMovimiento>() : nullptr;
+}
+
+CharacterController* GameManager::Capsula() const {
+    return jugador ? jugador->GetComponent<CharacterController>() : nullptr;
 }
 
 void GameManager::LimpiarJoystick() {
@@ -145,19 +201,27 @@ void GameManager::LimpiarJoystick() {
     joystickMapeadoUI->SetActive(false);
 }
 
-void GameManager::PonerJugadorEnCama() {
-    if (!jugador || !puntoReaparicionJugador) return;
+// The player back at the bed point, standing, looking straight ahead along the bed's heading, with no
+// motion remembered and the joystick released. The capsule comes back with its collision off; the
+// caller switches it on just before the wake-up. The movement is left off as well (a day change that
+// no capture took it from would otherwise walk the player, collision off, out of the house); the end
+// of the sequence gives it back.
+CharacterController* GameManager::PonerJugadorEnCama() {
+    if (!jugador || !puntoReaparicionJugador) return nullptr;
+    CharacterController* capsula = Capsula();
+    if (capsula) capsula->SetEnabled(false);
     jugador->transform().SetPositionAndRotation(puntoReaparicionJugador->Position(),
                                                 puntoReaparicionJugador->Rotation());
+    Physics::SyncTransforms();
+    if (JugadorMovimiento* movimiento = Movimiento()) {
+        movimiento->ReiniciarJugadorParaNuevoDia();
+        movimiento->SetEnabled(false);
+    }
+    if (auto* look = dynamic_cast<MouseLook*>(scriptDeCamara.Get())) look->SincronizarRotacionInicial();
+    // Por venir (SistemaPasos): the footsteps forget their last position and stride while the
+    // movement is off, so the jump to the bed is never taken for a stride; nothing to call from here.
     LimpiarJoystick();
-}
-
-void GameManager::DevolverControl() {
-    if (scriptDeCamara) scriptDeCamara->SetEnabled(true);
-    if (jugador)
-        if (auto* movimiento = jugador->GetComponent<JugadorMovimiento>()) movimiento->SetEnabled(true);
-    if (joystickMapeadoUI) joystickMapeadoUI->SetActive(true);
-    cronometroActivo = true;
+    return capsula;
 }
 
 void GameManager::CubrirPantalla() {
@@ -166,9 +230,21 @@ void GameManager::CubrirPantalla() {
     if (auto* imagen = pantallaNegraUI->GetComponent<UiImage>()) imagen->color.a = 1;
 }
 
+void GameManager::QuitarPantallaYTitulo() {
+    if (textoDiaUI) textoDiaUI->gameObject().SetActive(false);
+    if (pantallaNegraUI) pantallaNegraUI->SetActive(false);
+}
+
+std::string GameManager::TextoTituloDelDia() const {
+    const std::string dia = std::to_string(diaActual);
+    if (ManejadorIdiomas* idiomas = ManejadorIdiomas::Instancia.Get())
+        return Text::Format(idiomas->ObtenerTexto(kClaveTituloDia), dia);
+    return "Día " + dia;
+}
+
 void GameManager::MostrarTituloDelDia() {
     if (!textoDiaUI) return;
-    textoDiaUI->text = "Día " + std::to_string(diaActual);
+    textoDiaUI->text = TextoTituloDelDia();
     textoDiaUI->gameObject().SetActive(true);
 }
 
@@ -178,18 +254,47 @@ float GameManager::ReproducirIntroMisterio() {
     return sonidoIntroMisterio->length;
 }
 
+// ---------------------------------------------------------------- start and day change
+
 Sequence GameManager::SecuenciaInicioJuego() {
+    // 1. Everything off, the screen black, the player in bed, the day's title and the intro.
     cronometroActivo = false;
-    // The black screen, the title and the wake-up in bed come with the player and the monster.
-    DevolverControl();
-    co_return;
+    AudioListener::SetPause(true);
+    if (musicaFondo) musicaFondo->Stop();
+    if (scriptDeCamara) scriptDeCamara->SetEnabled(false);
+    if (JugadorMovimiento* movimiento = Movimiento()) movimiento->SetEnabled(false);
+    if (joystickMapeadoUI) joystickMapeadoUI->SetActive(false);
+    if (PatrullaMonstruo* patrulla = Patrulla()) {
+        patrulla->DesactivarControles();
+        patrulla->ejecutandoScreamer = true;  // blind while the player lies in bed
+    }
+    CubrirPantalla();
+    const Ref<CharacterController> capsula(PonerJugadorEnCama());
+    MostrarTituloDelDia();
+    const float intro = ReproducirIntroMisterio();
+
+    // 2-3.
+    co_await WaitSeconds(intro);
+    co_await WaitSeconds(kEsperaTrasIntro);
+
+    // 4-5. The house comes back, the player wakes up and takes control.
+    co_await StartSequence(DespertarYDevolverControl(capsula));
 }
 
 Sequence GameManager::SecuenciaCambioDeDia() {
+    // The screen goes black at once: the capture has just lifted its own black, and the live house
+    // must not flash through the two frames.
+    CubrirPantalla();
+
+    // 1-3.
     co_await NextFrame();
     co_await NextFrame();
     CubrirPantalla();
-    co_await WaitRealSeconds(2.0f);
+    co_await WaitRealSeconds(kEsperaPantallaNegraDelDia);
+
+    // 4-5. The day counts; past the last one the run is lost. Por venir (ManejadorPausa): the
+    // pause menu holds an audio pause of its own (AudioListener::SetMenuPause); this one is never it, so
+    // resuming from the menu under the black screen leaves the house silent.
     AudioListener::SetPause(true);
     if (musicaFondo) musicaFondo->Stop();
     diaActual += 1;
@@ -199,33 +304,209 @@ Sequence GameManager::SecuenciaCambioDeDia() {
         manejadorCambioDeDia.Clear();
         co_return;
     }
+
+    // 6. The new day's title; the player in bed.
     MostrarTituloDelDia();
-    PonerJugadorEnCama();
-    // Resetting the capsule, the look and the monster come with them.
-    co_await WaitRealSeconds(ReproducirIntroMisterio());
-    co_await WaitRealSeconds(1.0f);
-    if (textoDiaUI) textoDiaUI->gameObject().SetActive(false);
-    if (pantallaNegraUI) pantallaNegraUI->SetActive(false);
-    AudioListener::SetPause(false);
-    if (musicaFondo) musicaFondo->Play();
-    DevolverControl();
+    const Ref<CharacterController> capsula(PonerJugadorEnCama());
+
+    // 7. The monster back at its restart point, its day forgotten, blind until the player is up.
+    // Por venir (EsconditeCama): a player caught under a bed is let out by the monster's reset
+    // (ForzarSalidaCompleta(false) on the bed it records), after step 6 has put the player in bed: that
+    // exit must leave the player where step 6 put it.
+    if (monstruo && puntoReaparicionMonstruo) {
+        NavMeshAgent* agente = monstruo->GetComponent<NavMeshAgent>();
+        if (agente) agente->SetEnabled(false);
+        monstruo->transform().SetPosition(puntoReaparicionMonstruo->Position());
+        if (agente) agente->SetEnabled(true);
+        Physics::SyncTransforms();
+        if (PatrullaMonstruo* patrulla = Patrulla()) {
+            patrulla->ReiniciarMonstruoParaNuevoDia();
+            patrulla->ejecutandoScreamer = true;
+        }
+    }
+
+    // 8-10.
+    const float intro = ReproducirIntroMisterio();
+    co_await WaitRealSeconds(intro);
+    co_await WaitRealSeconds(kEsperaTrasIntro);
+
+    // 11-12.
+    co_await StartSequence(DespertarYDevolverControl(capsula));
     manejadorCambioDeDia.Clear();
 }
 
+// The end of the start and of each new day: the house comes back, the player gets up, then has the
+// controls and the clock again.
+Sequence GameManager::DespertarYDevolverControl(Ref<CharacterController> capsula) {
+    QuitarPantallaYTitulo();
+    AudioListener::SetPause(false);
+    if (musicaFondo) musicaFondo->Play();
+    if (capsula) capsula->SetEnabled(true);
+    co_await StartSequence(RutinaLevantarse());
+
+    if (PatrullaMonstruo* patrulla = Patrulla()) patrulla->ReactivarControles();
+    if (scriptDeCamara) scriptDeCamara->SetEnabled(true);
+    if (JugadorMovimiento* movimiento = Movimiento()) movimiento->SetEnabled(true);
+    if (joystickMapeadoUI) joystickMapeadoUI->SetActive(true);
+    cronometroActivo = true;
+}
+
+// Looking at the ceiling, a dizzy sway, then up to level while the sway fades. The camera is looked up
+// at each step: one destroyed half-way ends the routine there.
+Sequence GameManager::RutinaLevantarse() {
+    if (!camaraJugadorTrans) co_return;
+    const Quat derecho = Quat::Identity();
+    const Quat tumbado = Quat::Euler(kPitchLevantado, 0, 0);
+    camaraJugadorTrans->SetLocalRotation(tumbado);
+
+    co_await WaitSeconds(tiempoMirandoTecho);
+
+    // The sway: its first step runs in the frame the wait ends.
+    for (float t = 0; t < tiempoTambaleo;) {
+        t += Time::DeltaTime();
+        const float pitch = std::sin(2.5f * t) * 0.5f * intensidadTambaleo;
+        const float roll = std::sin(4.0f * t) * intensidadTambaleo;
+        if (!camaraJugadorTrans) co_return;
+        camaraJugadorTrans->SetLocalRotation(tumbado * RotacionExtra(pitch, roll));
+        co_await NextFrame();
+    }
+
+    // Getting up: from wherever the sway left the view to level, smoothly, the roll dying out.
+    if (!camaraJugadorTrans) co_return;
+    const Quat inicio = camaraJugadorTrans->LocalRotation();
+    for (float t = 0; t < duracionLevantarse;) {
+        t += Time::DeltaTime();
+        const float p = Mathf::Clamp01(t / duracionLevantarse);
+        const float s = 3 * p * p - 2 * p * p * p;
+        const Quat base = Quat::Slerp(inicio, derecho, s);
+        const float roll = std::sin((t + tiempoTambaleo) * 5.0f) * intensidadTambaleo * (1 - s);
+        if (!camaraJugadorTrans) co_return;
+        camaraJugadorTrans->SetLocalRotation(base * RotacionExtra(0, roll));
+        co_await NextFrame();
+    }
+
+    if (camaraJugadorTrans) camaraJugadorTrans->SetLocalRotation(derecho);
+}
+
+// ---------------------------------------------------------------- the end of a run
+
+// The first step of both end sequences, after the timer has stopped and the audio pause has lifted.
+void GameManager::CongelarMundo(bool quitarPantallaNegra) {
+    if (quitarPantallaNegra && pantallaNegraUI) pantallaNegraUI->SetActive(false);
+    if (musicaFondo) musicaFondo->Stop();
+    if (joystickMapeadoUI) joystickMapeadoUI->SetActive(false);
+    if (scriptDeCamara) scriptDeCamara->SetEnabled(false);
+    if (manoDelJugador) manoDelJugador->SetActive(false);
+    if (JugadorMovimiento* movimiento = Movimiento()) movimiento->SetEnabled(false);
+    if (CharacterController* capsula = Capsula()) capsula->SetEnabled(false);
+    if (monstruo) monstruo->SetActive(false);
+}
+
+void GameManager::AplicarLogrosDeVictoria() {
+    ManejadorDeLogros* logros = ManejadorDeLogros::Instancia.Get();
+    if (!logros) return;
+    using C = ClavesPreferencias;
+    logros->DesbloquearLogro(std::string(C::LOGRO_CUALQUIERA));
+    const int dificultad = Preferences::Global().GetInt(C::KEY_DIFICULTAD, C::DIFICULTAD_POR_DEFECTO);
+    // Exactly 3: a stored 7 plays on the scene's own values, which are no extreme run.
+    if (dificultad == kDificultadDificil)
+        logros->DesbloquearLogro(std::string(C::LOGRO_DIFICIL));
+    else if (dificultad == kDificultadExtrema)
+        logros->DesbloquearLogro(std::string(C::LOGRO_EXTREMO));
+    if (tiempoJugado < kSegundosSpeedrun) logros->DesbloquearLogro(std::string(C::LOGRO_SPEEDRUN));
+    if (diaActual == 1) logros->DesbloquearLogro(std::string(C::LOGRO_SIN_MORIR));
+}
+
+std::string GameManager::TextoTiempoFinal() const {
+    const std::string tiempo = FormatearTiempoFinal(tiempoJugado);
+    if (ManejadorIdiomas* idiomas = ManejadorIdiomas::Instancia.Get())
+        return idiomas->ObtenerTexto(kClaveTiempo) + ": " + tiempo;
+    return "Tiempo: " + tiempo;
+}
+
 Sequence GameManager::SecuenciaVictoria() {
+    // 1. The world stops; the win is recorded.
+    partidaTerminada = true;
     cronometroActivo = false;
     AudioListener::SetPause(false);
-    co_return;
+    AplicarLogrosDeVictoria();
+    CongelarMundo(false);
+
+    // 2. Fade to black, its first step in this frame.
+    if (pantallaNegraUI) {
+        pantallaNegraUI->SetActive(true);
+        if (UiImage* imagen = pantallaNegraUI->GetComponent<UiImage>()) {
+            const Ref<UiImage> negra(imagen);
+            Color color = imagen->color;
+            for (float reloj = 0; reloj < kDuracionFundidoVictoria;) {
+                reloj += Time::DeltaTime();
+                color.a = Mathf::Clamp01(reloj / kDuracionFundidoVictoria);
+                if (negra) negra->color = color;
+                co_await NextFrame();
+            }
+            color.a = 1;
+            if (negra) negra->color = color;
+        }
+    }
+
+    // 3.
+    co_await WaitSeconds(kEsperaAntesDePasos);
+
+    // 4. Footsteps on the grass outside.
+    if (sourceEfectos && !sonidosPasosPasto.empty()) {
+        for (int paso = 0; paso < cantidadPasosEscape; ++paso) {
+            const AudioClipRef& clip = sonidosPasosPasto[static_cast<std::size_t>(
+                Random::Range(0, static_cast<int>(sonidosPasosPasto.size())))];
+            if (clip && sourceEfectos) {
+                sourceEfectos->pitch = Random::Range(0.9f, 1.1f);
+                sourceEfectos->PlayOneShot(clip);
+            }
+            co_await WaitSeconds(ritmoPasosEscape);
+        }
+        if (sourceEfectos) sourceEfectos->pitch = 1;
+        co_await WaitSeconds(kEsperaTrasPasos);
+    } else {
+        co_await WaitSeconds(kEsperaSinPasos);
+        co_await WaitSeconds(kEsperaTrasPasos);
+    }
+
+    // 5. The play time, the impact, the victory screen. It stays up until its button.
+    if (textoTiempoFinalUI) textoTiempoFinalUI->text = TextoTiempoFinal();
+    if (sourceEfectos && sonidoImpacto) sourceEfectos->PlayOneShot(sonidoImpacto);
+    if (pantallaVictoriaUI) pantallaVictoriaUI->SetActive(true);
 }
 
 Sequence GameManager::SecuenciaGameOver() {
+    // 1. The world stops. The lost run is counted now, not at the end: a return to the menu before
+    // the screen's time is up must still count it.
+    partidaTerminada = true;
     cronometroActivo = false;
     AudioListener::SetPause(false);
-    co_return;
+    CongelarMundo(true);
+    if (ManejadorDeLogros* logros = ManejadorDeLogros::Instancia.Get()) logros->RegistrarMuerte();
+
+    // 2-3.
+    co_await WaitRealSeconds(kEsperaGameOver);
+    if (pantallaGameOverUI) pantallaGameOverUI->SetActive(true);
+    if (elementosGameOverReal) elementosGameOverReal->SetActive(true);
+    if (sourceEfectos && sonidoGameOver) sourceEfectos->PlayOneShot(sonidoGameOver);
+
+    // 4. The lost run is counted at the first step (5 moved up to 1), so a quick return still counts it.
+    co_await WaitRealSeconds(kDuracionGameOver);
+
+    // 6.
+    StartSequence(CargarMenuAsincrono());
 }
 
+// The menu replaces the game scene, run manager and all, in the frame its load completes. A game left
+// paused must not freeze the menu, nor either audio pause silence it. Por venir (ControladorMenu):
+// the menu does the same on entering; until it comes "Menu_Principal" is bare.
 Sequence GameManager::CargarMenuAsincrono() {
-    auto carga = Scenes::LoadAsync("Menu_Principal");
+    if (cargandoMenu) co_return;
+    cargandoMenu = true;
+    Time::SetTimeScale(1);
+    AudioListener::LiftAllPauses();
+    const std::shared_ptr<AsyncSceneLoad> carga = Scenes::LoadAsync(kEscenaMenu);
     while (!carga->IsDone())
         co_await NextFrame();
 }

@@ -4,10 +4,18 @@
 #include <vector>
 
 #include "platform/audio/Audio.h"
+#include "platform/physics/CharacterController.h"
 #include "platform/scene/Component.h"
 #include "platform/ui/Ui.h"
 
 namespace desvelo {
+
+class JugadorMovimiento;
+class PatrullaMonstruo;
+
+// The final time of the victory screen, without its label: whole minutes (two digits at least, more
+// when needed) and whole seconds, "12:34" for 754.3 s, "100:00" for 6000 s.
+std::string FormatearTiempoFinal(double segundos);
 
 // The run manager of the game scene: difficulty values, day counter, play timer, the safe code, the
 // electricity flag, and the sequences that start a run, change the day and end it.
@@ -59,6 +67,8 @@ class GameManager final : public platform::Component {
     double TiempoJugado() const { return tiempoJugado; }
     bool CronometroActivo() const { return cronometroActivo; }
     bool CambioDeDiaEnCurso() const { return manejadorCambioDeDia.IsRunning(); }
+    // The victory or the game over has begun: nothing brings the run back.
+    bool PartidaTerminada() const { return partidaTerminada; }
 
     void Reflect(platform::Reflector& r) override;
     void Awake() override;
@@ -69,14 +79,23 @@ class GameManager final : public platform::Component {
     void GenerarCodigoCajaFuerte();
     void AplicarDificultad(int dificultad);
     void LimpiarJoystick();
-    void PonerJugadorEnCama();
-    void DevolverControl();
+    PatrullaMonstruo* Patrulla() const;
+    JugadorMovimiento* Movimiento() const;
+    platform::CharacterController* Capsula() const;
+    platform::CharacterController* PonerJugadorEnCama();
     void CubrirPantalla();
+    void QuitarPantallaYTitulo();
+    std::string TextoTituloDelDia() const;
     void MostrarTituloDelDia();
     float ReproducirIntroMisterio();
+    void CongelarMundo(bool quitarPantallaNegra);
+    void AplicarLogrosDeVictoria();
+    std::string TextoTiempoFinal() const;
 
     platform::Sequence SecuenciaInicioJuego();
     platform::Sequence SecuenciaCambioDeDia();
+    platform::Sequence RutinaLevantarse();
+    platform::Sequence DespertarYDevolverControl(platform::Ref<platform::CharacterController> capsula);
     platform::Sequence SecuenciaVictoria();
     platform::Sequence SecuenciaGameOver();
     platform::Sequence CargarMenuAsincrono();
@@ -85,6 +104,9 @@ class GameManager final : public platform::Component {
     double tiempoJugado = 0;
     bool cronometroActivo = false;
     platform::SequenceHandle manejadorCambioDeDia;
+    platform::SequenceHandle manejadorInicio;  // the start sequence, while it runs
+    bool partidaTerminada = false;             // set by the victory and the game over
+    bool cargandoMenu = false;                 // the menu is on its way: a second press loads nothing more
 };
 
 }  // namespace desvelo

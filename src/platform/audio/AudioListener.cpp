@@ -7,6 +7,7 @@ namespace platform {
 
 namespace {
 bool gListenerPaused = false;
+bool gMenuPaused = false;
 }  // namespace
 
 void AudioListener::SetPause(bool paused) {
@@ -15,10 +16,18 @@ void AudioListener::SetPause(bool paused) {
 bool AudioListener::Paused() {
     return gListenerPaused;
 }
+void AudioListener::SetMenuPause(bool paused) {
+    gMenuPaused = paused;
+}
+bool AudioListener::MenuPaused() {
+    return gMenuPaused;
+}
 
 void AudioListener::Reflect(Reflector& r) {
     r.property<bool>(
         "pause", [] { return Paused(); }, [](bool paused) { SetPause(paused); });
+    r.property<bool>(
+        "menuPause", [] { return MenuPaused(); }, [](bool paused) { SetMenuPause(paused); });
 }
 
 void AudioListener::Awake() {

@@ -26,7 +26,7 @@ VoiceSettings AudioSource::Settings(float volumeScale) const {
     VoiceSettings s;
     s.gain = mute ? 0 : volume * volumeScale;
     s.pitch = pitch;
-    s.paused = paused_ || (AudioListener::Paused() && !ignoreListenerPause);
+    s.paused = paused_ || (AudioListener::AnyPaused() && !ignoreListenerPause);
     s.spatial = spatialBlend >= 0.5f;
     s.position = transform().Position();
     s.minDistance = minDistance;

@@ -24,6 +24,7 @@
 
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
+#include "platform/core/Text.h"
 
 namespace platform {
 
@@ -67,33 +68,6 @@ void Warn(Message&& message) noexcept {
     }
 }
 
-bool IsValidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        const std::size_t length = (lead & 0xE0) == 0xC0   ? 2
-                                   : (lead & 0xF0) == 0xE0 ? 3
-                                   : (lead & 0xF8) == 0xF0 ? 4
-                                                           : 0;
-        if (length == 0) return false;
-        static constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        std::uint32_t code = lead & (0x7F >> length);
-        if (text.size() - i < length) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are rejected by the JSON writer too.
-        if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        i += length;
-    }
-    return true;
-}
 
 // Narrows a parsed double the way a float store needs: nearest float, or nothing when the value is
 // past the float range (rather than the undefined conversion).
@@ -426,7 +400,7 @@ void Preferences::SetFloat(std::string_view key, float value) {
 }
 
 void Preferences::Set(std::string_view key, Value value) {
-    if (!IsValidUtf8(key)) {
+    if (!Text::IsValidUtf8(key)) {
         Log::Warning("preferences: ignored a write to a key that is not valid UTF-8");
         return;
     }

@@ -1,5 +1,6 @@
 #include "platform/core/Text.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace platform::Text {
@@ -42,6 +43,32 @@ std::string FormatInt(long long value, std::string_view zeros) {
     std::string digits = std::to_string(magnitude);
     if (digits.size() < zeros.size()) digits.insert(0, zeros.size() - digits.size(), '0');
     return value < 0 ? "-" + digits : digits;
+}
+
+bool IsValidUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = (lead & 0xE0) == 0xC0   ? 2
+                                   : (lead & 0xF0) == 0xE0 ? 3
+                                   : (lead & 0xF8) == 0xF0 ? 4
+                                                           : 0;
+        if (length == 0 || text.size() - i < length) return false;
+        std::uint32_t code = lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        static constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += length;
+    }
+    return true;
 }
 
 }  // namespace platform::Text

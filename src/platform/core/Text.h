@@ -15,6 +15,9 @@ inline std::string Format(std::string_view pattern, std::string_view arg0) {
 }
 // An integer with a digit pattern such as "00": at least that many digits, zero-padded ("-05" for -5).
 std::string FormatInt(long long value, std::string_view zeros);
+// Whether the bytes are UTF-8 as JSON text and everything shown must be: no overlong forms, no
+// surrogates, nothing past U+10FFFF.
+bool IsValidUtf8(std::string_view text);
 }  // namespace Text
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/core/Text.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/OperationBinding.h"
 #include "platform/scene/World.h"
@@ -494,7 +495,7 @@ struct RelaxedParser {
 
 bool ParseRelaxedValue(std::string_view text, json& out, std::string& error) {
     // Checked first: the JSON library throws when it meets such text in a message or a dump.
-    if (!IsValidUtf8(text)) {
+    if (!Text::IsValidUtf8(text)) {
         error = "the value is not UTF-8 text";
         return false;
     }
@@ -512,32 +513,6 @@ bool ParseRelaxedValue(std::string_view text, json& out, std::string& error) {
     return true;
 }
 
-bool IsValidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        const std::size_t length = (lead & 0xE0) == 0xC0   ? 2
-                                   : (lead & 0xF0) == 0xE0 ? 3
-                                   : (lead & 0xF8) == 0xF0 ? 4
-                                                           : 0;
-        if (length == 0 || text.size() - i < length) return false;
-        std::uint32_t code = lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are what the JSON library refuses too.
-        static constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        i += length;
-    }
-    return true;
-}
 
 namespace {
 

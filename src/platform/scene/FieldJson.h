@@ -51,8 +51,6 @@ bool ParseRelaxedValue(std::string_view text, nlohmann::json& out, std::string& 
 // compares trees by recursion.
 constexpr int kMaxJsonDepth = 64;
 bool ParseJsonText(std::string_view text, nlohmann::json& out, std::string& error, bool comments = false);
-// Whether the text is UTF-8, as JSON text and everything we show must be.
-bool IsValidUtf8(std::string_view text);
 // Resolves reference texts against the objects of a world.
 Object* ResolveInWorld(World& world, std::string_view text, const FieldType& type, std::string& error);
 // The same on the object the text's path names, already found by the caller.

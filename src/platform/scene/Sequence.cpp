@@ -18,14 +18,38 @@ SequenceScheduler& Scheduler() {
 constexpr double kTimeTolerance = 1e-6;  // waits that land on a frame boundary count as done
 }  // namespace
 
-void Sequence::promise_type::unhandled_exception() {
+namespace {
+std::string Describe(const std::exception_ptr& error) {
     try {
-        throw;
+        std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        Log::Error(std::string("a timed sequence stopped on an error: ") + e.what());
+        return e.what();
     } catch (...) {
-        Log::Error("a timed sequence stopped on an unknown error");
+        return "an unknown error";
     }
+}
+}  // namespace
+
+void Sequence::promise_type::unhandled_exception() {
+    if (World* world = World::CurrentOrNull())
+        world->Sequences().RecordFailure(std::current_exception());
+    else
+        Log::Error("a timed sequence stopped on an error: " + Describe(std::current_exception()));
+}
+
+void SequenceScheduler::RecordFailure(std::exception_ptr error) {
+    if (failure_) {
+        Log::Error("a timed sequence stopped on an error: " + Describe(error));
+        return;
+    }
+    failure_ = std::move(error);
+}
+
+void SequenceScheduler::RethrowFailure() {
+    if (!failure_) return;
+    std::exception_ptr error = std::move(failure_);
+    failure_ = nullptr;
+    std::rethrow_exception(error);
 }
 
 bool SequenceHandle::IsRunning() const {
@@ -52,6 +76,7 @@ void NextFrame::await_suspend(Sequence::Handle h) const {
 SequenceScheduler::~SequenceScheduler() {
     for (auto& e : entries_)
         if (!e->done && e->handle) e->handle.destroy();
+    if (failure_) Log::Error("a timed sequence stopped on an error: " + Describe(failure_));
 }
 
 void SequenceScheduler::SetClock(std::uint64_t frame, double gameTime, double realTime) {

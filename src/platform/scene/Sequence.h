@@ -11,6 +11,7 @@
 
 #include <coroutine>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -118,6 +119,13 @@ class SequenceScheduler {
     // Called by the awaiters: `seconds` counts from now on the clock the kind names.
     void SetWait(std::uint64_t id, WaitKind kind, double seconds, std::uint64_t other = 0);
 
+    // A sequence that throws ends there, and its error waits here for the frame loop, which throws it
+    // again at the end of the frame (bad scene data then ends a run with its exit code, instead of a
+    // black screen that never lifts). Only the first error of a frame is kept; later ones are logged.
+    void RecordFailure(std::exception_ptr error);
+    void RethrowFailure();
+    bool HasFailure() const { return static_cast<bool>(failure_); }
+
   private:
     struct Entry {
         std::uint64_t id;
@@ -141,6 +149,7 @@ class SequenceScheduler {
     std::uint64_t frame_ = 0;
     int passDepth_ = 0;
     double gameTime_ = 0, realTime_ = 0;
+    std::exception_ptr failure_;
 };
 
 }  // namespace platform

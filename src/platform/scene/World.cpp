@@ -580,6 +580,9 @@ void World::Step(double realDeltaTime) {
     for (WorldSystem* s : systems_)
         s->EndFrame();
     FreeGraveyard();
+
+    // A sequence that failed during the frame fails the frame, once the frame is whole.
+    sequences_.RethrowFailure();
 }
 
 void World::RemoveSystem(WorldSystem* system) {

@@ -155,6 +155,10 @@ class World {
     const std::vector<WorldSystem*>& Systems() const { return systems_; }
     // Application going to the background or coming back.
     void SendApplicationPause(bool paused);
+    // Asks the frame loop to end once the current frame is over (the process then exits 0, its dump
+    // written as after a last frame). Nothing else changes: the frame goes on to its end.
+    void Quit() { quitRequested_ = true; }
+    bool QuitRequested() const { return quitRequested_; }
 
     // --- delayed calls by name
     void Invoke(Component& target, std::string_view operation, float delaySeconds);
@@ -229,6 +233,8 @@ class World {
     std::vector<std::pair<int, std::function<void(const std::string&)>>> sceneLoadedListeners_;
     int nextListenerId_ = 1;
 
+    bool quitRequested_ = false;
+
     World* previous_ = nullptr;
 };
 
@@ -272,6 +278,13 @@ inline const std::string& ActiveName() {
     return World::Current().ActiveSceneName();
 }
 }  // namespace Scenes
+
+// The application as a whole.
+namespace Application {
+inline void Quit() {
+    World::Current().Quit();
+}
+}  // namespace Application
 
 inline void Destroy(GameObject& object, float delaySeconds = 0) {
     object.world().Destroy(object, delaySeconds);

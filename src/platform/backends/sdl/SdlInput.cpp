@@ -23,6 +23,8 @@ const char* KeyName(SDL_Keycode key) {
             return "Q";
         case SDLK_TAB:
             return "Tab";
+        case SDLK_F3:
+            return "F3";
         case SDLK_F11:
             return "F11";
         case SDLK_F12:
