@@ -155,7 +155,14 @@ position = [8.45, 0, -5]
 [Monstruo:CapsuleCollider]
 center = [0, 1, 0]
 radius = 0.4
-[Monstruo:Rigidbody]
+[Monstruo/Contacto]
+tag = Enemigo
+[Monstruo/Contacto:CapsuleCollider]
+isTrigger = true
+center = [0, 1, 0]
+radius = 0.35
+height = 1.8
+[Monstruo/Contacto:Rigidbody]
 isKinematic = true
 useGravity = false
 )";
@@ -346,10 +353,11 @@ TEST_F(CerradurasTest, TheAxeBreaksEveryBarricadeInTurnAndStaysInTheHand) {
         ASSERT_EQ(fuente.OneShotVolumes().size(), 1u);
         EXPECT_GE(fuente.pitch, 0.95f);
         EXPECT_LE(fuente.pitch, 1.05f);
-        // Which one sounded is read from how long the object outlives the blow.
+        // Which one sounded is read from how long the object outlives the blow (the source goes with it).
+        const double corto = Dura("romper_1", fuente), largo = Dura("romper_2", fuente);
         const int frames = HastaQueDesaparezca(objeto);
-        const bool primero = std::abs(frames - FramesIn(Dura("romper_1", fuente))) <= 1;
-        const bool segundo = std::abs(frames - FramesIn(Dura("romper_2", fuente))) <= 1;
+        const bool primero = std::abs(frames - FramesIn(corto)) <= 1;
+        const bool segundo = std::abs(frames - FramesIn(largo)) <= 1;
         EXPECT_TRUE(primero || segundo) << frames << " frames";
     }
     EXPECT_EQ(Mochila(), std::vector<std::string>{"Hacha"});

@@ -572,6 +572,217 @@ TEST_F(HeadlessTest, PressingTheHandAtAnItemPutsItInTheBackpackAndTheHand) {
 
 namespace {
 
+// The fields of the component of `type` on the object at `path` in one trace record (or dump); empty
+// when the object is gone.
+json FieldsAt(const json& record, const std::string& path, const std::string& type) {
+    const json* object = DumpObject(record, path);
+    if (!object) return json::object();
+    const json* c = DumpComponent(*object, type);
+    return c ? c->at("fields") : json::object();
+}
+
+}  // namespace
+
+// With the golden key from the partition in the hand, the player walks up the hall to the padlocked
+// door (which stops it), looks down at the padlock and presses the hand: the padlock opens and is gone
+// once its sound has played, and the next press opens the door, which lets the monster patrol the
+// room behind it.
+TEST_F(HeadlessTest, AKeyInTheHandOpensThePadlockedDoorThroughTheHandButton) {
+    Write("candado.jsonl",
+          "{\"frame\":0,\"set\":\"Monstruo:PatrullaMonstruo.ignorarJugador\",\"value\":true}\n"
+          "{\"frame\":1,\"set\":\"Jugador:Transform.position\",\"value\":[-2,1.02,-1.5]}\n"
+          "{\"frame\":2,\"axes\":{\"Horizontal\":0,\"Vertical\":1}}\n"
+          "{\"frame\":50,\"axes\":{\"Horizontal\":0,\"Vertical\":0}}\n"
+          "{\"frame\":100,\"key\":\"E\"}\n"
+          // Past the partition, in line with the padlock, and on up the hall.
+          "{\"frame\":110,\"set\":\"Jugador:Transform.position\",\"value\":[-2.54,1.02,31]}\n"
+          "{\"frame\":111,\"axes\":{\"Horizontal\":0,\"Vertical\":1}}\n"
+          "{\"frame\":260,\"axes\":{\"Horizontal\":0,\"Vertical\":0}}\n"
+          "{\"frame\":270,\"set\":\"Jugador/Camara:MouseLook.rotacionX\",\"value\":36}\n"
+          "{\"frame\":300,\"key\":\"E\"}\n"
+          "{\"frame\":360,\"key\":\"E\"}\n");
+    const std::string hoja = "Nivel/Planta/PuertaCandado/Puerta/Hoja";
+    const std::string candado = "Nivel/Planta/PuertaCandado/Candado";
+    RunResult r =
+        Run("--scene Juego --frames 400 --seed 2 --input candado.jsonl --dump d.json --trace t.jsonl "
+            "--watch Nivel/Planta/PuertaCandado --watch Jugador --trace-every 10");
+    ASSERT_EQ(r.code, 0) << r.err;
+
+    std::map<long long, json> rastro;
+    std::istringstream lines(ReadText(dir / "t.jsonl"));
+    for (std::string line; std::getline(lines, line);) {
+        json record = json::parse(line);
+        const long long frame = record.at("frame").get<long long>();
+        rastro[frame] = std::move(record);
+    }
+    ASSERT_TRUE(rastro.count(290) && rastro.count(310) && rastro.count(350) && rastro.count(400));
+    const double z = DumpObject(rastro.at(290), "Jugador")->at("position")[2].get<double>();
+    EXPECT_GT(z, 35) << "walked up to the door";
+    EXPECT_LT(z, 35.6) << "and was stopped by it";
+    EXPECT_EQ(FieldsAt(rastro.at(290), hoja, "Puerta").at("estaAbierta"), false);
+    EXPECT_EQ(FieldsAt(rastro.at(310), candado, "Candado").at("yaAbierto"), true) << "the key opened it";
+    EXPECT_EQ(FieldsAt(rastro.at(310), hoja, "Puerta").at("estaAbierta"), false);
+    EXPECT_EQ(DumpObject(rastro.at(350), candado), nullptr) << "gone once its sound has played";
+    EXPECT_EQ(FieldsAt(rastro.at(350), hoja, "Puerta").at("estaAbierta"), false);
+
+    const json dump = ReadJson("d.json");
+    const json puerta = FieldsAt(dump, hoja, "Puerta");
+    EXPECT_EQ(puerta.at("estaAbierta"), true) << "the press after it opened the door";
+    EXPECT_EQ(puerta.at("yaAgrego"), true);
+    EXPECT_EQ(DumpFields(dump, "MenuMochila").at("inventario"), json::array()) << "the key is used up";
+    const json puntos = DumpFields(dump, "PatrullaMonstruo").at("puntosDePatrulla");
+    ASSERT_FALSE(puntos.empty());
+    EXPECT_EQ(puntos.back(), "Nivel/Puntos/Lavadero") << "the monster now patrols the room behind it";
+}
+
+// The test level's whole way out, pressed through the hand button in order: key and padlock, fuse and
+// fuse box, the garage door refusing before the card, card and reader, the garage door, axe and boards,
+// and the exit. Between the steps the player is carried to where each thing lies, facing it.
+TEST_F(HeadlessTest, TheTestLevelIsEscapedLockByLockThroughTheHandButton) {
+    Write("escape.jsonl",
+          // The golden key, then up the hall to the padlock and the door.
+          "{\"frame\":0,\"set\":\"Monstruo:PatrullaMonstruo.ignorarJugador\",\"value\":true}\n"
+          "{\"frame\":1,\"set\":\"Jugador:Transform.position\",\"value\":[-2,1.02,-1.5]}\n"
+          "{\"frame\":2,\"axes\":{\"Horizontal\":0,\"Vertical\":1}}\n"
+          "{\"frame\":50,\"axes\":{\"Horizontal\":0,\"Vertical\":0}}\n"
+          "{\"frame\":100,\"key\":\"E\"}\n"
+          "{\"frame\":110,\"set\":\"Jugador:Transform.position\",\"value\":[-2.54,1.02,31]}\n"
+          "{\"frame\":111,\"axes\":{\"Horizontal\":0,\"Vertical\":1}}\n"
+          "{\"frame\":260,\"axes\":{\"Horizontal\":0,\"Vertical\":0}}\n"
+          "{\"frame\":270,\"set\":\"Jugador/Camara:MouseLook.rotacionX\",\"value\":36}\n"
+          "{\"frame\":300,\"key\":\"E\"}\n"
+          "{\"frame\":360,\"key\":\"E\"}\n"
+          // The fuse from the hall's floor into the box on the utility room's west wall.
+          "{\"frame\":400,\"set\":\"Jugador:Transform.position\",\"value\":[1.6,1.02,-3.2]}\n"
+          "{\"frame\":400,\"set\":\"Jugador/Camara:MouseLook.rotacionX\",\"value\":53}\n"
+          "{\"frame\":440,\"key\":\"E\"}\n"
+          "{\"frame\":450,\"set\":\"Jugador:Transform.position\",\"value\":[-5.0,1.02,39.5]}\n"
+          "{\"frame\":450,\"set\":\"Jugador/Camara:MouseLook.rotacionX\",\"value\":0}\n"
+          "{\"frame\":450,\"set\":\"Jugador/Camara:MouseLook.rotObjetivoCuerpo\",\"value\":[0,-90,0]}\n"
+          "{\"frame\":500,\"key\":\"E\"}\n"
+          // The garage door, before the card.
+          "{\"frame\":570,\"set\":\"Jugador:Transform.position\",\"value\":[-1.6,1.02,39]}\n"
+          "{\"frame\":570,\"set\":\"Jugador/Camara:MouseLook.rotObjetivoCuerpo\",\"value\":[0,90,0]}\n"
+          "{\"frame\":590,\"key\":\"E\"}\n"
+          // The card from the hall into the reader beside the garage door, and the door.
+          "{\"frame\":600,\"set\":\"Jugador:Transform.position\",\"value\":[-1.2,1.02,-0.2]}\n"
+          "{\"frame\":600,\"set\":\"Jugador/Camara:MouseLook.rotacionX\",\"value\":52}\n"
+          "{\"frame\":600,\"set\":\"Jugador/Camara:MouseLook.rotObjetivoCuerpo\",\"value\":[0,0,0]}\n"
+          "{\"frame\":650,\"key\":\"E\"}\n"
+          "{\"frame\":660,\"set\":\"Jugador:Transform.position\",\"value\":[-1.6,1.02,38.18]}\n"
+          "{\"frame\":660,\"set\":\"Jugador/Camara:MouseLook.rotacionX\",\"value\":17}\n"
+          "{\"frame\":660,\"set\":\"Jugador/Camara:MouseLook.rotObjetivoCuerpo\",\"value\":[0,90,0]}\n"
+          "{\"frame\":710,\"key\":\"E\"}\n"
+          "{\"frame\":760,\"set\":\"Jugador:Transform.position\",\"value\":[-1.6,1.02,39]}\n"
+          "{\"frame\":760,\"set\":\"Jugador/Camara:MouseLook.rotacionX\",\"value\":0}\n"
+          "{\"frame\":800,\"key\":\"E\"}\n"
+          // The axe, the boards across the way out, and the door.
+          "{\"frame\":850,\"set\":\"Jugador:Transform.position\",\"value\":[-4.6,1.02,-3.2]}\n"
+          "{\"frame\":850,\"set\":\"Jugador/Camara:MouseLook.rotacionX\",\"value\":53}\n"
+          "{\"frame\":850,\"set\":\"Jugador/Camara:MouseLook.rotObjetivoCuerpo\",\"value\":[0,0,0]}\n"
+          "{\"frame\":900,\"key\":\"E\"}\n"
+          "{\"frame\":910,\"set\":\"Jugador:Transform.position\",\"value\":[3,1.02,40.8]}\n"
+          "{\"frame\":910,\"set\":\"Jugador/Camara:MouseLook.rotacionX\",\"value\":0}\n"
+          "{\"frame\":950,\"key\":\"E\"}\n"
+          "{\"frame\":1100,\"key\":\"E\"}\n");
+    RunResult r =
+        Run("--scene Juego --frames 1110 --seed 4 --pref idiomaJuego=0 --input escape.jsonl --dump d.json "
+            "--trace t.jsonl "
+            "--watch Sistemas/GameManager --watch Nivel/Planta --watch Interfaz/Mensaje --trace-every 10");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::map<long long, json> rastro;
+    std::istringstream lines(ReadText(dir / "t.jsonl"));
+    for (std::string line; std::getline(lines, line);) {
+        json record = json::parse(line);
+        const long long frame = record.at("frame").get<long long>();
+        rastro[frame] = std::move(record);
+    }
+    auto partida = [&](long long frame) {
+        return FieldsAt(rastro.at(frame), "Sistemas/GameManager", "GameManager");
+    };
+    auto abierta = [&](long long frame, const std::string& puerta) {
+        return FieldsAt(rastro.at(frame), "Nivel/Planta/" + puerta + "/Puerta/Hoja", "Puerta")
+            .at("estaAbierta");
+    };
+    struct Paso {
+        long long frame;
+        const char* que;
+        bool luz, tarjeta, candado, garaje, salida, enJuego;
+    };
+    const Paso pasos[] = {
+        {290, "the key in the hand at the padlocked door", false, false, false, false, false, true},
+        {400, "the utility room open", false, false, true, false, false, true},
+        {510, "the fuse placed, the power still to come", false, false, true, false, false, true},
+        {600, "the power on, the garage still locked", true, false, true, false, false, true},
+        {750, "the card accepted", true, true, true, false, false, true},
+        {850, "the garage open", true, true, true, true, false, true},
+        {1090, "the boards gone", true, true, true, true, false, true},
+        {1110, "out", true, true, true, true, true, false},
+    };
+    for (const Paso& p : pasos) {
+        SCOPED_TRACE(p.que);
+        ASSERT_TRUE(rastro.count(p.frame));
+        EXPECT_EQ(partida(p.frame).at("hayElectricidad"), p.luz);
+        EXPECT_EQ(partida(p.frame).at("cerraduraElectronicaDesactivada"), p.tarjeta);
+        EXPECT_EQ(partida(p.frame).at("cronometroActivo"), p.enJuego);
+        EXPECT_EQ(abierta(p.frame, "PuertaCandado"), p.candado);
+        EXPECT_EQ(abierta(p.frame, "PuertaTarjeta"), p.garaje);
+        EXPECT_EQ(abierta(p.frame, "PuertaSalida"), p.salida);
+    }
+    const json mensaje = FieldsAt(rastro.at(600), "Interfaz/Mensaje", "UiText");
+    EXPECT_EQ(mensaje.at("text"), "La puerta tiene una cerradura electrónica.");
+}
+
+// The way out: with the axe in the hand the player breaks the boards across the garage's door to the
+// yard; a press on the door before they are gone does nothing, the one after them ends the run.
+TEST_F(HeadlessTest, TheExitDoorOnceItsBoardsAreGoneEndsTheRun) {
+    Write("salida.jsonl",
+          "{\"frame\":0,\"set\":\"Monstruo:PatrullaMonstruo.ignorarJugador\",\"value\":true}\n"
+          "{\"frame\":1,\"set\":\"Jugador:Transform.position\",\"value\":[-4.6,1.02,-3.2]}\n"
+          "{\"frame\":1,\"set\":\"Jugador/Camara:MouseLook.rotacionX\",\"value\":53}\n"
+          "{\"frame\":40,\"key\":\"E\"}\n"
+          "{\"frame\":50,\"set\":\"Jugador:Transform.position\",\"value\":[3,1.02,40.8]}\n"
+          "{\"frame\":50,\"set\":\"Jugador/Camara:MouseLook.rotacionX\",\"value\":0}\n"
+          "{\"frame\":80,\"call\":\"Nivel/Planta/PuertaSalida/Puerta/Hoja:Puerta.Interactuar\"}\n"
+          "{\"frame\":90,\"key\":\"E\"}\n"
+          "{\"frame\":100,\"call\":\"Nivel/Planta/PuertaSalida/Puerta/Hoja:Puerta.Interactuar\"}\n"
+          "{\"frame\":260,\"key\":\"E\"}\n");
+    RunResult r =
+        Run("--scene Juego --frames 270 --seed 2 --input salida.jsonl --dump d.json --trace t.jsonl "
+            "--watch Sistemas/GameManager --watch Nivel/Planta/PuertaSalida --trace-every 10");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string hoja = "Nivel/Planta/PuertaSalida/Puerta/Hoja";
+    std::istringstream lines(ReadText(dir / "t.jsonl"));
+    long long ultimoEnJuego = -1;
+    for (std::string line; std::getline(lines, line);) {
+        const json record = json::parse(line);
+        const long long frame = record.at("frame").get<long long>();
+        if (frame < 260) {
+            SCOPED_TRACE(frame);
+            EXPECT_EQ(FieldsAt(record, "Sistemas/GameManager", "GameManager").at("cronometroActivo"), true);
+            EXPECT_EQ(FieldsAt(record, hoja, "Puerta").at("estaAbierta"), false) << "held by the boards";
+            ultimoEnJuego = frame;
+        }
+        if (frame == 100) {
+            EXPECT_EQ(FieldsAt(record, "Nivel/Planta/PuertaSalida/Tablones", "Barricada").at("yaDestruida"),
+                      true);
+        }
+    }
+    EXPECT_EQ(ultimoEnJuego, 250);
+
+    const json dump = ReadJson("d.json");
+    EXPECT_EQ(DumpFields(dump, "GameManager").at("cronometroActivo"), false)
+        << "the escape stopped the clock";
+    const json puerta = FieldsAt(dump, hoja, "Puerta");
+    EXPECT_EQ(puerta.at("escapeAvisado"), true);
+    EXPECT_EQ(puerta.at("estaAbierta"), true);
+    EXPECT_EQ(DumpObject(dump, "Nivel/Planta/PuertaSalida/Tablones"), nullptr);
+    EXPECT_EQ(DumpFields(dump, "MenuMochila").at("itemSeleccionado"), "Jugador/Camara/Mano/Hacha")
+        << "the axe is still in the hand";
+}
+
+namespace {
+
 // The player's record in a trace line: the capsule's height, the crouch flag, the camera's height in
 // the world and the picture on the crouch button.
 struct Postura {

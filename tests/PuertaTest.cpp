@@ -77,8 +77,8 @@ class PuertaTest : public testsupport::WorldFixture {
         puerta.esMueble = mueble;
         return puerta;
     }
-    // The monster's body as the game scene has it: a capsule on a kinematic rigidbody, standing well
-    // south of door `x`.
+    // The monster as the game scene has it, standing well south of door `x`: its plain capsule, and
+    // inside it the trigger capsule on a kinematic body that triggers notice, carrying the tag.
     GameObject& HacerMonstruo(float x, const std::string& tag = "Enemigo") {
         GameObject& m = world.CreateObject("Monstruo" + std::to_string(static_cast<int>(x)));
         m.SetTag(tag);
@@ -86,7 +86,14 @@ class PuertaTest : public testsupport::WorldFixture {
         auto& capsula = m.AddComponent<CapsuleCollider>();
         capsula.center = {0, 1, 0};
         capsula.radius = 0.4f;
-        auto& cuerpo = m.AddComponent<Rigidbody>();
+        GameObject& contacto = world.CreateObject("Contacto", &m.transform());
+        contacto.SetTag(tag);
+        auto& sensor = contacto.AddComponent<CapsuleCollider>();
+        sensor.isTrigger = true;
+        sensor.center = {0, 1, 0};
+        sensor.radius = 0.35f;
+        sensor.height = 1.8f;
+        auto& cuerpo = contacto.AddComponent<Rigidbody>();
         cuerpo.isKinematic = true;
         cuerpo.useGravity = false;
         return m;
@@ -555,6 +562,24 @@ TEST_F(PuertaTest, WithoutARunManagerACardDoorIsAnyDoor) {
     Step();
     garaje.Interactuar();
     EXPECT_TRUE(garaje.estaAbierta);
+}
+
+// A door given no speed, or a negative one, would stay on the move for good and ignore every press;
+// it lands on its pose at once instead.
+TEST_F(PuertaTest, ADoorWithoutASpeedLandsAtOnce) {
+    for (float velocidad : {0.0f, -150.0f}) {
+        SCOPED_TRACE(velocidad);
+        Puerta& puerta = HacerPuerta(velocidad == 0 ? 0 : 10);
+        puerta.velocidadJugador = velocidad;
+        Step();
+        puerta.Interactuar();
+        Step();
+        EXPECT_FALSE(puerta.EnMovimiento());
+        EXPECT_NEAR(Girado(puerta), 90, 1e-3);
+        puerta.Interactuar();
+        Step();
+        EXPECT_LT(Girado(puerta), 1e-3f) << "and the next press shuts it";
+    }
 }
 
 }  // namespace

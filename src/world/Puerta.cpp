@@ -143,9 +143,13 @@ void Puerta::AbrirPasoAlMonstruo() {
 void Puerta::Update() {
     if (!enMovimiento) return;
     Transform& t = transform();
-    t.SetLocalRotation(
-        Quat::RotateTowards(t.LocalRotation(), rotacionDestino, velocidadActual * Time::DeltaTime()));
-    if (Quat::Angle(t.LocalRotation(), rotacionDestino) >= kAnguloDeLlegada) return;
+    // A speed of nothing (or less) would hold the door on the move for good, deaf to the hand: it
+    // lands at once instead.
+    if (velocidadActual > 0) {
+        t.SetLocalRotation(
+            Quat::RotateTowards(t.LocalRotation(), rotacionDestino, velocidadActual * Time::DeltaTime()));
+        if (Quat::Angle(t.LocalRotation(), rotacionDestino) >= kAnguloDeLlegada) return;
+    }
     t.SetLocalRotation(rotacionDestino);
     enMovimiento = false;
     // An open piece of furniture lets the player in; anything else is solid again.
