@@ -432,11 +432,16 @@ TEST_F(EsconditesTest, LeavingTheBedBeforeTheMonsterGetsThereEndsTheHuntAndDurin
         EXPECT_FALSE(monstruo->jugadorEscondido);
         EXPECT_FALSE(FieldValue<bool>(*monstruo, "caminandoAEscondite"));
         EXPECT_FALSE(FieldValue<Ref<Transform>>(*monstruo, "casilleroTrampa"));
-        EXPECT_FLOAT_EQ(agente->stoppingDistance, 2.0f);
         EXPECT_EQ(monstruo->EstadoActual(), Estado::Persiguiendo);
+        EXPECT_FLOAT_EQ(agente->stoppingDistance, 0.3f) << "closing in, to catch the player it is after";
         Step(10);
         EXPECT_LE(Vec3::Distance(agente->destination, jugador->transform().Position()), 0.01f)
             << "after the player again";
+        // Lost from sight, the chase ends in a search, which stops 2 m short.
+        Colocar(*jugador, {-8, 1, -8});
+        monstruofixture::FijarEstado(*monstruo, "temporizadorGracia", 0.0f);
+        ASSERT_TRUE(SegundosHasta([&] { return monstruo->EstadoActual() == Estado::Buscando; }, 1));
+        EXPECT_FLOAT_EQ(agente->stoppingDistance, 2.0f);
     }
     {
         SCOPED_TRACE("during the scare");

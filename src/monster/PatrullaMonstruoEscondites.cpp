@@ -10,8 +10,8 @@ using namespace platform;
 namespace desvelo {
 
 namespace {
-constexpr float kDistanciaDeParadaCaza = 0.3f;
-constexpr float kDistanciaDeParadaPersecucion = 2.0f;
+constexpr float kDistanciaDeParadaCaza = 0.3f;  // as near as the chase itself closes in
+constexpr float kDistanciaDeParadaTrasLaCaza = 2.0f;
 constexpr float kMargenDeLlegada = 0.2f;
 constexpr float kDistanciaDelSusto = 1.5f;  // of path left to the hiding place
 constexpr float kDuracionSusto = 4.0f;
@@ -86,7 +86,12 @@ void PatrullaMonstruo::CancelarCazaEnEscondite() {
     caminandoAEscondite = false;
     casilleroTrampa = nullptr;
     puertaTrampa = nullptr;
-    if (agente) agente->stoppingDistance = kDistanciaDeParadaPersecucion;
+    // The 2 m stop comes with the end of the chase: stopping 2 m short now, it could never catch the
+    // player it goes on after.
+    if (agente) {
+        paradaFueraDePersecucion = kDistanciaDeParadaTrasLaCaza;
+        agente->stoppingDistance = kDistanciaDeParadaCaza;
+    }
 }
 
 // What is left of the way to the hunted spot; nothing while the agent is not yet on its way there (its
