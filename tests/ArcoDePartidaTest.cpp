@@ -119,7 +119,7 @@ TEST_F(HeadlessTest, ACaughtPlayerWakesTheNextDayStandingInBedFacingItsHeadingWi
     RunResult r =
         Run("--scene Juego --seed 1 --frames 3600 --input atrapado.jsonl --trace t.jsonl --watch "
             "Sistemas/GameManager "
-            "--watch Jugador --watch Interfaz/Joystick --trace-every 10");
+            "--watch Jugador --watch Interfaz/Controles --trace-every 10");
     ASSERT_EQ(r.code, 0) << r.err;
 
     std::optional<json> antes, despierto, despues;
@@ -127,11 +127,11 @@ TEST_F(HeadlessTest, ACaughtPlayerWakesTheNextDayStandingInBedFacingItsHeadingWi
         const json* gm = DumpObject(linea, "Sistemas/GameManager");
         const json* jugador = DumpObject(linea, "Jugador");
         const json* camara = DumpObject(linea, "Jugador/Camara");
-        const json* joystick = DumpObject(linea, "Interfaz/Joystick");
+        const json* joystick = DumpObject(linea, "Interfaz/Controles/Joystick");
         if (!gm || !jugador || !camara || !joystick) continue;  // the camera is on the monster's face
         const int dia = Campos(*gm, "GameManager").at("diaActual").get<int>();
         const bool control = Activo(*camara, "MouseLook") && Activo(*jugador, "JugadorMovimiento") &&
-                             joystick->at("active").get<bool>();
+                             joystick->at("activeInHierarchy").get<bool>();
         if (dia == 1 && control && Campos(*jugador, "JugadorMovimiento").at("estaAgachado").get<bool>())
             antes = linea;
         if (dia == 2 && control && !despierto)
@@ -151,7 +151,7 @@ TEST_F(HeadlessTest, ACaughtPlayerWakesTheNextDayStandingInBedFacingItsHeadingWi
         EXPECT_NEAR(Campos(*DumpObject(*antes, "Jugador/Camara"), "MouseLook").at("rotacionX").get<double>(),
                     -60, 1);
         EXPECT_NEAR(Campos(jugador, "CharacterController").at("height").get<double>(), 1.2, 0.01);
-        EXPECT_GT(Campos(*DumpObject(*antes, "Interfaz/Joystick/Marco"), "VirtualJoystick")
+        EXPECT_GT(Campos(*DumpObject(*antes, "Interfaz/Controles/Joystick/Marco"), "VirtualJoystick")
                       .at("vertical")
                       .get<double>(),
                   0.5);
@@ -173,13 +173,15 @@ TEST_F(HeadlessTest, ACaughtPlayerWakesTheNextDayStandingInBedFacingItsHeadingWi
             EXPECT_NEAR(camara.at("rotation")[eje].get<double>(), 0, 0.05) << "the view level, axis " << eje;
         }
         EXPECT_EQ(Campos(camara, "MouseLook").at("rotacionX").get<double>(), 0);
-        const json& joystick = Campos(*DumpObject(*linea, "Interfaz/Joystick/Marco"), "VirtualJoystick");
+        const json& joystick =
+            Campos(*DumpObject(*linea, "Interfaz/Controles/Joystick/Marco"), "VirtualJoystick");
         EXPECT_EQ(joystick.at("horizontal").get<double>(), 0);
         EXPECT_EQ(joystick.at("vertical").get<double>(), 0);
         EXPECT_EQ(joystick.at("handlePosition"), json::array({0.0, 0.0}));
         EXPECT_TRUE(Activo(camara, "MouseLook"));
         EXPECT_TRUE(Activo(jugador, "JugadorMovimiento"));
-        EXPECT_TRUE(DumpObject(*linea, "Interfaz/Joystick")->at("active").get<bool>());
+        EXPECT_TRUE(
+            DumpObject(*linea, "Interfaz/Controles/Joystick")->at("activeInHierarchy").get<bool>());
         EXPECT_TRUE(
             Campos(*DumpObject(*linea, "Sistemas/GameManager"), "GameManager").at("cronometroActivo"));
     }

@@ -149,7 +149,7 @@ const char* const kSurfaces[] = {"madera", "papel_pintado", "azulejo",       "ho
                                  "metal",  "alfombra",      "ladrillo"};
 const char* const kInterface[] = {
     "ui_mano",   "ui_mochila", "ui_linterna",      "ui_agachar",          "ui_levantarse", "ui_pausa",
-    "ui_soltar", "ui_boton",   "ui_joystick_base", "ui_joystick_palanca", "ui_bateria"};
+    "ui_soltar", "ui_boton",   "ui_joystick_base", "ui_joystick_palanca", "ui_bateria", "ui_salir"};
 const char* const kItemIcons[] = {"icono_llave",   "icono_pila",    "icono_fusible",
                                   "icono_tarjeta", "icono_palanca", "icono_hacha",
                                   "icono_valvula", "icono_libro",   "icono_engranaje"};

@@ -6,7 +6,10 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -46,24 +49,14 @@ struct Momento {
     Quat giroCamara;
     Vec3 cara;
     Quat giroCara;
-    bool controles = false;  // the joystick shown, the movement and the look on
+    bool controles = false;  // the touch controls shown, the movement and the look on
     int dia = 0;
     Vec3 jugador;
 };
 
-TEST(CapturaEscenaTest, AnIdlePlayerTheMonsterFindsIsCaughtAndTheCameraGoesToItsFaceAndBack) {
-    testsupport::TempDir dir;
-    dir.Write("quieto.jsonl", "{\"frame\":0,\"axes\":{\"Horizontal\":0,\"Vertical\":0}}\n");
-    const std::string command =
-        "cd " + Quoted(dir.path.string()) + " && HOME=" + Quoted((dir.path / "home").string()) + " " +
-        Quoted(DESVELO_BINARY) + " --headless --data-dir " + Quoted((dir.path / "datos").string()) +
-        " --scene Juego --seed 1 --frames 4800 --input quieto.jsonl --trace t.jsonl --watch Jugador"
-        " --watch Camara --watch Monstruo/Camara --watch Monstruo/Cara --watch Interfaz/Joystick"
-        " --watch Sistemas/GameManager >out.txt 2>err.txt";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit status " << status;
-
-    std::ifstream trace(dir.path / "t.jsonl");
+// Reads a trace of the run, one moment a frame.
+std::vector<Momento> Leer(const std::filesystem::path& archivo) {
+    std::ifstream trace(archivo);
     std::vector<Momento> momentos;
     for (std::string line; std::getline(trace, line);) {
         const json r = json::parse(line);
@@ -78,8 +71,8 @@ TEST(CapturaEscenaTest, AnIdlePlayerTheMonsterFindsIsCaughtAndTheCameraGoesToIts
                 m.camara = AVec3(por[camino]->at("position"));
                 m.giroCamara = AQuat(por[camino]->at("rotation"));
             }
-        ASSERT_FALSE(m.camaraEn.empty()) << "no camera at frame " << m.frame;
-        ASSERT_TRUE(por.contains("Monstruo/Cara")) << "the monster has no face point";
+        if (m.camaraEn.empty()) throw std::runtime_error("no camera at frame " + std::to_string(m.frame));
+        if (!por.contains("Monstruo/Cara")) throw std::runtime_error("the monster has no face point");
         m.cara = AVec3(por["Monstruo/Cara"]->at("position"));
         m.giroCara = AQuat(por["Monstruo/Cara"]->at("rotation"));
         const json& jugador = *por.at("Jugador");
@@ -87,10 +80,35 @@ TEST(CapturaEscenaTest, AnIdlePlayerTheMonsterFindsIsCaughtAndTheCameraGoesToIts
         const bool movimiento = DumpComponent(jugador, "JugadorMovimiento")->at("enabled");
         const bool mirada = m.camaraEn == "Jugador/Camara" &&
                             DumpComponent(*por["Jugador/Camara"], "MouseLook")->at("enabled").get<bool>();
-        m.controles = movimiento && mirada && por.at("Interfaz/Joystick")->at("active").get<bool>();
+        m.controles = movimiento && mirada && por.at("Interfaz/Controles")->at("active").get<bool>();
         m.dia = DumpComponent(*por.at("Sistemas/GameManager"), "GameManager")->at("fields").at("diaActual");
         momentos.push_back(m);
     }
+    return momentos;
+}
+
+TEST(CapturaEscenaTest, AnIdlePlayerTheMonsterFindsIsCaughtAndTheCameraGoesToItsFaceAndBack) {
+    testsupport::TempDir dir;
+    dir.Write("quieto.jsonl", "{\"frame\":0,\"axes\":{\"Horizontal\":0,\"Vertical\":0}}\n");
+    // One capture in twenty is the static scare, which leaves the camera alone: the first seed whose
+    // roll gives the cinematic.
+    std::vector<Momento> momentos;
+    for (int semilla = 1; semilla <= 8; ++semilla) {
+        const std::string command =
+            "cd " + Quoted(dir.path.string()) + " && HOME=" + Quoted((dir.path / "home").string()) + " " +
+            Quoted(DESVELO_BINARY) + " --headless --data-dir " + Quoted((dir.path / "datos").string()) +
+            " --scene Juego --seed " + std::to_string(semilla) +
+            " --frames 4800 --input quieto.jsonl --trace t.jsonl --watch Jugador"
+            " --watch Camara --watch Monstruo/Camara --watch Monstruo/Cara --watch Interfaz/Controles"
+            " --watch Sistemas/GameManager >out.txt 2>err.txt";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit status " << status;
+        momentos = Leer(dir.path / "t.jsonl");
+        if (std::any_of(momentos.begin(), momentos.end(),
+                        [](const Momento& m) { return m.camaraEn == "Monstruo/Camara"; }))
+            break;
+    }
+
     ASSERT_EQ(momentos.size(), 4800u);
 
     // The capture: the first frame without the controls once the run has given them.

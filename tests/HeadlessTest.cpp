@@ -397,9 +397,9 @@ TEST_F(HeadlessTest, CaptureCallStopsTheTimerAndTakesTheControlsAway) {
     const json* look = DumpComponent(*camara, "MouseLook");
     ASSERT_NE(look, nullptr);
     EXPECT_EQ(look->at("enabled"), false);
-    const json* joystick = DumpObject(dump, "Interfaz/Joystick");
+    const json* joystick = DumpObject(dump, "Interfaz/Controles/Joystick");
     ASSERT_NE(joystick, nullptr);
-    EXPECT_EQ(joystick->at("active"), false);
+    EXPECT_EQ(joystick->at("activeInHierarchy"), false);
 }
 
 TEST_F(HeadlessTest, TraceWritesTheWatchedObjectsEveryKFrames) {
@@ -565,7 +565,7 @@ TEST_F(HeadlessTest, PressingTheHandAtAnItemPutsItInTheBackpackAndTheHand) {
     EXPECT_EQ(mochila->at("fields").at("inventario"), json::array({"Jugador/Camara/Mano/LlaveOro"}));
     EXPECT_EQ(mochila->at("fields").at("itemSeleccionado"), "Jugador/Camara/Mano/LlaveOro");
     EXPECT_EQ(DumpObject(dump, "Apariciones/Clavo/LlaveOro"), nullptr) << "the key left its nail";
-    const json* soltar = DumpObject(dump, "Interfaz/BotonSoltar");
+    const json* soltar = DumpObject(dump, "Interfaz/Controles/BotonSoltar");
     ASSERT_NE(soltar, nullptr);
     EXPECT_TRUE(soltar->at("active").get<bool>()) << "something is held, so it can be dropped";
 }
@@ -814,7 +814,7 @@ std::map<long long, Postura> PosturasDelRastro(const std::string& text) {
         }
         if (const json* camara = DumpObject(record, "Jugador/Camara"))
             p.camaraY = camara->at("position")[1].get<double>();
-        if (const json* boton = DumpObject(record, "Interfaz/BotonAgacharse"))
+        if (const json* boton = DumpObject(record, "Interfaz/Controles/BotonAgacharse"))
             p.icono = DumpComponent(*boton, "UiImage")->at("fields").at("picture").get<std::string>();
     }
     return posturas;
@@ -832,7 +832,7 @@ TEST_F(HeadlessTest, TheCrouchKeysCrouchAndStandThePlayerThroughTheCrouchButton)
                     "{\"frame\":270,\"key\":\"LeftCtrl\"}\n"));
     RunResult r = Run("--scene Juego --frames " + std::to_string(kDespierto + 390) +
                       " --input agacharse.jsonl --trace t.jsonl --watch Jugador "
-                      "--watch Interfaz/BotonAgacharse --trace-every 30");
+                      "--watch Interfaz/Controles/BotonAgacharse --trace-every 30");
     ASSERT_EQ(r.code, 0) << r.err;
     // The trace's frames, counted from the moment the player is up.
     std::map<long long, Postura> posturas;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "hiding/EsconditeCama.h"
 #include "interaction/Interactuable.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
@@ -48,7 +49,7 @@ inline constexpr std::array<TipoInteractivo, 12> kTiposInteractivos = {{
     PorVenir("relojActual"),         // RelojPuzzle
     Tipo<LectorTarjeta>("lectorActual"),
     Tipo<Candado>("candadoActual"),
-    PorVenir("camaActual"),          // EsconditeCama
+    Tipo<EsconditeCama>("camaActual"),
 }};
 
 }  // namespace desvelo

@@ -2,11 +2,13 @@
 
 #include <limits>
 
+#include "hiding/EsconditeCama.h"
 #include "platform/core/Random.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "run/GameManager.h"
+#include "world/Puerta.h"
 
 using namespace platform;
 
@@ -42,6 +44,7 @@ void PatrullaMonstruo::Reflect(Reflector& r) {
     r.state("jugadorEscondido", jugadorEscondido);
     r.state("yendoACasilleroParaMatar", yendoACasilleroParaMatar);
     r.state("casilleroTrampa", casilleroTrampa);
+    r.state("puertaTrampa", puertaTrampa);
     r.field("tiempoDeBusquedaEnLugar", tiempoDeBusquedaEnLugar);
     r.state("temporizadorBusqueda", temporizadorBusqueda);
     r.state("ultimaPosicionVista", ultimaPosicionVista);
@@ -65,6 +68,7 @@ void PatrullaMonstruo::Reflect(Reflector& r) {
     r.state("jugadorInalcanzable", jugadorInalcanzable);
     r.state("esTrampaDeCama", esTrampaDeCama);
     r.state("caminandoAEscondite", caminandoAEscondite);
+    r.state("esconditeCamaActiva", esconditeCamaActiva);
     r.field("fuenteMusica", fuenteMusica);
     r.field("fuenteMusicaAmbiental", fuenteMusicaAmbiental);
     r.field("musicaAmbientalLimpia", musicaAmbientalLimpia);
@@ -96,6 +100,10 @@ void PatrullaMonstruo::Reflect(Reflector& r) {
     r.operation("DesactivarControles", &PatrullaMonstruo::DesactivarControles);
     r.operation("ReactivarControles", &PatrullaMonstruo::ReactivarControles);
     r.operation("ReiniciarMonstruoParaNuevoDia", &PatrullaMonstruo::ReiniciarMonstruoParaNuevoDia);
+    r.operation("AvisarQueEstaEscondido", &PatrullaMonstruo::AvisarQueEstaEscondido);
+    r.operation("OcultarJugador", &PatrullaMonstruo::OcultarJugador);
+    r.operation("DejarDeEsconderse", &PatrullaMonstruo::DejarDeEsconderse);
+    r.operation("CancelarCazaEnEscondite", &PatrullaMonstruo::CancelarCazaEnEscondite);
 }
 
 float PatrullaMonstruo::MultiplicadorVelocidad() const {
@@ -125,6 +133,7 @@ void PatrullaMonstruo::Update() {
     }
     CheckNavMeshLink();
     CheckProximidadTrasera();
+    VerificarLlegadaAEscondite();
     if (!ejecutandoScreamer && estadoActual != EstadoIA::Pausado) LogicaAudioAmbiental();
     switch (estadoActual) {
         case EstadoIA::Caminando:

@@ -14,6 +14,9 @@
 
 namespace desvelo {
 
+class EsconditeCama;
+class Puerta;
+
 // The monster's mind: senses, a four-state machine (patrol, pause at a waypoint, chase, search), the
 // capture, the animation parameter, the music and the breathing. Its operations are grouped in files
 // by concern.
@@ -81,6 +84,18 @@ class PatrullaMonstruo final : public platform::Component {
     void ReactivarControles();
     void ReiniciarMonstruoParaNuevoDia();
 
+    // Hiding places and the hunts at them.
+    void AvisarQueEstaEscondido(bool estado);
+    void OcultarJugador();
+    void DejarDeEsconderse();
+    void CazarEnEscondite(platform::Transform* puntoDeParada, Puerta* puerta, bool esCama,
+                          EsconditeCama* escondite);
+    void CancelarCazaEnEscondite();
+    // The bed the player lies under, hunted or not: the end of a capture and the new day let the player
+    // out of it.
+    void RecordarCama(EsconditeCama& cama);
+    void OlvidarCama(const EsconditeCama& cama);
+
     EstadoIA EstadoActual() const { return estadoActual; }
 
     void Reflect(platform::Reflector& r) override;
@@ -124,6 +139,13 @@ class PatrullaMonstruo final : public platform::Component {
     platform::Vec3 PuntoCara() const;
     void RecordarCamara();
     void RestaurarCamara();
+    void SoltarCamaRecordada();
+
+    // Hunts at hiding places.
+    void VerificarLlegadaAEscondite();
+    void LogicaCazaEnEscondite();
+    std::optional<float> DistanciaRestanteAlEscondite() const;
+    platform::Sequence SecuenciaScreamerCasillero();
 
     void IniciarMusica();
     void CambiarMusica(const platform::AudioClipRef& nuevoClip);
@@ -139,6 +161,7 @@ class PatrullaMonstruo final : public platform::Component {
     float temporizadorGracia = 0;
     bool yendoACasilleroParaMatar = false;
     platform::Ref<platform::Transform> casilleroTrampa;
+    platform::Ref<Puerta> puertaTrampa;
     float temporizadorBusqueda = 0;
     platform::Vec3 ultimaPosicionVista;
     bool faseInspeccionActiva = false;
@@ -156,6 +179,7 @@ class PatrullaMonstruo final : public platform::Component {
     bool cruzandoNavMeshLink = false;
     bool esTrampaDeCama = false;
     bool caminandoAEscondite = false;
+    platform::Ref<EsconditeCama> esconditeCamaActiva;
     float volumenObjetivoMusica = 1;
     platform::SequenceHandle coroutineFade;
     platform::AudioClipRef clipMusicaDestino;  // what the change in progress leads to

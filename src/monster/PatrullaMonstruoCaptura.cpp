@@ -176,12 +176,12 @@ Sequence PatrullaMonstruo::SecuenciaMuerteCinematica() {
     yaGritoAlerta = false;
     viendoAlJugador = false;
     casilleroTrampa = nullptr;
-    // To come with the hiding places: clear `puertaTrampa`; a bed hunt's bed (`esconditeCamaActiva`)
-    // gets ForzarSalidaCompleta(false) and is forgotten.
+    puertaTrampa = nullptr;
     if (agente) {
         agente->isStopped = false;
         agente->ResetPath();
     }
+    SoltarCamaRecordada();
     if (efectoEsquinasOscuras) efectoEsquinasOscuras->SetActive(false);
     CambiarMusica(musicaAmbientalLimpia);
     // It walks off, still deaf and blind, until the day change resets it.
@@ -261,8 +261,9 @@ void PatrullaMonstruo::ReiniciarMonstruoParaNuevoDia() {
     esTrampaDeCama = false;
     caminandoAEscondite = false;
     casilleroTrampa = nullptr;
-    // To come with the hiding places: clear `puertaTrampa`; the bed the player was caught in
-    // (`esconditeCamaActiva`) gets ForzarSalidaCompleta(false) and is forgotten.
+    puertaTrampa = nullptr;
+    // A player caught under a bed wakes up in bed with the normal controls, not the exit arrow.
+    SoltarCamaRecordada();
 
     if (agente && agente->IsActiveAndEnabled()) {
         agente->isStopped = false;

@@ -59,8 +59,7 @@ void PatrullaMonstruo::EntrarEnPersecucion() {
 void PatrullaMonstruo::LogicaPersecucion() {
     if (ejecutandoScreamer) return;
     if (yendoACasilleroParaMatar && casilleroTrampa) {
-        // The hunt at a hiding place ends in its own scare, never in a capture by distance.
-        if (agente) agente->SetDestination(casilleroTrampa->Position());
+        LogicaCazaEnEscondite();
         return;
     }
     if (!objetivo) return;

@@ -310,9 +310,8 @@ Sequence GameManager::SecuenciaCambioDeDia() {
     const Ref<CharacterController> capsula(PonerJugadorEnCama());
 
     // 7. The monster back at its restart point, its day forgotten, blind until the player is up.
-    // Por venir (EsconditeCama): a player caught under a bed is let out by the monster's reset
-    // (ForzarSalidaCompleta(false) on the bed it records), after step 6 has put the player in bed: that
-    // exit must leave the player where step 6 put it.
+    // A player caught under a bed is let out by the monster's reset (ForzarSalidaCompleta(false) on
+    // the bed it records), after step 6 has put the player in bed: that exit leaves the player there.
     if (monstruo && puntoReaparicionMonstruo) {
         NavMeshAgent* agente = monstruo->GetComponent<NavMeshAgent>();
         if (agente) agente->SetEnabled(false);

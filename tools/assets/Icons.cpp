@@ -213,6 +213,17 @@ Image DropArrow() {
     });
 }
 
+// Out from under the bed: an arrow sliding out, to the right, from under the bed's edge.
+Image ExitArrow() {
+    return White([](P p) {
+        float d = Box(p, {64, 30}, {52, 7}, 3);               // the bed's edge
+        d = std::min(d, Box(p, {22, 44}, {6, 20}, 2));        // and its leg
+        d = std::min(d, Box(p, {56, 82}, {30, 11}, 2));       // the shaft, from under it
+        d = std::min(d, Triangle(p, {82, 56}, {82, 108}, {114, 82}));
+        return d;
+    });
+}
+
 Image Button() {
     return White([](P p) { return Box(p, {64, 64}, {60, 60}, 22); });
 }
@@ -457,6 +468,7 @@ void AddIcons(Catalog& out) {
     AddIcon(out, "ui_levantarse", StandUp);
     AddIcon(out, "ui_pausa", Pause);
     AddIcon(out, "ui_soltar", DropArrow);
+    AddIcon(out, "ui_salir", ExitArrow);
     AddIcon(out, "ui_boton", Button);
     AddIcon(out, "ui_joystick_base", JoystickBase);
     AddIcon(out, "ui_joystick_palanca", JoystickKnob);

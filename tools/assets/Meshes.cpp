@@ -76,10 +76,16 @@ void LockerBody(MeshBuilder& b) {
 // The locker door, hinged on its left edge at the origin, closed along +X, facing -Z.
 void LockerDoor(MeshBuilder& b, Vec3 at) {
     const float w = 0.48f, h = 1.8f, t = 0.015f;
-    Block(b, at + Vec3{0, 0, -t}, at + Vec3{w, h, 0}, kMetal);
-    for (int i = 0; i < 5; ++i) {  // vents to see out through
-        const float y = 1.45f + 0.05f * static_cast<float>(i);
-        Block(b, at + Vec3{0.1f, y, -t - 0.004f}, at + Vec3{0.38f, y + 0.02f, -t}, kBlack);
+    // The sheet around five slits at eye height, below the hat shelf, open to see out through.
+    const float ventLeft = 0.1f, ventRight = 0.38f, ventBottom = 1.2f, pitch = 0.05f, slit = 0.02f;
+    const float ventTop = ventBottom + 5 * pitch;
+    Block(b, at + Vec3{0, 0, -t}, at + Vec3{w, ventBottom, 0}, kMetal);
+    Block(b, at + Vec3{0, ventTop, -t}, at + Vec3{w, h, 0}, kMetal);
+    Block(b, at + Vec3{0, ventBottom, -t}, at + Vec3{ventLeft, ventTop, 0}, kMetal);
+    Block(b, at + Vec3{ventRight, ventBottom, -t}, at + Vec3{w, ventTop, 0}, kMetal);
+    for (int i = 0; i < 5; ++i) {
+        const float y = ventBottom + pitch * static_cast<float>(i) + slit;
+        Block(b, at + Vec3{ventLeft, y, -t}, at + Vec3{ventRight, y + pitch - slit, 0}, kMetal);
     }
     Block(b, at + Vec3{w - 0.07f, 0.95f, -t - 0.03f}, at + Vec3{w - 0.04f, 1.1f, -t}, kDarkMetal);  // handle
     Block(b, at + Vec3{0.12f, 0.1f, -t - 0.003f}, at + Vec3{0.36f, 0.16f, -t}, kRust);
