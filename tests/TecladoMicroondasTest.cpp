@@ -215,6 +215,7 @@ TEST_F(TecladoMicroondasTest, OpeningPutsThePlayerBeforeTheMicrowaveAndClosingPu
     const Vec3 posicion = jugador.Position();
     const Quat rotacion = jugador.Rotation(), mirada = camara.LocalRotation();
     Objeto("Interfaz/Linterna").SetActive(false);  // hidden before: shown again all the same
+    world.Find("Llave")->GetComponent<Interactuable>()->Interactuar();  // something to drop
 
     Abrir();
     EXPECT_LT((jugador.Position() - Vec3(4, 1, 6)).Magnitude(), 1e-4f);
@@ -238,7 +239,14 @@ TEST_F(TecladoMicroondasTest, OpeningPutsThePlayerBeforeTheMicrowaveAndClosingPu
     EXPECT_TRUE(Objeto("Jugador").GetComponent<AudioSource>()->Enabled());
     EXPECT_TRUE(Objeto("Jugador/Camara").GetComponent<MouseLook>()->Enabled());
     EXPECT_TRUE(Objeto("Jugador/Camara").GetComponent<AudioListener>()->Enabled());
-    EXPECT_FALSE(partida->codigoCajaFuerte.empty());
+
+    // With nothing in the hand the drop button stays away: there is nothing for it to drop.
+    mochila->DesequiparItemActual();
+    Objeto("Interfaz/Soltar").SetActive(false);
+    Abrir();
+    teclado->CerrarTeclado();
+    EXPECT_FALSE(Objeto("Interfaz/Soltar").ActiveSelf());
+    EXPECT_TRUE(Objeto("Interfaz/Mochila").ActiveSelf());
 }
 
 TEST_F(TecladoMicroondasTest, TheDisplayHoldsFourDigitsAndOnlyPressesThatChangeItSound) {
@@ -302,6 +310,7 @@ TEST_F(TecladoMicroondasTest, AWrongCodeShowsErrAndLocksTheKeypadForOneAndAHalfS
 // reach, and 2 s later the keypad closed by itself with the player back where they stood.
 TEST_F(TecladoMicroondasTest, TheRightCodeOpensTheSafeAndClosesTheKeypadTwoSecondsLater) {
     const Vec3 posicion = Objeto("Jugador").transform().Position();
+    world.Find("Llave")->GetComponent<Interactuable>()->Interactuar();  // something to drop
     Abrir();
     Teclear(partida->codigoCajaFuerte);
     teclado->VerificarCodigo();

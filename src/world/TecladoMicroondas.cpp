@@ -1,5 +1,6 @@
 #include "world/TecladoMicroondas.h"
 
+#include "interaction/MenuMochila.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
 #include "run/GameManager.h"
@@ -101,10 +102,15 @@ void TecladoMicroondas::OnDisable() {
         Physics::SyncTransforms();
     }
     if (camaraTransform) camaraTransform->SetLocalRotation(rotOriginalCamara);
-    // 2. Every control shown again.
+    // 2. Every control shown again; the drop button only with something in the hand to drop, as the
+    // backpack shows it.
     for (const Ref<GameObject>* objeto : {&botonMochila, &botonAgacharse, &cursorPantalla, &joystickUI,
-                                          &botonSoltar, &botonLinterna, &iconoBateria, &manoDelJugador})
+                                          &botonLinterna, &iconoBateria, &manoDelJugador})
         if (*objeto) (*objeto)->SetActive(true);
+    if (botonSoltar) {
+        const MenuMochila* mochila = MenuMochila::Instancia.Get();
+        botonSoltar->SetActive(!mochila || mochila->ItemSeleccionado());
+    }
     // 3. Walking and looking again.
     for (const Ref<Component>* guion : {&scriptMovimiento, &scriptCamara, &scriptTouchCamara})
         if (*guion) (*guion)->SetEnabled(true);
