@@ -131,6 +131,9 @@ TEST_F(CajaFuerteHeadlessTest, TheCodeReadOffTheTelevisionAndTypedOnTheKeypadOpe
     EXPECT_NEAR(jugador->at("position")[0].get<double>(), 4.4, 0.05) << "back where the player stood";
     EXPECT_NEAR(jugador->at("position")[2].get<double>(), 31.8, 0.05);
     EXPECT_TRUE(DumpObject(dump, "Interfaz/Joystick")->at("active").get<bool>()) << "the controls are back";
+    // Looking at the microwave again, the hand is no longer offered on it.
+    EXPECT_EQ(Campos(dump, "Jugador/Camara", "DetectorObjetos").at("microondasActual"), nullptr);
+    EXPECT_FALSE(DumpObject(dump, "Interfaz/BotonMano")->at("active").get<bool>());
 }
 
 TEST_F(CajaFuerteHeadlessTest, AWrongCodeLeavesTheSafeShutAndEscapePutsTheKeypadAway) {
@@ -161,6 +164,8 @@ TEST_F(CajaFuerteHeadlessTest, AWrongCodeLeavesTheSafeShutAndEscapePutsTheKeypad
     EXPECT_EQ(Campos(dump, kPanel, "TecladoMicroondas").at("puzleResuelto"), false);
     EXPECT_FALSE(DumpObject(dump, kPanel)->at("active").get<bool>()) << "Escape closed it";
     EXPECT_TRUE(DumpObject(dump, "Interfaz/Joystick")->at("active").get<bool>());
+    EXPECT_EQ(Campos(dump, "Jugador/Camara", "DetectorObjetos").at("microondasActual"), "Nivel/Cocina/Microondas")
+        << "the microwave is still offered to the hand";
 }
 
 }  // namespace
