@@ -83,6 +83,26 @@ TEST_F(SdlInputTest, EscapeIsTheBackKeyForOneFrame) {
     EXPECT_FALSE(Input::GetKeyDown("Escape"));
 }
 
+// What a keypad on screen takes from a desktop keyboard: the digits of either row, Enter and Backspace.
+TEST_F(SdlInputTest, DigitsEnterAndBackspaceAreNamedKeys) {
+    struct Case {
+        SDL_Keycode key;
+        const char* name;
+    };
+    const Case cases[] = {{SDLK_0, "0"},         {SDLK_7, "7"},         {SDLK_9, "9"},
+                          {SDLK_KP_0, "0"},      {SDLK_KP_1, "1"},      {SDLK_KP_9, "9"},
+                          {SDLK_RETURN, "Return"}, {SDLK_KP_ENTER, "Return"}, {SDLK_BACKSPACE, "Backspace"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        input.HandleEvent(Key(SDL_KEYDOWN, c.key));
+        input.BeginFrame(1.0f / 60);
+        EXPECT_TRUE(Input::GetKeyDown(c.name));
+        input.HandleEvent(Key(SDL_KEYUP, c.key));
+        Frame();
+        EXPECT_FALSE(Input::GetKeyDown(c.name));
+    }
+}
+
 TEST_F(SdlInputTest, TheMouseIsAFingerWithScreenYUp) {
     input.HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 1000, 200));
     Frame();

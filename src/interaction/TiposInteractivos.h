@@ -11,7 +11,9 @@
 #include "world/Cajon.h"
 #include "world/Candado.h"
 #include "world/LectorTarjeta.h"
+#include "world/InteraccionMicroondas.h"
 #include "world/Puerta.h"
+#include "world/PuzleLibro.h"
 
 namespace desvelo {
 
@@ -44,8 +46,8 @@ inline constexpr std::array<TipoInteractivo, 12> kTiposInteractivos = {{
     Tipo<Barricada>("barricadaActual"),
     PorVenir("tuboActual"),          // TuboPiscina
     Tipo<CajaFusibles>("cajaFusiblesActual"),
-    PorVenir("puzleLibroActual"),    // PuzleLibro
-    PorVenir("microondasActual"),    // InteraccionMicroondas
+    Tipo<PuzleLibro>("puzleLibroActual"),
+    Tipo<InteraccionMicroondas>("microondasActual"),
     PorVenir("relojActual"),         // RelojPuzzle
     Tipo<LectorTarjeta>("lectorActual"),
     Tipo<Candado>("candadoActual"),

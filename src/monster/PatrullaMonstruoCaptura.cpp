@@ -9,6 +9,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "run/GameManager.h"
+#include "world/TecladoMicroondas.h"
 
 using namespace platform;
 
@@ -223,6 +224,9 @@ Sequence PatrullaMonstruo::SecuenciaMuerteEstatica() {
 }
 
 void PatrullaMonstruo::DesactivarControles() {
+    // An open keypad goes first: closing it hands the controls back, which the lines below take away.
+    for (TecladoMicroondas* teclado : gameObject().world().FindObjectsOfType<TecladoMicroondas>())
+        teclado->CerrarTeclado();
     if (interfazUI) interfazUI->SetActive(false);
     for (const Ref<Component>& guion : scriptsDelJugador)
         if (guion) guion->SetEnabled(false);

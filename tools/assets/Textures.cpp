@@ -385,6 +385,20 @@ void AddTexture(Catalog& out, const std::string& name, Image (*make)(Rng&)) {
 
 }  // namespace
 
+// A dead channel on an old set: grey snow in coarse grains, with a few brighter scan lines, dim enough
+// for the digits drawn over it to stand out.
+Image TvStatic(Rng& rng) {
+    Image img(64, 64);
+    for (int y = 0; y < img.height; ++y) {
+        const float linea = rng.Chance(0.12f) ? 0.12f : 0.0f;
+        for (int x = 0; x < img.width; ++x) {
+            const float g = 0.08f + 0.3f * rng.Float() * rng.Float() + linea;
+            img.At(x, y) = {g, g, g * 1.05f, 1};
+        }
+    }
+    return img;
+}
+
 void AddTextures(Catalog& out) {
     AddTexture(out, "madera", Wood);
     AddTexture(out, "papel_pintado", Wallpaper);
@@ -399,6 +413,7 @@ void AddTextures(Catalog& out) {
     AddTexture(out, "metal", Metal);
     AddTexture(out, "alfombra", Carpet);
     AddTexture(out, "ladrillo", Brick);
+    AddTexture(out, "estatica_tv", TvStatic);
 }
 
 }  // namespace assets

@@ -32,10 +32,19 @@ const char* KeyName(SDL_Keycode key) {
         case SDLK_SPACE:
             return "Space";
         case SDLK_RETURN:
+        case SDLK_KP_ENTER:
             return "Return";
+        case SDLK_BACKSPACE:
+            return "Backspace";
         default:
-            return nullptr;
+            break;
     }
+    // The digits of the main row and of the number pad are the same keys to a keypad on screen.
+    static const char* const kDigits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    if (key >= SDLK_0 && key <= SDLK_9) return kDigits[key - SDLK_0];
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return kDigits[key - SDLK_KP_1 + 1];
+    if (key == SDLK_KP_0) return kDigits[0];
+    return nullptr;
 }
 }  // namespace
 
