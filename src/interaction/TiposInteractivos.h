@@ -11,6 +11,8 @@
 #include "world/Candado.h"
 #include "world/LectorTarjeta.h"
 #include "world/Puerta.h"
+#include "world/RelojPuzzle.h"
+#include "world/TuboPiscina.h"
 
 namespace desvelo {
 
@@ -41,11 +43,11 @@ inline constexpr std::array<TipoInteractivo, 12> kTiposInteractivos = {{
     Tipo<Puerta>("puertaActual"),
     Tipo<Cajon>("cajonActual"),
     Tipo<Barricada>("barricadaActual"),
-    PorVenir("tuboActual"),          // TuboPiscina
+    Tipo<TuboPiscina>("tuboActual"),
     Tipo<CajaFusibles>("cajaFusiblesActual"),
     PorVenir("puzleLibroActual"),    // PuzleLibro
     PorVenir("microondasActual"),    // InteraccionMicroondas
-    PorVenir("relojActual"),         // RelojPuzzle
+    Tipo<RelojPuzzle>("relojActual"),
     Tipo<LectorTarjeta>("lectorActual"),
     Tipo<Candado>("candadoActual"),
     PorVenir("camaActual"),          // EsconditeCama
