@@ -153,3 +153,43 @@ TEST_F(HeadlessTest, TheClocksCrashReachesTheMonsterAcrossTheHouse) {
 }
 
 }  // namespace
+
+namespace {
+
+// Dropped at the edge of the full pool, facing the water, the valve lands on the deck: the walls round
+// the pool stop the drop's cast and the fall. Without the wall in front the same drop goes in.
+TEST_F(HeadlessTest, AValveDroppedAtTheFullPoolStaysOnTheDeck) {
+    struct Caso {
+        const char* que;
+        bool muros;
+        bool enLaPiscina;
+    };
+    const Caso casos[] = {{"full, walls up", true, false}, {"the wall in front off", false, true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        std::ostringstream guion;
+        guion << R"({"frame":0,"set":"Monstruo:PatrullaMonstruo.ignorarJugador","value":true})" << "\n"
+              << R"({"frame":0,"call":"Apariciones/S7/Valvula:Interactuable.Interactuar"})" << "\n"
+              << R"({"frame":1,"set":"Jugador:Transform.position","value":[7.55,1.02,25.5]})" << "\n"
+              << R"({"frame":1,"set":"Jugador/Camara:MouseLook.enabled","value":false})" << "\n"
+              << R"({"frame":2,"set":"Jugador:Transform.rotation","value":[0,90,0]})" << "\n";
+        if (!c.muros)
+            guion << R"({"frame":1,"set":"Nivel/Piscina/Muros/Oeste:BoxCollider.enabled","value":false})" << "\n";
+        guion << R"({"frame":10,"call":"Sistemas/Mochila:MenuMochila.TirarItemSeleccionado"})" << "\n";
+        Write("soltar.jsonl",
+              R"({"frame":0,"set":"Sistemas/Azar/Valvula:GrupoAparicion.puntosPosibles","value":["Apariciones/S7"]})"
+              "\n" + Despierto(guion.str()));
+        ASSERT_EQ(Run("--scene Juego --seed 3 --frames " + std::to_string(kDespierto + 190) +
+                      " --input soltar.jsonl --dump d.json")
+                      .code,
+                  0)
+            << headless::ReadText(dir / "stderr.txt");
+        const json dump = ReadJson("d.json");
+        const json* valvula = DumpObject(dump, "Valvula");
+        ASSERT_NE(valvula, nullptr) << "dropped, the valve is a root object again";
+        const double y = valvula->at("position")[1].get<double>();
+        EXPECT_EQ(y < -1.0, c.enLaPiscina) << "the valve lies at height " << y;
+    }
+}
+
+}  // namespace
