@@ -115,7 +115,8 @@ TEST_F(HeadlessTest, TheValveTheDrainAndTheLadderTakeThePlayerToTheGearAndBack) 
 }
 
 // The monster walks its patrol on easy (the weakest ears) from the far end of the hall by the bed, 37 m
-// from the clock, where the player stands with the gear (a jump cut for the way). The gear goes in; once the door has swung, the crash sends it searching towards the
+// from the clock, where the player stands with the gear (a jump cut for the way), facing the clock's
+// face. The hand puts the gear in; once the door has swung, the crash sends it searching towards the
 // clock. An ordinary noise (intensity 1) at the same place it never hears.
 TEST_F(HeadlessTest, TheClocksCrashReachesTheMonsterAcrossTheHouse) {
     struct Caso {
@@ -130,9 +131,11 @@ TEST_F(HeadlessTest, TheClocksCrashReachesTheMonsterAcrossTheHouse) {
         guion << R"({"frame":0,"set":"Nivel/Reloj:RelojPuzzle.intensidadEstruendo","value":)" << c.intensidad << "}\n"
               << R"({"frame":0,"set":"Monstruo:Transform.position","value":[-4,0,-8]})" << "\n"
               << R"({"frame":0,"call":"Nivel/Piscina/PuntoEngranaje/Engranaje:Interactuable.Interactuar"})" << "\n"
-              << R"({"frame":1,"set":"Jugador:Transform.position","value":[4.8,1.02,28]})" << "\n"
+              << R"({"frame":1,"set":"Jugador:Transform.position","value":[4.6,1.02,28]})" << "\n"
+              << R"({"frame":1,"set":"Jugador/Camara:MouseLook.enabled","value":false})" << "\n"
+              << R"({"frame":2,"set":"Jugador:Transform.rotation","value":[0,90,0]})" << "\n"
               << R"({"frame":2,"set":"Monstruo:Transform.position","value":[-4,0,-8]})" << "\n"
-              << R"({"frame":2,"call":"Nivel/Reloj:RelojPuzzle.Interactuar"})" << "\n";
+              << R"({"frame":10,"call":"Jugador/Camara:DetectorObjetos.ClickEnBotonMano"})" << "\n";
         Write("reloj.jsonl", Despierto(guion.str()));
         ASSERT_EQ(Run("--scene Juego --seed 2 --pref dificultadJuego=0 --frames " + std::to_string(kDespierto + 80) +
                       " --input reloj.jsonl --dump d.json")
