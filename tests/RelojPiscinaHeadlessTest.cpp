@@ -196,3 +196,26 @@ TEST_F(HeadlessTest, AValveDroppedAtTheFullPoolStaysOnTheDeck) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pool's bottom is on the walkable mesh: the monster set down on it walks about on it, at its
+// height, to a point there.
+TEST_F(HeadlessTest, ThePoolsBottomIsWalkable) {
+    Write("fondo.jsonl",
+          R"({"frame":0,"set":"Monstruo:PatrullaMonstruo.ignorarJugador","value":true})"
+          "\n"
+          R"({"frame":5,"set":"Monstruo:Transform.position","value":[10.5,-2.5,24]})"
+          "\n"
+          R"({"frame":6,"set":"Monstruo:PatrullaMonstruo.puntosDePatrulla","value":["Nivel/Piscina/PuntoEngranaje"]})"
+          "\n");
+    ASSERT_EQ(Run("--scene Juego --seed 1 --frames 200 --input fondo.jsonl --dump d.json").code, 0)
+        << headless::ReadText(dir / "stderr.txt");
+    const json dump = ReadJson("d.json");
+    const json& posicion = DumpObject(dump, "Monstruo")->at("position");
+    EXPECT_NEAR(posicion[1].get<double>(), -2.5, 0.05) << "still on the bottom";
+    const double dx = posicion[0].get<double>() - 10.5, dz = posicion[2].get<double>() - 24;
+    EXPECT_GT(dx * dx + dz * dz, 0.5 * 0.5) << "it walked over it";
+}
+
+}  // namespace
