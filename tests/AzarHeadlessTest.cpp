@@ -151,7 +151,7 @@ TEST_F(AzarHeadlessTest, F3ShowsAMarkerOnEverySpawnPointAndHidesThemAgain) {
         marcas[r.at("frame")] = n;
     }
     EXPECT_EQ(marcas[10], 0) << "hidden before F3";
-    EXPECT_EQ(marcas[20], 22) << "one marker for each of the 22 spawn points";
+    EXPECT_EQ(marcas[20], 23) << "one marker for each of the 23 spawn points";
     EXPECT_EQ(marcas[30], 0) << "F3 again hides them";
 }
 

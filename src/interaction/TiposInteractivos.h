@@ -10,10 +10,12 @@
 #include "world/CajaFusibles.h"
 #include "world/Cajon.h"
 #include "world/Candado.h"
-#include "world/LectorTarjeta.h"
 #include "world/InteraccionMicroondas.h"
+#include "world/LectorTarjeta.h"
 #include "world/Puerta.h"
 #include "world/PuzleLibro.h"
+#include "world/RelojPuzzle.h"
+#include "world/TuboPiscina.h"
 
 namespace desvelo {
 
@@ -44,11 +46,11 @@ inline constexpr std::array<TipoInteractivo, 12> kTiposInteractivos = {{
     Tipo<Puerta>("puertaActual"),
     Tipo<Cajon>("cajonActual"),
     Tipo<Barricada>("barricadaActual"),
-    PorVenir("tuboActual"),          // TuboPiscina
+    Tipo<TuboPiscina>("tuboActual"),
     Tipo<CajaFusibles>("cajaFusiblesActual"),
     Tipo<PuzleLibro>("puzleLibroActual"),
     Tipo<InteraccionMicroondas>("microondasActual"),
-    PorVenir("relojActual"),         // RelojPuzzle
+    Tipo<RelojPuzzle>("relojActual"),
     Tipo<LectorTarjeta>("lectorActual"),
     Tipo<Candado>("candadoActual"),
     Tipo<EsconditeCama>("camaActual"),
