@@ -1,6 +1,7 @@
 // One frame of the game scene, loaded from its scene file, headless.
 #include <benchmark/benchmark.h>
 
+#include "JuegoDespierto.h"
 #include "platform/core/Preferences.h"
 #include "platform/scene/World.h"
 
@@ -10,9 +11,10 @@ namespace {
 
 void BM_FrameOfJuego(benchmark::State& state) {
     World world;
-    world.SetSceneDirectory(DESVELO_SCENES_DIR);
-    world.LoadSceneNow("Juego");
-    world.Step(1.0 / 60.0);
+    if (!bench::CargarJuegoDespierto(world)) {
+        state.SkipWithError("the player never got up in Juego");
+        return;
+    }
     for (auto _ : state)
         world.Step(1.0 / 60.0);
 }

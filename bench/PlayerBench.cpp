@@ -1,6 +1,7 @@
 // The player's frame in the test level: movement, look and the physics steps it needs.
 #include <benchmark/benchmark.h>
 
+#include "JuegoDespierto.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
@@ -13,9 +14,10 @@ namespace {
 
 void BM_PlayerFrame(benchmark::State& state) {
     World world;
-    world.SetSceneDirectory(DESVELO_SCENES_DIR);
-    world.LoadSceneNow("Juego");
-    world.Step(1.0 / 60.0);
+    if (!bench::CargarJuegoDespierto(world)) {
+        state.SkipWithError("the player never got up in Juego");
+        return;
+    }
     Input::SetAxis("Vertical", 1);
     Input::SetAxis("Horizontal", 0.3f);
     Touch look;
@@ -38,9 +40,10 @@ BENCHMARK(BM_PlayerFrame);
 // Crouched under the test level's low ceiling, asking to stand: every frame tests the headroom.
 void BM_PlayerWaitingToStand(benchmark::State& state) {
     World world;
-    world.SetSceneDirectory(DESVELO_SCENES_DIR);
-    world.LoadSceneNow("Juego");
-    world.Step(1.0 / 60.0);
+    if (!bench::CargarJuegoDespierto(world)) {
+        state.SkipWithError("the player never got up in Juego");
+        return;
+    }
     GameObject* jugador = world.Find("Jugador");
     auto* movimiento = jugador ? jugador->GetComponent<desvelo::JugadorMovimiento>() : nullptr;
     if (!movimiento) {
