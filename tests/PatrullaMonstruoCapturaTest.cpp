@@ -411,7 +411,9 @@ TEST_F(PatrullaMonstruoCapturaTest, ASecondCaptureWhileOneRunsDoesNothing) {
                 EXPECT_FALSE(e.imagenScreamer->ActiveSelf()) << "no scare starts over the cinematic";
             }
             // The hit is 0.3 s long: a second one would sound beside it or after it.
-            if (frames < 60) EXPECT_LE(e.voz->OneShotVolumes().size(), golpes) << "no second hit";
+            if (frames < 60) {
+                EXPECT_LE(e.voz->OneShotVolumes().size(), golpes) << "no second hit";
+            }
         }
         if (primera == 96) {
             EXPECT_TRUE(siempreTapada);
