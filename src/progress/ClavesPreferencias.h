@@ -22,6 +22,14 @@ struct ClavesPreferencias {
     static constexpr std::string_view KEY_EFECTOS = "efectosReducidos";  // 1 = no pixelation
     static constexpr int EFECTOS_POR_DEFECTO = 0;
 
+    // Beyond the pause panel's first three: a lift of the dark tones for dim screens (0 = none,
+    // 1 = the most), and captions for the monster's sounds.
+    static constexpr std::string_view KEY_BRILLO = "brilloPantalla";  // float 0..1
+    static constexpr float BRILLO_POR_DEFECTO = 0.0f;
+
+    static constexpr std::string_view KEY_SUBTITULOS = "subtitulos";  // 1 = captions shown
+    static constexpr int SUBTITULOS_POR_DEFECTO = 0;
+
     static constexpr std::string_view KEY_COLOR_ACTIVO = "ColorActivo";  // 0 normal, 1 purple, 2 red
     static constexpr int COLOR_ACTIVO_POR_DEFECTO = 0;
 
