@@ -580,7 +580,7 @@ struct RelaxedParser {
         if (closer == ']')
             token = Bare(",][");
         else if (closer == '}')
-            token = Bare(",}[");
+            token = Bare(",}[]");
         else
             token = Bare({});
         if (token.empty()) {
