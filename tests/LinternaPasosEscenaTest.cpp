@@ -4,12 +4,18 @@
 // hand's key, recharges the flashlight and says so.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "HeadlessSupport.h"
 #include "TestSupport.h"
+#include "platform/physics/Collider.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Layers.h"
+#include "platform/scene/World.h"
+#include "player/SistemaPasos.h"
 
 using nlohmann::json;
 using testsupport::DumpComponent;
@@ -152,6 +158,39 @@ TEST_F(HeadlessTest, ABatteryTakenWithTheHandsKeyRechargesTheFlashlightAndSaysSo
     EXPECT_NE(DumpObject(dump, "Nivel/Pilas/Encimera"), nullptr);
     EXPECT_EQ(Campos(dump, "Interfaz/Mensaje", "UiText")->at("text"),
               "Una pila. La linterna aguantará un poco más.");
+}
+
+// Every floor of the test level (what is on the walkable layer, the pool's bottom included) carries a
+// tag the player's footsteps know, and every kind of floor they know is somewhere underfoot.
+TEST(LinternaPasosEscenaTest, EveryFloorOfTheLevelHasATagTheFootstepsKnowAndEachTagIsWalked) {
+    platform::World mundo;
+    mundo.SetSceneDirectory(DESVELO_SCENES_DIR);
+    mundo.LoadSceneNow("Juego");
+    platform::GameObject* jugador = mundo.Find("Jugador");
+    ASSERT_NE(jugador, nullptr);
+    auto* pasos = jugador->GetComponent<desvelo::SistemaPasos>();
+    ASSERT_NE(pasos, nullptr);
+    std::set<std::string> conocidas;
+    for (const desvelo::DatosSuperficie& fila : pasos->superficies) {
+        EXPECT_FALSE(fila.clips.empty()) << fila.etiquetaTag << " is silent";
+        conocidas.insert(fila.etiquetaTag);
+    }
+    EXPECT_EQ(conocidas, (std::set<std::string>{"Madera", "Baldosa", "Alfombra", "Cemento", "Cesped", "Agua"}));
+
+    const int suelo = platform::Layers::NameToLayer("Suelo");
+    ASSERT_GE(suelo, 0);
+    std::set<std::string> pisadas;
+    int suelos = 0;
+    for (platform::GameObject* raiz : mundo.LiveRoots())
+        for (platform::Collider* c : raiz->GetComponentsInChildren<platform::Collider>(true)) {
+            const platform::GameObject& o = c->gameObject();
+            if (o.Layer() != suelo || c->isTrigger) continue;
+            ++suelos;
+            EXPECT_TRUE(conocidas.count(o.Tag())) << o.Path() << " has the tag '" << o.Tag() << "'";
+            pisadas.insert(o.Tag());
+        }
+    EXPECT_GT(suelos, 10);
+    EXPECT_EQ(pisadas, conocidas);
 }
 
 }  // namespace
