@@ -41,7 +41,6 @@ class SistemaPasos final : public platform::Component {
 
     int PasosDados() const { return pasosDados; }
     float DistanciaRecorrida() const { return distanciaRecorrida; }
-    float DistanciaObjetivoActual() const { return distanciaObjetivoActual; }
 
     void Reflect(platform::Reflector& r) override;
     void Awake() override;
