@@ -96,7 +96,7 @@ class Font {
 
     TextureRef atlas_;
     std::vector<Glyph> glyphs_;   // code points 32..255, then a few typographic marks outside Latin-1
-    std::vector<float> kerning_;  // glyphs_.size() squared, left glyph major
+    std::vector<float> kerning_;  // glyphs_.size() squared, left glyph major; empty for a face without kerning
     float bakedLineHeight_ = 0, ascent_ = 0, descent_ = 0;  // baked pixels; descent is negative
     friend struct FontLoader;
 };

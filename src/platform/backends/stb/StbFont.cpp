@@ -170,12 +170,17 @@ struct FontLoader {
             g.uvMax = {p.x1 / w, 1 - p.y0 / h};
         }
 
+        // A face without kerning (the typewriter's letters are all one width) keeps no table.
         font.kerning_.assign(static_cast<std::size_t>(slots) * static_cast<std::size_t>(slots), 0);
+        bool kerned = false;
         for (std::size_t a = 0; a < glyphIds.size(); ++a)
             for (std::size_t b = 0; b < glyphIds.size(); ++b)
-                if (const int kern = stbtt_GetGlyphKernAdvance(&info, glyphIds[a], glyphIds[b]))
+                if (const int kern = stbtt_GetGlyphKernAdvance(&info, glyphIds[a], glyphIds[b])) {
                     font.kerning_[static_cast<std::size_t>(slotOf[a]) * static_cast<std::size_t>(slots) +
                                   static_cast<std::size_t>(slotOf[b])] = static_cast<float>(kern) * scale;
+                    kerned = true;
+                }
+        if (!kerned) std::vector<float>().swap(font.kerning_);
 
         Textures::Register(std::move(atlas));
         font.atlas_ = Textures::Find(face.atlas);
@@ -264,7 +269,7 @@ int Font::GlyphIndex(char32_t codePoint) const {
 }
 
 float Font::Kerning(int left, int right) const {
-    if (left < 0 || right < 0) return 0;
+    if (left < 0 || right < 0 || kerning_.empty()) return 0;
     return kerning_[static_cast<std::size_t>(left) * glyphs_.size() + static_cast<std::size_t>(right)];
 }
 
