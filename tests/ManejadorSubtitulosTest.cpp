@@ -185,24 +185,32 @@ TEST_F(ManejadorSubtitulosTest, TheSideIsTakenFromWhereThePlayerLooks) {
     Subtitulos(1);
     struct Caso {
         const char* que;
-        float giro;  // the player's yaw, degrees
+        float giro, cabeceo;  // the player's yaw and pitch (down positive), degrees
         Vec3 posicion;
         const char* esperado;
     };
     const Caso casos[] = {
-        {"left", 0, {-5, 1.7f, 1}, "[Un grito, a la izquierda]"},
-        {"right", 0, {5, 1.7f, -1}, "[Un grito, a la derecha]"},
-        {"ahead", 0, {1, 1.7f, 6}, "[Un grito, delante]"},
-        {"behind", 0, {-1, 1.7f, -6}, "[Un grito, detrás]"},
-        {"above and ahead: height does not count", 0, {0, 6, 3}, "[Un grito, delante]"},
-        {"turned right, what was ahead is now to the left", 90, {0, 1.7f, 6}, "[Un grito, a la izquierda]"},
-        {"turned right, what was to the right is now ahead", 90, {6, 1.7f, 0}, "[Un grito, delante]"},
-        {"turned round, what was ahead is now behind", 180, {0, 1.7f, 6}, "[Un grito, detrás]"},
+        {"left", 0, 0, {-5, 1.7f, 1}, "[Un grito, a la izquierda]"},
+        {"right", 0, 0, {5, 1.7f, -1}, "[Un grito, a la derecha]"},
+        {"ahead", 0, 0, {1, 1.7f, 6}, "[Un grito, delante]"},
+        {"behind", 0, 0, {-1, 1.7f, -6}, "[Un grito, detrás]"},
+        {"above and ahead: height does not count", 0, 0, {0, 6, 3}, "[Un grito, delante]"},
+        {"turned right, what was ahead is now to the left",
+         90,
+         0,
+         {0, 1.7f, 6},
+         "[Un grito, a la izquierda]"},
+        {"turned right, what was to the right is now ahead", 90, 0, {6, 1.7f, 0}, "[Un grito, delante]"},
+        {"turned round, what was ahead is now behind", 180, 0, {0, 1.7f, 6}, "[Un grito, detrás]"},
+        {"looking down at the floor, ahead is still ahead", 0, 85, {0, 1.7f, 6}, "[Un grito, delante]"},
+        {"looking straight down, turned right", 90, 90, {6, 1.7f, 0}, "[Un grito, delante]"},
+        {"looking straight down, behind", 0, 90, {0, 1.7f, -6}, "[Un grito, detrás]"},
+        {"looking straight up, left is still left", 0, -90, {-5, 1.7f, 0}, "[Un grito, a la izquierda]"},
     };
     int n = 0;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
-        oyente->transform().SetRotation(Quat::Euler(0, c.giro, 0));
+        oyente->transform().SetRotation(Quat::Euler(c.cabeceo, c.giro, 0));
         AudioSource& fuente = Fuente(c.posicion, "Fuente" + std::to_string(n++));
         ManejadorSubtitulos::Avisar(Tipo::Grito, fuente);
         ASSERT_EQ(Lineas().size(), 1u);

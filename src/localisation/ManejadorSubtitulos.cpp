@@ -46,10 +46,9 @@ void ManejadorSubtitulos::Subtitular(TipoSonido tipo, const AudioSource& fuente,
     // 1. Only for players who asked for them, as the store says now.
     if (Preferences::Global().GetInt(KEY_SUBTITULOS, ClavesPreferencias::SUBTITULOS_POR_DEFECTO) != 1) return;
     // 2. Only what the ears could catch.
-    if (!Audible(fuente, escalaVolumen)) return;
     const AudioSystem* sistema = gameObject().world().FindSystem<AudioSystem>();
     const AudioListener* oyente = sistema ? sistema->Listener() : nullptr;
-    if (!oyente) return;
+    if (!oyente || !Audible(fuente, escalaVolumen, oyente->transform().Position())) return;
     const Lado lado = LadoDesde(oyente->transform(), fuente.transform().Position());
     // 3. The same sound again refreshes its line (and its side) where it stands.
     auto mismo = std::find_if(lineas.begin(), lineas.end(),
@@ -76,24 +75,33 @@ void ManejadorSubtitulos::Update() {
     if (lineas.size() != antes) Mostrar();
 }
 
+// On the floor's plane, by the way the player faces: looking at the floor or the ceiling, the top of
+// the view points where the player faces.
 ManejadorSubtitulos::Lado ManejadorSubtitulos::LadoDesde(const Transform& oyente, Vec3 posicion) {
-    const Vec3 local = oyente.InverseTransformDirection(posicion - oyente.Position());
-    if (local.x * local.x + local.z * local.z < 1e-8f) return Lado::Delante;  // right on top of the ears
-    const float angulo = std::atan2(local.x, local.z) * kRad2Deg;             // 0 ahead, + to the right
+    Vec3 delante = oyente.Forward();
+    delante.y = 0;
+    if (delante.SqrMagnitude() < 1e-6f) {
+        delante = oyente.Up() * (oyente.Forward().y < 0 ? 1.0f : -1.0f);
+        delante.y = 0;
+    }
+    if (delante.SqrMagnitude() < 1e-12f) return Lado::Delante;
+    delante = delante.Normalized();
+    const Vec3 derecha = Vec3::Cross(Vec3::Up(), delante);
+    Vec3 hacia = posicion - oyente.Position();
+    hacia.y = 0;
+    if (hacia.SqrMagnitude() < 1e-8f) return Lado::Delante;  // right above or below the ears
+    const float angulo = std::atan2(Vec3::Dot(hacia, derecha), Vec3::Dot(hacia, delante)) * kRad2Deg;
     if (std::fabs(angulo) <= kMitadSectorFrontal) return Lado::Delante;
     if (std::fabs(angulo) >= 180.0f - kMitadSectorFrontal) return Lado::Detras;
     return angulo > 0 ? Lado::Derecha : Lado::Izquierda;
 }
 
 // The source's own volume, mute and roll-off where the ears are, times the one-shot's scale.
-bool ManejadorSubtitulos::Audible(const AudioSource& fuente, float escalaVolumen) const {
+bool ManejadorSubtitulos::Audible(const AudioSource& fuente, float escalaVolumen, Vec3 oidos) const {
     if (!fuente.IsActiveAndEnabled()) return false;
-    if (fuente.spatialBlend >= 0.5f) {
-        const AudioSystem* sistema = gameObject().world().FindSystem<AudioSystem>();
-        if (!sistema || !sistema->Listener()) return false;
-        if (Vec3::Distance(fuente.transform().Position(), sistema->ListenerPosition()) >= fuente.maxDistance)
-            return false;
-    }
+    if (fuente.spatialBlend >= 0.5f &&
+        Vec3::Distance(fuente.transform().Position(), oidos) >= fuente.maxDistance)
+        return false;
     return fuente.AudibleVolume() * escalaVolumen >= volumenAudible;
 }
 

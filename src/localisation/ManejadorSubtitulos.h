@@ -39,7 +39,7 @@ class ManejadorSubtitulos final : public platform::Component {
 
     void Subtitular(TipoSonido tipo, const platform::AudioSource& fuente, float escalaVolumen);
     // Where `posicion` lies for ears at `oyente`: ahead and behind take the quarter either way of the
-    // view; height does not count.
+    // way the player faces; height, and the tilt of the head, do not count.
     static Lado LadoDesde(const platform::Transform& oyente, platform::Vec3 posicion);
     // The lines now on screen, oldest first, as shown.
     const std::vector<std::string>& Lineas() const { return textos; }
@@ -57,7 +57,7 @@ class ManejadorSubtitulos final : public platform::Component {
     static bool MismoSonido(TipoSonido a, TipoSonido b);
     static std::string_view ClaveSonido(TipoSonido tipo);
     static std::string_view ClaveLado(Lado lado);
-    bool Audible(const platform::AudioSource& fuente, float escalaVolumen) const;
+    bool Audible(const platform::AudioSource& fuente, float escalaVolumen, platform::Vec3 oidos) const;
     void Mostrar();
 
     std::vector<Linea> lineas;
