@@ -146,6 +146,12 @@ TEST_F(ManejadorSubtitulosTest, NothingIsCaptionedUnlessThePreferenceIsExactlyOn
     Subtitulos(0);
     ManejadorSubtitulos::Avisar(Tipo::Vidrio, fuente);
     EXPECT_EQ(Lineas().size(), 1u) << "the glass came after captions were switched off";
+    // And what was on screen goes at the next frame, even with the game paused.
+    world.SetTimeScale(0);
+    Step();
+    EXPECT_TRUE(Lineas().empty());
+    EXPECT_EQ(texto->text, "");
+    EXPECT_FALSE(fondo->Enabled());
 }
 
 TEST_F(ManejadorSubtitulosTest, OnlySoundsTheEarsCouldCatchAreCaptioned) {

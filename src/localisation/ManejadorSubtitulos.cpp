@@ -44,7 +44,7 @@ void ManejadorSubtitulos::Avisar(TipoSonido tipo, const AudioSource& fuente, flo
 
 void ManejadorSubtitulos::Subtitular(TipoSonido tipo, const AudioSource& fuente, float escalaVolumen) {
     // 1. Only for players who asked for them, as the store says now.
-    if (Preferences::Global().GetInt(KEY_SUBTITULOS, ClavesPreferencias::SUBTITULOS_POR_DEFECTO) != 1) return;
+    if (!Activados()) return;
     // 2. Only what the ears could catch.
     const AudioSystem* sistema = gameObject().world().FindSystem<AudioSystem>();
     const AudioListener* oyente = sistema ? sistema->Listener() : nullptr;
@@ -67,6 +67,12 @@ void ManejadorSubtitulos::Subtitular(TipoSonido tipo, const AudioSource& fuente,
 
 void ManejadorSubtitulos::Update() {
     if (lineas.empty()) return;
+    // Switched off in the pause panel: the lines on screen go at once, not when their time is up.
+    if (!Activados()) {
+        lineas.clear();
+        Mostrar();
+        return;
+    }
     const float dt = Time::DeltaTime();
     for (Linea& l : lineas)
         l.restante -= dt;
@@ -103,6 +109,10 @@ bool ManejadorSubtitulos::Audible(const AudioSource& fuente, float escalaVolumen
         Vec3::Distance(fuente.transform().Position(), oidos) >= fuente.maxDistance)
         return false;
     return fuente.AudibleVolume() * escalaVolumen >= volumenAudible;
+}
+
+bool ManejadorSubtitulos::Activados() {
+    return Preferences::Global().GetInt(KEY_SUBTITULOS, ClavesPreferencias::SUBTITULOS_POR_DEFECTO) == 1;
 }
 
 // Walking and running steps are one sound: a chase turns the line over rather than adding one.

@@ -15,8 +15,9 @@ namespace desvelo {
 
 // Captions for the monster's sounds, for players who cannot hear them: a short line naming the sound
 // and the side it comes from ("[Pasos pesados, a la izquierda]"), in a strip near the bottom of the
-// screen. Only while the "subtitulos" preference is 1, read at each sound, so the pause panel's switch
-// takes effect at once; only for sounds the player could hear from where the ears are.
+// screen. Only while the "subtitulos" preference is 1, read at each sound and each frame lines show, so
+// the pause panel's switch takes effect at once; only for sounds the player could hear from where the
+// ears are.
 class ManejadorSubtitulos final : public platform::Component {
   public:
     static inline platform::Ref<ManejadorSubtitulos> Instancia;
@@ -54,6 +55,7 @@ class ManejadorSubtitulos final : public platform::Component {
         Lado lado;
         float restante;  // seconds
     };
+    static bool Activados();  // the preference, read from the store each time
     static bool MismoSonido(TipoSonido a, TipoSonido b);
     static std::string_view ClaveSonido(TipoSonido tipo);
     static std::string_view ClaveLado(Lado lado);
