@@ -231,6 +231,42 @@ TEST_F(AssetsTest, InterfacePicturesAreWhiteShapesOnClear) {
     }
 }
 
+// The worn plates behind the interface: opaque but for their knocked-off corners, dark (the panel
+// darker than the button, whose tints need room), and not flat: grime and scratches show.
+TEST_F(AssetsTest, WornPlatesAreDarkOpaqueAndChippedAtTheCorners) {
+    double media[2] = {0, 0};
+    int i = 0;
+    for (const char* name : {"ui_panel", "ui_boton_gastado"}) {
+        SCOPED_TRACE(name);
+        const platform::Texture t = LoadTexture(Dir(), name);
+        ASSERT_GT(t.Width(), t.Height()) << "wider than tall, as panels and buttons are";
+        ASSERT_LE(t.Width(), 128) << "low-res, like the house";
+        int opaque = 0, lo = 255, hi = 0;
+        double sum = 0;
+        for (int y = 0; y < t.Height(); ++y)
+            for (int x = 0; x < t.Width(); ++x) {
+                if (Channel(t, x, y, 3) != 255) continue;
+                ++opaque;
+                const int v = (Channel(t, x, y, 0) + Channel(t, x, y, 1) + Channel(t, x, y, 2)) / 3;
+                sum += v;
+                if (x > 2 && y > 2 && x < t.Width() - 3 && y < t.Height() - 3) {
+                    lo = std::min(lo, v);
+                    hi = std::max(hi, v);
+                }
+            }
+        EXPECT_GT(opaque, t.Width() * t.Height() * 95 / 100);
+        for (auto [x, y] :
+             {std::pair{0, 0}, {t.Width() - 1, 0}, {0, t.Height() - 1}, {t.Width() - 1, t.Height() - 1}})
+            EXPECT_EQ(Channel(t, x, y, 3), 0) << "corner " << x << "," << y;
+        EXPECT_EQ(Channel(t, t.Width() / 2, t.Height() / 2, 3), 255);
+        EXPECT_GT(hi - lo, 20) << "flat: no wear";
+        media[i++] = sum / opaque;
+    }
+    EXPECT_LT(media[0], 50) << "the panel is dark";
+    EXPECT_GT(media[1], media[0] + 20) << "the button is drawn lighter than the panel";
+    EXPECT_LT(media[1], 140);
+}
+
 TEST_F(AssetsTest, ItemIconsAreColouredShapesOnClear) {
     for (const char* name : kItemIcons) {
         SCOPED_TRACE(name);

@@ -696,6 +696,34 @@ TEST_F(GlRender, InterfaceDrawsOnTopFromTheBottomLeft) {
     EXPECT_TRUE(Near(image.At(2, 2), {255, 0, 0}));  // outside the veil
 }
 
+// A one-channel picture (a font's atlas) samples as white with its byte as the alpha, tinted by the
+// quad's colour: covered texels show the colour, clear ones the scene. An RGBA picture uploaded after it
+// keeps its own channels.
+TEST_F(GlRender, CoveragePicturesDrawAsTheirColourWhereCovered) {
+    const Texture coverage =
+        Texture::Coverage("TestCoverage", 2, 1, {255, 0}, Texture::Filter::Point, false);  // covered | clear
+    const Texture halves = MakeTexture(2, 1, {{0, 0, 255, 255}, {255, 255, 0, 255}});      // blue | yellow
+    RenderFrame frame = SceneFrame(160, 90);
+    DrawList2D& ui = frame.overlay;
+    auto addQuad = [&ui](Vec2 min, Vec2 max, Color color, const Texture* texture) {
+        const auto base = static_cast<std::uint32_t>(ui.vertices.size());
+        ui.vertices.push_back({min, {0, 0}, color});
+        ui.vertices.push_back({{max.x, min.y}, {1, 0}, color});
+        ui.vertices.push_back({max, {1, 1}, color});
+        ui.vertices.push_back({{min.x, max.y}, {0, 1}, color});
+        ui.batches.push_back({texture, static_cast<std::uint32_t>(ui.indices.size()), 6});
+        for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+            ui.indices.push_back(base + i);
+    };
+    addQuad({10, 10}, {70, 40}, Color(1, 0.5f, 0, 1), &coverage);
+    addQuad({10, 50}, {70, 80}, Color::White(), &halves);
+    const Image image = Render(frame);
+    EXPECT_TRUE(Near(image.At(20, 25), {255, 128, 0})) << "covered: the quad's colour";
+    EXPECT_TRUE(Near(image.At(60, 25), {0, 0, 128})) << "clear: the background";
+    EXPECT_TRUE(Near(image.At(20, 65), {0, 0, 255}));
+    EXPECT_TRUE(Near(image.At(60, 65), {255, 255, 0}));
+}
+
 TEST_F(GlRender, TransparentItemsBlendOverSolidOnesWithoutHidingThem) {
     const Mesh back = Quad(2), front = Quad(0.5f);
     const Material blue = Unlit(Color::Blue());

@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "localisation/ManejadorIdiomas.h"
+#include "localisation/ManejadorSubtitulos.h"
 #include "monster/PasosMonstruo.h"
 #include "platform/audio/Audio.h"
+#include "platform/core/Preferences.h"
 #include "platform/core/Random.h"
 #include "platform/navigation/NavMesh.h"
 #include "platform/navigation/NavMeshAgent.h"
@@ -18,6 +21,7 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
+#include "platform/ui/UiText.h"
 
 using namespace platform;
 using namespace desvelo;
@@ -281,6 +285,44 @@ TEST_F(PasosMonstruoTest, WithoutASourceOrClipsItIsSilentAndHarmless) {
     n.Andar();
     EXPECT_TRUE(n.Escuchar(3).empty());
     EXPECT_GT(n.agente->velocity.Magnitude(), 1.0f) << "it did walk";
+}
+
+// With captions on, the steps are captioned once the monster is within their 15 m, walking or running
+// as it goes, on one line that follows it: behind the player, then beside.
+TEST_F(PasosMonstruoTest, StepsWithinHearingAreCaptionedOnOneLineThatFollowsTheMonster) {
+    Preferences::OpenGlobal({});
+    Preferences::Global().SetInt(ClavesPreferencias::KEY_SUBTITULOS, 1);
+    for (float velocidad : {1.2f, 3.5f}) {
+        SCOPED_TRACE("speed " + std::to_string(velocidad));
+        Nivel n;
+        n.world.CreateObject("Idiomas").AddComponent<ManejadorIdiomas>().tablaTraducciones = {
+            {"SUB_FORMATO", {"[{0}, {1}]"}},
+            {"SUB_PASOS", {"Pasos pesados"}},
+            {"SUB_PASOS_CORRIENDO", {"Pasos a la carrera"}},
+            {"SUB_DETRAS", {"detrás"}},
+            {"SUB_DERECHA", {"a la derecha"}},
+        };
+        // The player 3 m west of the monster's way, facing the way it walks.
+        GameObject& oidos = n.world.CreateObject("Camara");
+        oidos.transform().SetPosition({-3, 1.7f, 0});
+        oidos.AddComponent<AudioListener>();
+        const auto& subtitulos = n.world.CreateObject("Subtitulos").AddComponent<ManejadorSubtitulos>();
+        n.Suelo("Madera");
+        n.Monstruo(velocidad);
+        n.Step();
+        n.Andar();
+        const std::string paso = velocidad > 2 ? "Pasos a la carrera" : "Pasos pesados";
+
+        n.StepUntil([&] { return n.monstruo->transform().Position().z > -16; }, 30);
+        EXPECT_TRUE(subtitulos.Lineas().empty()) << "out of hearing";
+        n.StepUntil([&] { return !subtitulos.Lineas().empty(); }, 5);
+        ASSERT_EQ(subtitulos.Lineas(), std::vector<std::string>{"[" + paso + ", detrás]"});
+        EXPECT_LT(Vec3::Distance(n.monstruo->transform().Position(), oidos.transform().Position()), 15.0f);
+        n.StepUntil([&] { return n.monstruo->transform().Position().z > 0; }, 30);
+        n.StepUntil([&] { return subtitulos.Lineas().at(0) != "[" + paso + ", detrás]"; }, 2);
+        EXPECT_EQ(subtitulos.Lineas(), std::vector<std::string>{"[" + paso + ", a la derecha]"});
+    }
+    Preferences::OpenGlobal({});
 }
 
 }  // namespace

@@ -8,14 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "localisation/ManejadorIdiomas.h"
+#include "localisation/ManejadorSubtitulos.h"
 #include "monster/PatrullaMonstruo.h"
 #include "platform/audio/Audio.h"
+#include "platform/core/Preferences.h"
 #include "platform/core/Random.h"
 #include "platform/navigation/NavMesh.h"
 #include "platform/navigation/NavMeshObstacle.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
+#include "platform/ui/UiText.h"
 #include "run/GameManager.h"
 #include "world/Puerta.h"
 
@@ -595,6 +599,45 @@ TEST_F(PuertaTest, ADoorWithoutASpeedLandsAtOnce) {
         Step();
         EXPECT_LT(Girado(puerta), 1e-3f) << "and the next press shuts it";
     }
+}
+
+// With captions on, a door the monster opens (walking into it or flinging a locker open) is captioned
+// with its side; one the player opens is not: the player knows.
+TEST_F(PuertaTest, ADoorTheMonsterOpensIsCaptionedAndOneThePlayerOpensIsNot) {
+    Preferences::OpenGlobal({});
+    Preferences::Global().SetInt(ClavesPreferencias::KEY_SUBTITULOS, 1);
+    world.CreateObject("Idiomas").AddComponent<ManejadorIdiomas>().tablaTraducciones = {
+        {"SUB_FORMATO", {"[{0}, {1}]"}},
+        {"SUB_PUERTA", {"Se abre una puerta"}},
+        {"SUB_DELANTE", {"delante"}},
+        {"SUB_IZQUIERDA", {"a la izquierda"}},
+    };
+    GameObject& oidos = world.CreateObject("Camara");
+    oidos.transform().SetPosition({10, 1.7f, -3});
+    oidos.AddComponent<AudioListener>();
+    GameObject& franja = world.CreateObject("Subtitulos");
+    franja.AddComponent<UiText>();
+    const auto& subtitulos = franja.AddComponent<ManejadorSubtitulos>();
+    Puerta& delJugador = HacerPuerta(0);
+    Puerta& delante = HacerPuerta(10);
+    Puerta& taquilla = HacerPuerta(-20);
+    GameObject& monstruo = HacerMonstruo(10);
+    Step();
+
+    delJugador.Interactuar();
+    Step();
+    ASSERT_TRUE(delJugador.estaAbierta);
+    EXPECT_TRUE(subtitulos.Lineas().empty());
+
+    Acercar(monstruo);
+    Step(4);
+    ASSERT_TRUE(delante.estaAbierta);
+    EXPECT_EQ(subtitulos.Lineas(), std::vector<std::string>{"[Se abre una puerta, delante]"});
+
+    taquilla.ForzarAperturaPorMonstruo();
+    EXPECT_EQ(subtitulos.Lineas(), std::vector<std::string>{"[Se abre una puerta, a la izquierda]"})
+        << "the same sound: its line refreshed, with the new side";
+    Preferences::OpenGlobal({});
 }
 
 }  // namespace

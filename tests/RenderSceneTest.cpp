@@ -1158,6 +1158,26 @@ bool HaveFont() {
     }
 }
 
+// A scrawl in the handwriting draws from the handwriting's atlas, beside a sign in the default face.
+TEST_F(RenderSceneWorld, WorldTextsDrawFromTheAtlasOfTheirFace) {
+    if (!HaveFont()) GTEST_SKIP() << "the interface font cannot be loaded here";
+    auto& scrawl = Object("Pintada", {0, 1, 5}).AddComponent<TextMesh>();
+    scrawl.text = "NO TE\nESCONDAS";
+    scrawl.font = FontFace::Handwritten;
+    auto& sign = Object("Letrero", {1, 1, 5}).AddComponent<TextMesh>();
+    sign.text = "Salida";
+
+    Frame();
+    ASSERT_EQ(frame.texts.size(), 2u);
+    const bool scrawlFirst = frame.texts[0].model.MultiplyPoint({}).x < 0.5f;
+    const TextItem& drawnScrawl = frame.texts[scrawlFirst ? 0 : 1];
+    const TextItem& drawnSign = frame.texts[scrawlFirst ? 1 : 0];
+    ASSERT_EQ(drawnScrawl.glyphs.batches.size(), 1u);
+    ASSERT_EQ(drawnSign.glyphs.batches.size(), 1u);
+    EXPECT_EQ(drawnScrawl.glyphs.batches[0].texture, Font::Get(FontFace::Handwritten).Atlas().get());
+    EXPECT_EQ(drawnSign.glyphs.batches[0].texture, Font::Default().Atlas().get());
+}
+
 TEST_F(RenderSceneWorld, WorldTextsAreLaidOutInMetresAroundTheirAnchor) {
     if (!HaveFont()) GTEST_SKIP() << "the interface font cannot be loaded here";
     GameObject& wall = Object("Pared", {1, 2, 5});

@@ -152,7 +152,10 @@ TEST_F(TerminosTest, KeysTheCodeAsksForByNameAreAllThere) {
         "LBL_LOGRO_MUERTES_50_TITULO", "LBL_LOGRO_MUERTES_100_TITULO", "LBL_LOGRO_CUALQUIERA_REQUISITO",
         "LBL_LOGRO_DIFICIL_REQUISITO", "LBL_LOGRO_EXTREMO_REQUISITO", "LBL_LOGRO_SPEEDRUN_REQUISITO",
         "LBL_LOGRO_SIN_MORIR_REQUISITO", "LBL_LOGRO_MUERTES_25_REQUISITO", "LBL_LOGRO_MUERTES_50_REQUISITO",
-        "LBL_LOGRO_MUERTES_100_REQUISITO"};
+        "LBL_LOGRO_MUERTES_100_REQUISITO",
+        // the captions of the monster's sounds, and the sides they come from
+        "SUB_FORMATO", "SUB_PASOS", "SUB_PASOS_CORRIENDO", "SUB_RESPIRACION", "SUB_GRITO", "SUB_PUERTA",
+        "SUB_VIDRIO", "SUB_IZQUIERDA", "SUB_DERECHA", "SUB_DELANTE", "SUB_DETRAS"};
     for (const char* clave : claves)
         for (int idioma = 0; idioma < kIdiomas; ++idioma)
             EXPECT_TRUE(TieneTexto(clave, idioma)) << clave << " has no " << kNombreIdioma[idioma] << " text";

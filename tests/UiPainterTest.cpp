@@ -64,37 +64,52 @@ void ExpectSameQuads(const std::vector<GlyphQuad>& actual, const std::vector<Gly
 
 // ---------------------------------------------------------------- font
 
+// Every face: its own one-channel atlas (a quarter of the memory of RGBA), registered under its name.
+// For Sans, "T": its bar covers the top of its box from side to side, its stem only the middle of the
+// bottom. Reading it back through the quad's coordinates catches an atlas stored upside down. (The
+// typewriter's "T" has feet and the handwriting's leans, so the bottom corners are not clear there.)
 TEST(UiPainterFont, AtlasIsRegisteredWhiteCoverageClampedAndBilinear) {
-    const Font& font = Font::Default();
-    const TextureRef& atlas = font.Atlas();
-    ASSERT_TRUE(atlas);
-    EXPECT_EQ(Textures::Find("FontAtlas"), atlas);
-    EXPECT_EQ(atlas->Filtering(), Texture::Filter::Bilinear);
-    EXPECT_FALSE(atlas->Repeats());
-    ASSERT_EQ(atlas->Rgba().size(), static_cast<std::size_t>(atlas->Width()) * atlas->Height() * 4);
-
-    // "T": its bar covers the top of its box from side to side, its stem only the middle of the bottom.
-    // Reading it back through the quad's coordinates catches an atlas stored upside down.
-    const std::vector<GlyphQuad> t = LayOut("T", 64, {0, 0, 200, 64}, TextAlignment::UpperLeft);
-    ASSERT_EQ(t.size(), 1u);
-    const auto alphaAt = [&](float u, float v) {
-        const int x = std::clamp(static_cast<int>(u * atlas->Width()), 0, atlas->Width() - 1);
-        const int y = std::clamp(static_cast<int>(v * atlas->Height()), 0, atlas->Height() - 1);
-        const std::size_t at = (static_cast<std::size_t>(y) * atlas->Width() + x) * 4;
-        EXPECT_EQ(atlas->Rgba()[at], 255);
-        return atlas->Rgba()[at + 3];
+    const struct {
+        FontFace face;
+        const char* atlasName;
+        bool plainT;
+    } faces[] = {
+        {FontFace::Sans, "FontAtlas", true},
+        {FontFace::Typewriter, "FontAtlas_Typewriter", false},
+        {FontFace::Handwritten, "FontAtlas_Handwritten", false},
     };
-    const Vec2 lo = t[0].uvMin, hi = t[0].uvMax, span = hi - lo;
-    EXPECT_GT(span.x, 0);
-    EXPECT_GT(span.y, 0);
-    EXPECT_GE(lo.x, 0);
-    EXPECT_GE(lo.y, 0);
-    EXPECT_LE(hi.x, 1);
-    EXPECT_LE(hi.y, 1);
-    const float nearTop = hi.y - span.y * 0.05f, nearBottom = lo.y + span.y * 0.1f;
-    EXPECT_GT(alphaAt(lo.x + span.x * 0.15f, nearTop), 128);
-    EXPECT_GT(alphaAt(lo.x + span.x * 0.5f, nearBottom), 128);
-    EXPECT_LT(alphaAt(lo.x + span.x * 0.15f, nearBottom), 16);
+    for (const auto& row : faces) {
+        SCOPED_TRACE(row.atlasName);
+        const Font& font = Font::Get(row.face);
+        const TextureRef& atlas = font.Atlas();
+        ASSERT_TRUE(atlas);
+        EXPECT_EQ(Textures::Find(row.atlasName), atlas);
+        EXPECT_EQ(atlas->Filtering(), Texture::Filter::Bilinear);
+        EXPECT_FALSE(atlas->Repeats());
+        EXPECT_EQ(atlas->PixelFormat(), Texture::Format::Alpha);
+        ASSERT_EQ(atlas->Rgba().size(), static_cast<std::size_t>(atlas->Width()) * atlas->Height());
+        if (!row.plainT) continue;
+
+        std::vector<GlyphQuad> t;
+        font.Layout("T", 64, {0, 0, 200, 64}, TextAlignment::UpperLeft, false, t);
+        ASSERT_EQ(t.size(), 1u);
+        const auto alphaAt = [&](float u, float v) {
+            const int x = std::clamp(static_cast<int>(u * atlas->Width()), 0, atlas->Width() - 1);
+            const int y = std::clamp(static_cast<int>(v * atlas->Height()), 0, atlas->Height() - 1);
+            return atlas->Rgba()[static_cast<std::size_t>(y) * atlas->Width() + x];
+        };
+        const Vec2 lo = t[0].uvMin, hi = t[0].uvMax, span = hi - lo;
+        EXPECT_GT(span.x, 0);
+        EXPECT_GT(span.y, 0);
+        EXPECT_GE(lo.x, 0);
+        EXPECT_GE(lo.y, 0);
+        EXPECT_LE(hi.x, 1);
+        EXPECT_LE(hi.y, 1);
+        const float nearTop = hi.y - span.y * 0.05f, nearBottom = lo.y + span.y * 0.1f;
+        EXPECT_GT(alphaAt(lo.x + span.x * 0.15f, nearTop), 128);
+        EXPECT_GT(alphaAt(lo.x + span.x * 0.5f, nearBottom), 128);
+        EXPECT_LT(alphaAt(lo.x + span.x * 0.15f, nearBottom), 16);
+    }
 }
 
 TEST(UiPainterFont, GlyphsLandInTheLineBoxForEveryAlignment) {
@@ -465,6 +480,36 @@ TEST_F(UiPainterTest, TextDrawsThroughTheFontInItsColourAtTheCanvasScale) {
         // It wrapped inside its box: more than one line.
         EXPECT_GT(BoundsOf(expected).max.y - BoundsOf(expected).min.y, 60 * row.scale * 1.5f);
     }
+}
+
+// Each label in its own face: the painter lays it out with that face's metrics and draws it from that
+// face's atlas, and a face is baked only once some label asks for it.
+TEST_F(UiPainterTest, TextDrawsInItsOwnFaceFromThatFacesAtlas) {
+    GameObject& canvas = MakeCanvas("Canvas");
+    UiText& text = Place("Label", canvas, {100, 100, 900, 200}).AddComponent<UiText>();
+    text.text = "¿Quién anda ahí? Año 1984";
+    text.fontSize = 50;
+    const bool handwritingBakedBefore = Font::Baked(FontFace::Handwritten);
+
+    Paint();
+    if (!handwritingBakedBefore) {
+        EXPECT_FALSE(Font::Baked(FontFace::Handwritten)) << "no label uses it yet";
+    }
+    for (FontFace face : {FontFace::Sans, FontFace::Typewriter, FontFace::Handwritten}) {
+        SCOPED_TRACE(EnumNames<FontFace>::info.NameOf(static_cast<int>(face)));
+        text.font = face;
+        const std::vector<Painted> quads = Paint();
+        const Font& font = Font::Get(face);
+        std::vector<GlyphQuad> expected;
+        font.Layout(text.text, 50, {100, 100, 900, 200}, text.alignment, true, expected);
+        ASSERT_EQ(quads.size(), expected.size());
+        for (std::size_t i = 0; i < quads.size(); ++i) {
+            EXPECT_EQ(quads[i].texture, font.Atlas().get());
+            EXPECT_NEAR(quads[i].rect.x, expected[i].min.x, kTolerance);
+        }
+    }
+    EXPECT_NE(Font::Get(FontFace::Typewriter).Atlas(), Font::Get(FontFace::Sans).Atlas());
+    EXPECT_NE(Font::Get(FontFace::Handwritten).Atlas(), Font::Get(FontFace::Sans).Atlas());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "monster/PasosMonstruo.h"
+#include "localisation/ManejadorSubtitulos.h"
 
 #include "platform/core/Random.h"
 #include "platform/physics/Physics.h"
@@ -98,7 +99,11 @@ void PasosMonstruo::ReproducirPaso() {
     const AudioClipRef& clip =
         suelo->clips[static_cast<std::size_t>(Random::Range(0, static_cast<int>(suelo->clips.size())))];
     fuentePasos->pitch = suelo->multiplicadorPitch * Random::Range(kPitchMinimo, kPitchMaximo);
-    fuentePasos->PlayOneShot(clip, Corriendo() ? 1.0f : suelo->volumenIndividual);
+    const float escala = Corriendo() ? 1.0f : suelo->volumenIndividual;
+    fuentePasos->PlayOneShot(clip, escala);
+    ManejadorSubtitulos::Avisar(Corriendo() ? ManejadorSubtitulos::TipoSonido::PasosCorriendo
+                                            : ManejadorSubtitulos::TipoSonido::Pasos,
+                                *fuentePasos, escala);
 }
 
 DESVELO_COMPONENT(PasosMonstruo);

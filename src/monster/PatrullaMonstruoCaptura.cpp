@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "interaction/MenuMochila.h"
+#include "localisation/ManejadorSubtitulos.h"
 #include "monster/PatrullaMonstruo.h"
 #include "monster/ScreamerManager.h"
 #include "platform/core/Random.h"
@@ -209,7 +210,10 @@ Sequence PatrullaMonstruo::SecuenciaPreMordisco() {
     camara.SetLocalRotation(q);
     camara.SetLocalPosition(b);
     co_await WaitSeconds(retrasoMordisco);
-    if (fuentePrincipal && sonidoAgresion) fuentePrincipal->PlayOneShot(sonidoAgresion);
+    if (fuentePrincipal && sonidoAgresion) {
+        fuentePrincipal->PlayOneShot(sonidoAgresion);
+        ManejadorSubtitulos::Avisar(ManejadorSubtitulos::TipoSonido::Grito, *fuentePrincipal);
+    }
 }
 
 Sequence PatrullaMonstruo::SecuenciaMuerteEstatica() {

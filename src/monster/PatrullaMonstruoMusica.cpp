@@ -1,6 +1,7 @@
 // The monster's music and breathing.
 #include "monster/PatrullaMonstruo.h"
 
+#include "localisation/ManejadorSubtitulos.h"
 #include "platform/core/Random.h"
 #include "platform/scene/World.h"
 
@@ -68,6 +69,7 @@ void PatrullaMonstruo::LogicaAudioAmbiental() {
     fuenteAmbiental->pitch = Random::Range(0.9f, 1.05f);
     fuenteAmbiental->clip = sonidosAmbientales[static_cast<std::size_t>(indice)];
     fuenteAmbiental->Play();
+    ManejadorSubtitulos::Avisar(ManejadorSubtitulos::TipoSonido::Respiracion, *fuenteAmbiental);
     timerRuido = Random::Range(tiempoMinRuido, tiempoMaxRuido);
 }
 

@@ -3,6 +3,7 @@
 #include <limits>
 #include <vector>
 
+#include "localisation/ManejadorSubtitulos.h"
 #include "monster/PatrullaMonstruo.h"
 #include "platform/navigation/NavMesh.h"
 #include "platform/physics/Physics.h"
@@ -51,6 +52,7 @@ void PatrullaMonstruo::EntrarEnPersecucion() {
     timerDestino = 0;
     if (!yaGritoAlerta && fuentePrincipal && sonidoDeteccion) {
         fuentePrincipal->PlayOneShot(sonidoDeteccion);
+        ManejadorSubtitulos::Avisar(ManejadorSubtitulos::TipoSonido::Grito, *fuentePrincipal);
         yaGritoAlerta = true;
     }
     CambiarMusica(musicaPersecucionFrita);

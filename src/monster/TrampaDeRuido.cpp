@@ -1,5 +1,6 @@
 #include "monster/TrampaDeRuido.h"
 
+#include "localisation/ManejadorSubtitulos.h"
 #include "monster/PatrullaMonstruo.h"
 #include "platform/core/Random.h"
 #include "platform/physics/Collider.h"
@@ -45,6 +46,7 @@ void TrampaDeRuido::HacerRuido() {
         const int indice = Random::Range(0, static_cast<int>(sonidosCristales.size()));
         audioSource->pitch = Random::Range(0.9f, 1.1f);
         audioSource->PlayOneShot(sonidosCristales[static_cast<std::size_t>(indice)]);
+        ManejadorSubtitulos::Avisar(ManejadorSubtitulos::TipoSonido::Vidrio, *audioSource);
     }
     if (!GameManager::Instancia || !GameManager::Instancia->monstruo) return;
     if (auto* monstruo = GameManager::Instancia->monstruo->GetComponent<PatrullaMonstruo>())

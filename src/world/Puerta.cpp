@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "localisation/ManejadorSubtitulos.h"
 #include "localisation/TextoMensaje.h"
 #include "monster/PatrullaMonstruo.h"
 #include "platform/core/Random.h"
@@ -164,6 +165,7 @@ void Puerta::Update() {
 void Puerta::OnTriggerStay(Collider& otro) {
     if (esMueble || estaAbierta || !otro.gameObject().CompareTag("Enemigo")) return;
     EjecutarApertura(velocidadMonstruo);
+    AvisarPuertaDelMonstruo();
 }
 
 void Puerta::ForzarAperturaPorMonstruo() {
@@ -173,6 +175,7 @@ void Puerta::ForzarAperturaPorMonstruo() {
     EmpezarGiro(kVelocidadForzada);
     PlayDoorSound(sonidoAbrir, volumenAbrir * kVolumenForzado, pitchAbrir);
     AbrirPasoAlMonstruo();
+    AvisarPuertaDelMonstruo(kVolumenForzado);
 }
 
 void Puerta::AbrirSiCerrada() {
@@ -202,6 +205,13 @@ void Puerta::AvisarEscape() {
     if (escapeAvisado || !GameManager::Instancia) return;
     escapeAvisado = true;
     GameManager::Instancia->JugadorEscapo();
+}
+
+// A door the monster opens is captioned: the player opening one knows it already.
+void Puerta::AvisarPuertaDelMonstruo(float escalaVolumen) {
+    if (source && sonidoAbrir)
+        ManejadorSubtitulos::Avisar(ManejadorSubtitulos::TipoSonido::Puerta, *source,
+                                    volumenAbrir * escalaVolumen);
 }
 
 void Puerta::PlayDoorSound(const AudioClipRef& clip, float volumen, float pitchBase) {

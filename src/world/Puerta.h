@@ -63,6 +63,7 @@ class Puerta final : public platform::Component {
     void EmpezarGiro(float velocidad);
     void AbrirPasoAlMonstruo();
     void PlayDoorSound(const platform::AudioClipRef& clip, float volumen, float pitchBase);
+    void AvisarPuertaDelMonstruo(float escalaVolumen = 1);
     bool CerraduraElectronicaActiva() const;
     void AvisarEscape();
 

@@ -376,6 +376,102 @@ Image Brick(Rng& rng) {
     return img;
 }
 
+// ---------------------------------------------------------------- worn interface plates
+
+struct Scratch {
+    float x0, y0, x1, y1;
+};
+
+float SegmentDistance(float px, float py, const Scratch& s) {
+    const float dx = s.x1 - s.x0, dy = s.y1 - s.y0;
+    const float h =
+        std::clamp(((px - s.x0) * dx + (py - s.y0) * dy) / (dx * dx + dy * dy + 1e-6f), 0.0f, 1.0f);
+    return std::hypot(px - s.x0 - dx * h, py - s.y0 - dy * h);
+}
+
+struct Stain {
+    float x, y, r;
+};
+
+// A dark sheet worn by hands and years: blotchy grime, fine scratches, stains that crept in from the
+// edges, a darker rim and chipped corners, all on a few colours with an ordered dither. Small on
+// purpose: stretched over a panel its texels stay as coarse as the house's walls.
+Image WornPlate(Rng& rng, int width, int height, float light, int scratches, bool raised) {
+    Image img(width, height);
+    // A button is drawn lighter, so that the tints of its states (the held row in blue) have room.
+    const auto ramp = raised
+                          ? Palette({0x0e0c0b, 0x231e1b, 0x3a322c, 0x53483f, 0x6c5f54, 0x85776a, 0x9d8e80})
+                          : Palette({0x060505, 0x0d0b0a, 0x15110f, 0x1e1815, 0x29211c, 0x362b24, 0x463830});
+    const Rgba stainColour = Hex(0x2a0d08);
+    std::vector<Scratch> marks;
+    for (int i = 0; i < scratches; ++i) {
+        const float x = rng.Range(0, static_cast<float>(width)), y = rng.Range(0, static_cast<float>(height));
+        const float angle = rng.Range(-0.5f, 0.5f) + (rng.Chance(0.3f) ? 1.4f : 0.0f);
+        const float length = rng.Range(0.08f, 0.3f) * static_cast<float>(width);
+        marks.push_back({x, y, x + std::cos(angle) * length, y + std::sin(angle) * length});
+    }
+    std::vector<Stain> stains;
+    for (int i = 0; i < 4; ++i) {
+        const bool side = rng.Chance(0.5f);  // along a long edge or a short one
+        const float along = rng.Float();
+        const float x = side ? along * static_cast<float>(width) : (rng.Chance(0.5f) ? 0.0f : 1.0f) * width;
+        const float y = side ? (rng.Chance(0.5f) ? 0.0f : 1.0f) * height : along * static_cast<float>(height);
+        stains.push_back({x, y, rng.Range(0.15f, 0.35f) * static_cast<float>(std::min(width, height))});
+    }
+    // Corners knocked off by a texel or three, each its own.
+    int chip[4];
+    for (int& c : chip)
+        c = rng.Int(1, 4);
+    const int seed = rng.Int(0, 1000);
+
+    Each(img, [&](int x, int y, float u, float v) {
+        const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+        const int fromLeft = x, fromRight = width - 1 - x, fromTop = y, fromBottom = height - 1 - y;
+        const int edge = std::min({fromLeft, fromRight, fromTop, fromBottom});
+        const int corner = (fromTop < height / 2 ? 0 : 2) + (fromLeft < width / 2 ? 0 : 1);
+        const int cx = std::min(fromLeft, fromRight), cy = std::min(fromTop, fromBottom);
+        if (cx + cy < chip[corner]) return Rgba{0, 0, 0, 0};
+
+        float t = light + 0.1f * TileFbm(u, v, 4, 4, seed) + 0.05f * TileNoise(u, v, 32, seed + 1);
+        t -= 0.22f * Grime(u, v, seed + 2);
+        // A slight vignette: the middle a shade lighter than the rim.
+        const float du = u - 0.5f, dv = v - 0.5f;
+        t -=
+            0.28f * Smooth(0.12f, 0.5f, std::max(std::fabs(du), std::fabs(dv)) + 0.15f * (du * du + dv * dv));
+        for (const Scratch& s : marks) {
+            const float d = SegmentDistance(px, py, s);
+            if (d < 0.7f) t += 0.2f * (1.0f - d / 0.7f);
+        }
+        float stain = 0;
+        for (const Stain& st : stains) {
+            const float d = std::hypot(px - st.x, py - st.y) / st.r;
+            if (d < 1.0f) stain = std::max(stain, (1.0f - d) * (0.6f + 0.4f * TileNoise(u, v, 8, seed + 3)));
+            if (std::fabs(d - 0.85f) < 0.07f) stain = std::max(stain, 0.7f);  // the dried ring
+        }
+        if (raised) {
+            if (fromTop == 1) t += 0.18f;
+            if (fromBottom == 1) t -= 0.12f;
+        } else if (edge == 1) {
+            t += 0.12f;  // a worn lip inside the rim
+        }
+        if (edge == 0) t = 0.02f;
+        Rgba c = Ramp(ramp, std::clamp(t, 0.0f, 1.0f), x, y);
+        c = Mix(c, Shade(stainColour, 0.6f + 0.8f * std::clamp(t, 0.0f, 1.0f)),
+                std::clamp(stain, 0.0f, 1.0f) * 0.55f);
+        c.a = 1;
+        return c;
+    });
+    return img;
+}
+
+Image UiPanel(Rng& rng) {
+    return WornPlate(rng, 128, 96, 0.5f, 16, false);
+}
+
+Image UiButtonWorn(Rng& rng) {
+    return WornPlate(rng, 96, 32, 0.62f, 6, true);
+}
+
 void AddTexture(Catalog& out, const std::string& name, Image (*make)(Rng&)) {
     out.push_back({"textures/" + name + ".png", [name, make] {
                        Rng rng(name);
@@ -414,6 +510,8 @@ void AddTextures(Catalog& out) {
     AddTexture(out, "alfombra", Carpet);
     AddTexture(out, "ladrillo", Brick);
     AddTexture(out, "estatica_tv", TvStatic);
+    AddTexture(out, "ui_panel", UiPanel);
+    AddTexture(out, "ui_boton_gastado", UiButtonWorn);
 }
 
 }  // namespace assets

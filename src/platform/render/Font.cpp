@@ -14,4 +14,10 @@ const EnumInfo EnumNames<TextAlignment>::info{{
     {"LowerRight", static_cast<int>(TextAlignment::LowerRight)},
 }};
 
+const EnumInfo EnumNames<FontFace>::info{{
+    {"Sans", static_cast<int>(FontFace::Sans)},
+    {"Typewriter", static_cast<int>(FontFace::Typewriter)},
+    {"Handwritten", static_cast<int>(FontFace::Handwritten)},
+}};
+
 }  // namespace platform

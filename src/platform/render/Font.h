@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,17 +30,39 @@ struct EnumNames<TextAlignment> {
     static const EnumInfo info;
 };
 
+// The faces a text can be set in, each from the system's font packages: "Sans" (DejaVu Sans) for
+// small print and anything that must read at a glance, "Typewriter" (GNU Typewriter) for titles and
+// notes, "Handwritten" (dkg handwriting, bold) for what is scrawled on walls.
+enum class FontFace { Sans, Typewriter, Handwritten };
+inline constexpr int kFontFaceCount = 3;
+
+template <>
+struct EnumNames<FontFace> {
+    static const EnumInfo info;
+};
+
 struct GlyphQuad {
     Vec2 min, max;      // in the layout's units, y up
     Vec2 uvMin, uvMax;  // in the atlas
 };
 
-// The interface font (DejaVu Sans from the system's fonts), baked once into an atlas that covers
-// Latin-1, so Spanish accents, "ñ", "¡" and "¿" render. Characters it lacks draw as "?".
+// A face baked once into a one-channel atlas that covers Latin-1, so Spanish accents, "ñ", "¡" and
+// "¿" render. A typographic mark the face lacks draws as its plain stand-in (a dash as "-", curly
+// quotes straight); anything else it lacks draws as "?".
 class Font {
   public:
-    // Loaded on first use; throws std::runtime_error naming the file when it cannot be read.
-    static const Font& Default();
+    // Each face is baked on first use, so a scene that never sets text in it pays nothing. A face whose
+    // file cannot be read is logged once and stands in as Sans; Sans itself missing throws
+    // std::runtime_error naming the file.
+    static const Font& Get(FontFace face);
+    static const Font& Default() { return Get(FontFace::Sans); }
+    // Whether `face` has been baked yet (without baking it).
+    static bool Baked(FontFace face);
+    // The file a face is read from.
+    static const char* File(FontFace face);
+    // Whether the face's file has a glyph of its own for every character of `utf8`; the characters it
+    // lacks go to `missing`, each once.
+    static bool Covers(FontFace face, std::string_view utf8, std::u32string* missing = nullptr);
 
     const TextureRef& Atlas() const { return atlas_; }
     // Lays UTF-8 text out inside `box` at a line height of `size` (any unit: pixels or metres).
@@ -73,7 +96,7 @@ class Font {
 
     TextureRef atlas_;
     std::vector<Glyph> glyphs_;   // code points 32..255, then a few typographic marks outside Latin-1
-    std::vector<float> kerning_;  // glyphs_.size() squared, left glyph major
+    std::vector<float> kerning_;  // glyphs_.size() squared, left glyph major; empty for a face without kerning
     float bakedLineHeight_ = 0, ascent_ = 0, descent_ = 0;  // baked pixels; descent is negative
     friend struct FontLoader;
 };

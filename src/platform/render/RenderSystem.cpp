@@ -204,7 +204,7 @@ void RenderSystem::BuildFrame(RenderFrame& frame, int width, int height) {
 
         for (const TextMesh* text : texts_) {
             if (text->text.empty() || !text->IsActiveAndEnabled()) continue;
-            const Font& font = Font::Default();
+            const Font& font = Font::Get(text->font);
             if (frame.texts.size() <= textCount) frame.texts.emplace_back();
             TextItem& item = frame.texts[textCount++];
             item.model = text->transform().LocalToWorldMatrix();

@@ -10,6 +10,7 @@ void TextMesh::Reflect(Reflector& r) {
     r.field("color", color);
     r.field("characterSize", characterSize);
     r.field("anchor", anchor);
+    r.field("font", font);
     r.field("unlit", unlit);
 }
 

@@ -16,6 +16,7 @@ class TextMesh final : public Component {
     Color color = Color::White();
     float characterSize = 0.1f;  // line height, metres
     TextAlignment anchor = TextAlignment::MiddleCenter;
+    FontFace font = FontFace::Sans;
     bool unlit = true;  // glows in the dark; off: lit like a surface
 
     void Reflect(Reflector& r) override;

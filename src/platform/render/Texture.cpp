@@ -95,6 +95,13 @@ Texture::Texture(std::string textureName, int width, int height, std::vector<std
       filter_(filter),
       repeat_(repeat) {}
 
+Texture Texture::Coverage(std::string textureName, int width, int height, std::vector<std::uint8_t> alpha,
+                          Filter filter, bool repeat) {
+    Texture texture(std::move(textureName), width, height, std::move(alpha), filter, repeat);
+    texture.format_ = Format::Alpha;
+    return texture;
+}
+
 Texture::Texture(Texture&& from) noexcept
     : name(std::move(from.name)),
       width_(from.width_),
@@ -102,6 +109,7 @@ Texture::Texture(Texture&& from) noexcept
       rgba_(std::move(from.rgba_)),
       filter_(from.filter_),
       repeat_(from.repeat_),
+      format_(from.format_),
       revision_(std::move(from.revision_)) {
     from.width_ = from.height_ = 0;
     from.rgba_.clear();
@@ -115,6 +123,7 @@ Texture& Texture::operator=(Texture&& from) noexcept {
     rgba_ = std::move(from.rgba_);
     filter_ = from.filter_;
     repeat_ = from.repeat_;
+    format_ = from.format_;
     revision_ = std::move(from.revision_);
     from.width_ = from.height_ = 0;
     from.rgba_.clear();
@@ -125,6 +134,7 @@ void Texture::SetPixels(int width, int height, std::vector<std::uint8_t> rgba) {
     width_ = width;
     height_ = height;
     rgba_ = std::move(rgba);
+    format_ = Format::Rgba;
     revision_.Bump();
 }
 

@@ -16,15 +16,21 @@ namespace platform {
 // An RGBA8 picture, rows bottom-up (row 0 is the bottom of the picture, as texture coordinates go).
 // Its pixels and sampling change only through the setters and EditPixels, which move its version on
 // for the caches of uploads.
+// An Alpha picture keeps one byte per pixel, its coverage, and samples as white with that alpha: a
+// quarter of the memory for masks such as a font's atlas.
 class Texture {
   public:
     enum class Filter { Point, Bilinear };
+    enum class Format { Rgba, Alpha };
     std::string name;
 
     Texture() = default;
     // `rgba` holds width × height × 4 bytes.
     Texture(std::string name, int width, int height, std::vector<std::uint8_t> rgba,
             Filter filter = Filter::Point, bool repeat = true);
+    // `alpha` holds width × height bytes.
+    static Texture Coverage(std::string name, int width, int height, std::vector<std::uint8_t> alpha,
+                            Filter filter, bool repeat);
     Texture(const Texture&) = default;
     Texture(Texture&& from) noexcept;
     Texture& operator=(const Texture&) = default;
@@ -32,7 +38,9 @@ class Texture {
 
     int Width() const { return width_; }
     int Height() const { return height_; }
-    const std::vector<std::uint8_t>& Rgba() const { return rgba_; }
+    const std::vector<std::uint8_t>& Rgba() const { return rgba_; }  // one byte a pixel when Alpha
+    Format PixelFormat() const { return format_; }
+    int BytesPerPixel() const { return format_ == Format::Alpha ? 1 : 4; }
     Filter Filtering() const { return filter_; }
     bool Repeats() const { return repeat_; }
 
@@ -58,6 +66,7 @@ class Texture {
     std::vector<std::uint8_t> rgba_;  // width × height × 4
     Filter filter_ = Filter::Point;   // the retro look: texels stay square
     bool repeat_ = true;              // wraps outside 0..1 (floors, walls); off clamps (interface)
+    Format format_ = Format::Rgba;
     Revision revision_;
 };
 using TextureRef = std::shared_ptr<const Texture>;

@@ -94,7 +94,7 @@ class Painter {
         color.a *= alpha;
         const float size = static_cast<float>(text.fontSize) * scale;
         if (text.text.empty() || color.a <= 0 || !(size > 0)) return;
-        const Font& font = Font::Default();
+        const Font& font = Font::Get(text.font);
         std::vector<GlyphQuad>& glyphs = Glyphs();
         font.Layout(text.text, size, rect, text.alignment, true, glyphs);
         const Texture* atlas = font.Atlas().get();

@@ -7,6 +7,7 @@ void UiText::Reflect(Reflector& r) {
     r.field("color", color);
     r.field("fontSize", fontSize);
     r.field("alignment", alignment);
+    r.field("font", font);
 }
 
 DESVELO_COMPONENT(UiText);

@@ -16,6 +16,7 @@ class UiText final : public Component {
     Color color = Color::White();
     int fontSize = 36;  // reference pixels
     TextAlignment alignment = TextAlignment::UpperLeft;
+    FontFace font = FontFace::Sans;
     void Reflect(Reflector& r) override;
 };
 

@@ -552,7 +552,8 @@ const MeshEntry* GlRenderBackend::MeshFor(const Mesh* mesh) {
 
 GLuint GlRenderBackend::TextureFor(const Texture* texture) {
     if (!texture || texture->Width() <= 0 || texture->Height() <= 0 ||
-        texture->Rgba().size() < static_cast<std::size_t>(texture->Width()) * texture->Height() * 4)
+        texture->Rgba().size() <
+            static_cast<std::size_t>(texture->Width()) * texture->Height() * texture->BytesPerPixel())
         return white_;
     auto [it, added] = textures_.try_emplace(texture->Id());
     TextureEntry& e = it->second;
@@ -562,8 +563,19 @@ GLuint GlRenderBackend::TextureFor(const Texture* texture) {
     e.version = texture->Version();
     glBindTexture(GL_TEXTURE_2D, e.id);
     boundTexture_ = e.id;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width(), texture->Height(), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, texture->Rgba().data());
+    if (texture->PixelFormat() == Texture::Format::Alpha) {
+        // One channel on the card too; the swizzle makes it sample as white with that alpha, so the
+        // shaders need not know.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, texture->Width(), texture->Height(), 0, GL_RED,
+                     GL_UNSIGNED_BYTE, texture->Rgba().data());
+        const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width(), texture->Height(), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, texture->Rgba().data());
+        const GLint straight[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, straight);
+    }
     // Point-filtered pictures go without mipmaps, like the old consoles (and llvmpipe samples them
     // faster); smooth interface pictures get them so they shrink cleanly.
     const bool point = texture->Filtering() == Texture::Filter::Point;

@@ -1,22 +1,34 @@
-// The interface font: DejaVu Sans baked by stb_truetype's packer into one atlas at start-up.
+// The interface faces, each baked by stb_truetype's packer into its own atlas the first time it is used.
 #include <stb_truetype.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/core/Files.h"
+#include "platform/core/Log.h"
 #include "platform/render/Font.h"
 
 namespace platform {
 
 namespace {
 
-constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+struct FaceFile {
+    const char* path;
+    const char* atlas;  // the atlas's name in the texture registry
+};
+// Indexed by FontFace. The packages: fonts-dejavu-core, fonts-gnutypewriter, fonts-dkg-handwriting.
+constexpr std::array<FaceFile, kFontFaceCount> kFaces{{
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "FontAtlas"},
+    {"/usr/share/fonts/truetype/gnutypewriter/GNUTypewriter.ttf", "FontAtlas_Typewriter"},
+    {"/usr/share/fonts/truetype/fifthhorseman/dkgBd.ttf", "FontAtlas_Handwritten"},
+}};
+
 // Baked at the largest line height the interface uses, so big titles stay sharp; twice as many
 // texels across keeps thin strokes from blurring when glyphs land between pixels.
 constexpr float kBakedLineHeight = 64;
@@ -25,6 +37,17 @@ constexpr char32_t kFirst = 32, kLast = 255;
 constexpr int kLatinCount = static_cast<int>(kLast - kFirst + 1);
 // Marks that Spanish text uses all the time though Latin-1 lacks them: dashes, curly quotes, "…", "€".
 constexpr std::array<char32_t, 8> kExtras{0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2026, 0x20AC};
+// What a face that lacks one of these draws instead: the typewriter has no dashes nor curly quotes.
+constexpr std::array<std::pair<char32_t, char32_t>, 8> kStandIns{{
+    {0x00A0, ' '},
+    {0x2013, '-'},
+    {0x2014, '-'},
+    {0x2018, '\''},
+    {0x2019, '\''},
+    {0x201C, '"'},
+    {0x201D, '"'},
+    {0x2026, '.'},
+}};
 constexpr char32_t kInvalid = 0xFFFD;
 
 // The next code point of `s` from byte `i`, moving `i` past it. A malformed sequence (a stray
@@ -62,20 +85,25 @@ bool IsSpace(char c) {
 std::vector<unsigned char> ReadFontFile(const char* path) {
     std::string bytes, problem;
     if (!ReadWholeFile(path, bytes, &problem))
-        throw std::runtime_error(std::string("cannot read the interface font ") + path + " (" + problem +
-                                 ")");
-    if (bytes.empty()) throw std::runtime_error(std::string("the interface font is empty: ") + path);
+        throw std::runtime_error(std::string("cannot read the font ") + path + " (" + problem + ")");
+    if (bytes.empty()) throw std::runtime_error(std::string("the font is empty: ") + path);
     return {bytes.begin(), bytes.end()};
+}
+
+void InitFont(stbtt_fontinfo& info, const std::vector<unsigned char>& data, const char* path) {
+    const int offset = stbtt_GetFontOffsetForIndex(data.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&info, data.data(), offset))
+        throw std::runtime_error(std::string("not a usable TrueType or OpenType font: ") + path);
 }
 
 }  // namespace
 
 struct FontLoader {
-    static Font Load(const char* path) {
+    static Font Load(const FaceFile& face) {
+        const char* path = face.path;
         const std::vector<unsigned char> data = ReadFontFile(path);
         stbtt_fontinfo info;
-        if (!stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0)))
-            throw std::runtime_error(std::string("not a usable TrueType font: ") + path);
+        InitFont(info, data, path);
 
         Font font;
         const float scale = stbtt_ScaleForPixelHeight(&info, kBakedLineHeight);
@@ -122,12 +150,12 @@ struct FontLoader {
         }
 
         // Texture rows go bottom-up, so the atlas flips and v counts from its bottom edge.
-        std::vector<std::uint8_t> rgba(coverage.size() * 4, 255);
+        std::vector<std::uint8_t> alpha(coverage.size());
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                rgba[(static_cast<std::size_t>(height - 1 - y) * width + x) * 4 + 3] =
-                    coverage[static_cast<std::size_t>(y) * width + x];
-        Texture atlas("FontAtlas", width, height, std::move(rgba), Texture::Filter::Bilinear, false);
+            std::copy_n(&coverage[static_cast<std::size_t>(y) * width], width,
+                        &alpha[static_cast<std::size_t>(height - 1 - y) * width]);
+        Texture atlas =
+            Texture::Coverage(face.atlas, width, height, std::move(alpha), Texture::Filter::Bilinear, false);
 
         const float w = static_cast<float>(width), h = static_cast<float>(height);
         font.glyphs_.assign(static_cast<std::size_t>(slots), {});
@@ -142,23 +170,86 @@ struct FontLoader {
             g.uvMax = {p.x1 / w, 1 - p.y0 / h};
         }
 
+        // A face without kerning (the typewriter's letters are all one width) keeps no table.
         font.kerning_.assign(static_cast<std::size_t>(slots) * static_cast<std::size_t>(slots), 0);
+        bool kerned = false;
         for (std::size_t a = 0; a < glyphIds.size(); ++a)
             for (std::size_t b = 0; b < glyphIds.size(); ++b)
-                if (const int kern = stbtt_GetGlyphKernAdvance(&info, glyphIds[a], glyphIds[b]))
+                if (const int kern = stbtt_GetGlyphKernAdvance(&info, glyphIds[a], glyphIds[b])) {
                     font.kerning_[static_cast<std::size_t>(slotOf[a]) * static_cast<std::size_t>(slots) +
                                   static_cast<std::size_t>(slotOf[b])] = static_cast<float>(kern) * scale;
+                    kerned = true;
+                }
+        if (!kerned) std::vector<float>().swap(font.kerning_);
 
         Textures::Register(std::move(atlas));
-        font.atlas_ = Textures::Find("FontAtlas");
+        font.atlas_ = Textures::Find(face.atlas);
         if (!font.atlas_) throw std::runtime_error("the font atlas did not register");
         return font;
     }
 };
 
-const Font& Font::Default() {
-    static const Font font = FontLoader::Load(kFontFile);
-    return font;
+namespace {
+
+struct Faces {
+    std::array<std::unique_ptr<const Font>, kFontFaceCount> owned;
+    std::array<const Font*, kFontFaceCount> use{};  // a face that failed points at Sans
+};
+
+Faces& AllFaces() {
+    static Faces faces;
+    return faces;
+}
+
+std::size_t IndexOf(FontFace face) {
+    const auto i = static_cast<std::size_t>(face);
+    return i < kFaces.size() ? i : 0;
+}
+
+}  // namespace
+
+const Font& Font::Get(FontFace face) {
+    Faces& faces = AllFaces();
+    const std::size_t i = IndexOf(face);
+    if (faces.use[i]) return *faces.use[i];
+    if (i == 0) {
+        faces.owned[0] = std::make_unique<const Font>(FontLoader::Load(kFaces[0]));
+        faces.use[0] = faces.owned[0].get();
+        return *faces.use[0];
+    }
+    try {
+        faces.owned[i] = std::make_unique<const Font>(FontLoader::Load(kFaces[i]));
+        faces.use[i] = faces.owned[i].get();
+    } catch (const std::exception& e) {
+        // The text still reads, only plainer.
+        Log::Warning(std::string(e.what()) + "; drawing its texts in Sans");
+        faces.use[i] = &Get(FontFace::Sans);
+    }
+    return *faces.use[i];
+}
+
+bool Font::Baked(FontFace face) {
+    return AllFaces().use[IndexOf(face)] != nullptr;
+}
+
+const char* Font::File(FontFace face) {
+    return kFaces[IndexOf(face)].path;
+}
+
+bool Font::Covers(FontFace face, std::string_view utf8, std::u32string* missing) {
+    const char* path = File(face);
+    const std::vector<unsigned char> data = ReadFontFile(path);
+    stbtt_fontinfo info;
+    InitFont(info, data, path);
+    bool all = true;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const char32_t cp = NextCodePoint(utf8, i);
+        if (cp == '\n' || cp == '\r' || cp == '\t') continue;
+        if (stbtt_FindGlyphIndex(&info, static_cast<int>(cp)) != 0) continue;
+        all = false;
+        if (missing && missing->find(cp) == std::u32string::npos) missing->push_back(cp);
+    }
+    return all;
 }
 
 int Font::GlyphIndex(char32_t codePoint) const {
@@ -170,12 +261,15 @@ int Font::GlyphIndex(char32_t codePoint) const {
         for (std::size_t i = 0; i < kExtras.size(); ++i)
             if (kExtras[i] == codePoint) slot = kLatinCount + static_cast<int>(i);
     }
-    if (slot < 0 || !glyphs_[static_cast<std::size_t>(slot)].present) slot = '?' - static_cast<int>(kFirst);
-    return slot;
+    if (slot >= 0 && glyphs_[static_cast<std::size_t>(slot)].present) return slot;
+    for (const auto& [mark, standIn] : kStandIns)
+        if (mark == codePoint && glyphs_[static_cast<std::size_t>(standIn - kFirst)].present)
+            return static_cast<int>(standIn - kFirst);
+    return '?' - static_cast<int>(kFirst);
 }
 
 float Font::Kerning(int left, int right) const {
-    if (left < 0 || right < 0) return 0;
+    if (left < 0 || right < 0 || kerning_.empty()) return 0;
     return kerning_[static_cast<std::size_t>(left) * glyphs_.size() + static_cast<std::size_t>(right)];
 }
 
