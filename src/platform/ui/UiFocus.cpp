@@ -109,8 +109,10 @@ void UiFocus::Move(Vec2 direction) {
             return;
         }
     }
-    // The nearest in the pressed direction, a step off the line counting double.
+    // The nearest in the pressed direction, a step off the line counting double; one within 45° of
+    // the line before any further off it, so a column is walked down before a neighbouring one.
     const Candidate* best = nullptr;
+    bool bestInLine = false;
     float bestScore = std::numeric_limits<float>::max();
     for (const Candidate& c : candidates) {
         if (c.selectable == current) continue;
@@ -118,9 +120,11 @@ void UiFocus::Move(Vec2 direction) {
         const float along = Vec2::Dot(d, direction);
         if (along <= 1) continue;
         const float across = std::fabs(d.x * direction.y - d.y * direction.x);
+        const bool inLine = across <= along;
         const float score = along + 2 * across;
-        if (score < bestScore) {
+        if ((inLine && !bestInLine) || (inLine == bestInLine && score < bestScore)) {
             bestScore = score;
+            bestInLine = inLine;
             best = &c;
         }
     }
