@@ -74,12 +74,18 @@ void UiFocus::Revalidate(const std::vector<Candidate>& candidates) {
 
 void UiFocus::BeginFrame(bool fingerWentDown) {
     if (fingerWentDown) Clear();
-    const bool stick = !JoystickShown();
+    // The stick's pushes count only where it is not walking: asked once, and only when pushed.
+    int stickFree = -1;
+    auto stick = [&](std::string_view key, std::string_view wanted) {
+        if (key != wanted) return false;
+        if (stickFree < 0) stickFree = JoystickShown() ? 0 : 1;
+        return stickFree == 1;
+    };
     for (const std::string& key : Input::KeysDown()) {
-        if (key == kUp || (stick && key == kStickUp)) Move({0, 1});
-        else if (key == kDown || (stick && key == kStickDown)) Move({0, -1});
-        else if (key == kLeft || (stick && key == kStickLeft)) Move({-1, 0});
-        else if (key == kRight || (stick && key == kStickRight)) Move({1, 0});
+        if (key == kUp || stick(key, kStickUp)) Move({0, 1});
+        else if (key == kDown || stick(key, kStickDown)) Move({0, -1});
+        else if (key == kLeft || stick(key, kStickLeft)) Move({-1, 0});
+        else if (key == kRight || stick(key, kStickRight)) Move({1, 0});
         else if (key == kPress) Press();
     }
     if (active_) Revalidate(Candidates());
