@@ -247,4 +247,22 @@ TEST_F(SdlInputTest, ALeftStickPushIsOneFocusStepUntilItComesBack) {
     EXPECT_EQ(count("StickLeft"), 1);
 }
 
+// A pad unplugged with its sticks pushed stops walking and looking at once.
+TEST_F(SdlInputTest, AnUnpluggedPadStopsWalkingAndLooking) {
+    input.HandleEvent(Stick(SDL_CONTROLLER_AXIS_LEFTY, -30000));
+    input.HandleEvent(Stick(SDL_CONTROLLER_AXIS_RIGHTX, 30000));
+    Frame();
+    ASSERT_GT(Input::GetAxis("Vertical"), 0.5f);
+    SDL_Event gone{};
+    gone.type = SDL_CONTROLLERDEVICEREMOVED;
+    input.HandleEvent(gone);
+    Frame();
+    EXPECT_EQ(Input::GetAxis("Vertical"), 0);
+    Frame();
+    bool looking = false;
+    for (const Touch& t : Input::Touches())
+        looking = looking || (t.fingerId == SdlInput::kGamepadLookFinger && t.phase != TouchPhase::Ended);
+    EXPECT_FALSE(looking);
+}
+
 }  // namespace

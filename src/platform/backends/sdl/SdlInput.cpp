@@ -169,6 +169,10 @@ void SdlInput::HandleEvent(const SDL_Event& e) {
         case SDL_CONTROLLERBUTTONDOWN:
             if (const char* name = PadButtonName(e.cbutton.button)) Input::PressKey(name);
             break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            // A pad pulled out mid-push sends no centring motion: it must not go on walking or looking.
+            leftStick_ = rightStick_ = Vec2::Zero();
+            break;
         default:
             break;
     }
