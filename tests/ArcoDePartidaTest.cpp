@@ -93,7 +93,14 @@ TEST_F(HeadlessTest, AnIdlePlayerCaughtFourTimesOnNormalLosesTheRunAndIsBackInTh
         EXPECT_EQ(DumpObject(dump, delJuego), nullptr) << delJuego << " was left behind";
     EXPECT_NE(DumpObject(dump, "Logros"), nullptr) << "the achievements manager lives on";
     EXPECT_NE(DumpObject(dump, "Idiomas"), nullptr);
-    EXPECT_EQ(dump.at("objects").size(), 3u) << "the menu's own root and the two managers";
+    // The whole menu, on its main panel, and only one of each manager.
+    const json* principal = DumpObject(dump, "Menu/Principal");
+    ASSERT_NE(principal, nullptr);
+    EXPECT_TRUE(principal->at("active").get<bool>());
+    int idiomas = 0;
+    for (const json& o : dump.at("objects"))
+        idiomas += DumpComponent(o, "ManejadorIdiomas") != nullptr;
+    EXPECT_EQ(idiomas, 1);
 }
 
 // A player caught crouched, turned 60° away from the bed and looking 60° up, with a finger on the

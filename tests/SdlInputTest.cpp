@@ -1,6 +1,10 @@
 // Desktop controls: keys drive the axes, the mouse is a finger, a gamepad walks and looks.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/backends/sdl/SdlInput.h"
 #include "platform/input/Input.h"
 
@@ -173,6 +177,92 @@ TEST_F(SdlInputTest, CrouchKeysAndThePadsRightStickPressNameTheirKeys) {
     input.HandleEvent(PadButton(SDL_CONTROLLER_BUTTON_LEFTSTICK));
     input.BeginFrame(1.0f / 60);
     EXPECT_FALSE(Input::GetKeyDown("C"));
+}
+
+// Each pad button presses the key of the same action on a keyboard, alone and for one frame: B and
+// Back go back, Start pauses, X the hand, Y the backpack, the shoulders the flashlight and the drop;
+// the D-pad and A are the interface focus's own keys.
+TEST_F(SdlInputTest, PadButtonsPressTheKeysOfTheirActions) {
+    struct Case {
+        Uint8 button;
+        const char* key;
+    };
+    const Case cases[] = {
+        {SDL_CONTROLLER_BUTTON_B, "Escape"},         {SDL_CONTROLLER_BUTTON_BACK, "Escape"},
+        {SDL_CONTROLLER_BUTTON_START, "P"},          {SDL_CONTROLLER_BUTTON_X, "E"},
+        {SDL_CONTROLLER_BUTTON_Y, "Tab"},            {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "F"},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "Q"},  {SDL_CONTROLLER_BUTTON_RIGHTSTICK, "C"},
+        {SDL_CONTROLLER_BUTTON_A, "PadA"},           {SDL_CONTROLLER_BUTTON_DPAD_UP, "PadUp"},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "PadDown"}, {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "PadLeft"},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "PadRight"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        input.HandleEvent(PadButton(c.button));
+        input.BeginFrame(1.0f / 60);
+        EXPECT_EQ(Input::KeysDown(), std::vector<std::string>{c.key});
+        Frame();
+        EXPECT_TRUE(Input::KeysDown().empty());
+    }
+}
+
+// The letters are keys of their own (the menus' buttons answer to them), beside walking on W/A/S/D.
+TEST_F(SdlInputTest, LettersAreNamedKeys) {
+    for (const auto& [key, name] : {std::pair{SDLK_p, "P"}, std::pair{SDLK_i, "I"}, std::pair{SDLK_z, "Z"},
+                                    std::pair{SDLK_a, "A"}}) {
+        input.HandleEvent(Key(SDL_KEYDOWN, key));
+        input.BeginFrame(1.0f / 60);
+        EXPECT_TRUE(Input::GetKeyDown(name)) << name;
+        input.HandleEvent(Key(SDL_KEYUP, key));
+        Frame();
+    }
+}
+
+// A push of the left stick past half-way is one step of the focus, in its main direction; it steps
+// again only after coming back near the middle, and it walks all the while.
+TEST_F(SdlInputTest, ALeftStickPushIsOneFocusStepUntilItComesBack) {
+    auto count = [](const char* key) {
+        int n = 0;
+        for (const std::string& k : Input::KeysDown())
+            n += k == key;
+        return n;
+    };
+    input.HandleEvent(Stick(SDL_CONTROLLER_AXIS_LEFTY, 30000));  // down on the pad
+    Frame();
+    EXPECT_EQ(count("StickDown"), 1);
+    EXPECT_LT(Input::GetAxis("Vertical"), -0.5f) << "still walks";
+    for (int i = 0; i < 5; ++i) {
+        Frame();
+        EXPECT_EQ(count("StickDown"), 0) << "held: no repeat";
+    }
+    input.HandleEvent(Stick(SDL_CONTROLLER_AXIS_LEFTY, 17000));  // eased off, not back to the middle
+    Frame();
+    input.HandleEvent(Stick(SDL_CONTROLLER_AXIS_LEFTY, 30000));
+    Frame();
+    EXPECT_EQ(count("StickDown"), 0);
+    input.HandleEvent(Stick(SDL_CONTROLLER_AXIS_LEFTY, 0));
+    Frame();
+    input.HandleEvent(Stick(SDL_CONTROLLER_AXIS_LEFTX, -30000));
+    Frame();
+    EXPECT_EQ(count("StickLeft"), 1);
+}
+
+// A pad unplugged with its sticks pushed stops walking and looking at once.
+TEST_F(SdlInputTest, AnUnpluggedPadStopsWalkingAndLooking) {
+    input.HandleEvent(Stick(SDL_CONTROLLER_AXIS_LEFTY, -30000));
+    input.HandleEvent(Stick(SDL_CONTROLLER_AXIS_RIGHTX, 30000));
+    Frame();
+    ASSERT_GT(Input::GetAxis("Vertical"), 0.5f);
+    SDL_Event gone{};
+    gone.type = SDL_CONTROLLERDEVICEREMOVED;
+    input.HandleEvent(gone);
+    Frame();
+    EXPECT_EQ(Input::GetAxis("Vertical"), 0);
+    Frame();
+    bool looking = false;
+    for (const Touch& t : Input::Touches())
+        looking = looking || (t.fingerId == SdlInput::kGamepadLookFinger && t.phase != TouchPhase::Ended);
+    EXPECT_FALSE(looking);
 }
 
 }  // namespace

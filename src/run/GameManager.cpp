@@ -498,8 +498,8 @@ Sequence GameManager::SecuenciaGameOver() {
 }
 
 // The menu replaces the game scene, run manager and all, in the frame its load completes. A game left
-// paused must not freeze the menu, nor either audio pause silence it. Por venir (ControladorMenu):
-// the menu does the same on entering; until it comes "Menu_Principal" is bare.
+// paused must not freeze the menu, nor either audio pause silence it (the menu's controller makes
+// sure of it again as it arrives).
 Sequence GameManager::CargarMenuAsincrono() {
     if (cargandoMenu) co_return;
     cargandoMenu = true;

@@ -224,6 +224,32 @@ Image ExitArrow() {
     });
 }
 
+// The boot cards' marks: a warning triangle with its exclamation, and a pair of headphones.
+Image WarningMark() {
+    return White([](P p) {
+        const float outer = Triangle(p, {64, 10}, {122, 114}, {6, 114});
+        const float inner = Triangle(p, {64, 34}, {102, 102}, {26, 102});
+        float d = std::max(outer, -inner);
+        d = std::min(d, Box(p, {64, 64}, {5.5f, 18}, 3));
+        d = std::min(d, Circle(p, {64, 92}, 6));
+        return d;
+    });
+}
+
+Image Headphones() {
+    return White([](P p) {
+        // The band: the upper half of a ring, then the two cups hanging from its ends.
+        float band = Ring(p, {64, 72}, 44, 5);
+        band = std::max(band, p.y - 72);
+        float d = band;
+        for (float side : {-1.0f, 1.0f}) {
+            d = std::min(d, Box(p, {64 + side * 44, 88}, {13, 24}, 8));
+            d = std::min(d, Box(p, {64 + side * 34, 88}, {4, 16}, 2));  // the cushion against the ear
+        }
+        return d;
+    });
+}
+
 Image Button() {
     return White([](P p) { return Box(p, {64, 64}, {60, 60}, 22); });
 }
@@ -499,6 +525,8 @@ void AddIcons(Catalog& out) {
     AddIcon(out, "ui_soltar", DropArrow);
     AddIcon(out, "ui_salir", ExitArrow);
     AddIcon(out, "ui_boton", Button);
+    AddIcon(out, "ui_advertencia", WarningMark);
+    AddIcon(out, "ui_audifonos", Headphones);
     AddIcon(out, "ui_joystick_base", JoystickBase);
     AddIcon(out, "ui_joystick_palanca", JoystickKnob);
     AddIcon(out, "ui_bateria", BatteryOutline);

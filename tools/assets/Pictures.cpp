@@ -156,6 +156,88 @@ Image GameOverBackdrop(Rng&) {
     });
 }
 
+// ------------------------------------------------------------------ the menu
+
+// The house from the end of its drive on a moonless night: two storeys and a steep gable, the porch
+// roof over the front door, black windows but one upstairs with a weak light behind the curtain; bare
+// trees at both edges reaching in, and mist lying on the lawn. Grey-blue throughout, so the menu's
+// colour choice tints it as a whole.
+Image HouseBackdrop(Rng&) {
+    const auto night = Palette({0x030406, 0x07090d, 0x0c1016, 0x131922, 0x1c2430, 0x28323f, 0x3a4654});
+    const auto glow = Palette({0x1a1008, 0x3a2410, 0x5e3c1a, 0x866030});
+    auto inHouse = [](float x, float y) {
+        if (std::fabs(x) > 0.78f || y < -0.62f) return false;
+        const float roof = 0.5f - 0.62f * std::fabs(x);           // the gable
+        const bool chimney = x > 0.34f && x < 0.46f && y < 0.52f;  // its stack, off to one side
+        return y < roof || chimney;
+    };
+    struct Window {
+        float x, y, w, h;
+        bool lit;
+    };
+    const Window windows[] = {{-0.48f, 0.02f, 0.1f, 0.13f, false}, {0.0f, 0.08f, 0.08f, 0.1f, false},
+                              {0.48f, 0.02f, 0.1f, 0.13f, true},   {-0.48f, -0.36f, 0.11f, 0.14f, false},
+                              {0.48f, -0.36f, 0.11f, 0.14f, false}};
+    return Paint([&](const Pixel& p0) {
+        // The house stands right of the middle, clear of the menu's column of buttons.
+        Pixel p = p0;
+        p.x -= 0.5f;
+        // The sky: darkest at the top, a dim grey glow at the horizon from a town far off.
+        float t = 0.55f * Smooth(0.9f, -0.5f, p.y) + 0.06f * Noise(p.x, p.y, 8, 51);
+        const float ground = -0.62f + 0.03f * Noise(p.x, 0, 16, 52);
+        if (p.y < ground) {
+            // The lawn, and the drive narrowing towards the door.
+            t = 0.12f + 0.06f * Noise(p.x * 2, p.y * 4, 64, 53);
+            if (std::fabs(p.x) < 0.08f + 0.45f * (ground - p.y)) t += 0.08f;
+        }
+        if (inHouse(p.x, p.y)) {
+            // Clapboard: faint rows, weathered, darker under the eaves.
+            const float boards = 0.03f * std::sin(p.y * 90.0f);
+            t = 0.16f + boards + 0.05f * Noise(p.x * 3, p.y * 3, 64, 54) - 0.08f * Smooth(0.2f, 0.45f, p.y);
+            // The roof: darker slates, and its edge catching a little light.
+            const float roof = 0.5f - 0.62f * std::fabs(p.x);
+            if (p.y > 0.2f && p.y < roof && !(p.x > 0.34f && p.x < 0.46f)) t = 0.06f + 0.04f * Noise(p.x * 6, p.y * 6, 64, 55);
+            if (std::fabs(p.y - roof) < 0.012f) t = 0.3f;
+            // The porch roof over the door, on two posts.
+            if (std::fabs(p.x) < 0.26f && p.y > -0.22f && p.y < -0.17f) t = 0.3f;
+            if (std::fabs(std::fabs(p.x) - 0.22f) < 0.012f && p.y < -0.22f) t = 0.22f;
+            // The door, ajar onto the dark.
+            if (std::fabs(p.x) < 0.07f && p.y < -0.3f) t = p.x > 0.035f ? 0.0f : 0.09f;
+            for (const Window& w : windows) {
+                const float dx = std::fabs(p.x - w.x), dy = std::fabs(p.y - w.y);
+                if (dx > w.w + 0.015f || dy > w.h + 0.015f) continue;
+                if (dx > w.w || dy > w.h) {
+                    t = 0.26f;  // the frame
+                    break;
+                }
+                if (std::fabs(p.x - w.x) < 0.006f || std::fabs(p.y - w.y) < 0.006f) {
+                    t = 0.2f;  // the cross bars
+                    break;
+                }
+                if (w.lit) {
+                    // A curtain drawn almost shut, the light leaking round it.
+                    const float leak = Smooth(0.05f, 0.0f, std::fabs(p.x - w.x + 0.03f));
+                    return Ramp(glow, 0.3f + 0.7f * leak - 0.5f * (p.y - w.y + w.h) / (2 * w.h) * 0.4f, p.px, p.py);
+                }
+                t = 0.02f;
+                break;
+            }
+        }
+        // Bare trees at both edges: trunks, and branches forking into the sky.
+        for (float side : {-1.0f, 1.0f}) {
+            const float bx = side * p0.x;  // 1.78 at the edge
+            const float trunk = 1.55f + 0.06f * Noise(0, p.y * 2, 16, 56 + static_cast<int>(side));
+            if (bx > trunk && p.y < 0.6f) t = 0.01f;
+            const float branches = TileRidge(p0.x * 0.1f + 0.5f, p.y * 0.1f + 0.5f, 32, 57 + static_cast<int>(side), 40.0f);
+            if (bx > 1.1f && p.y > -0.2f && branches > 0.8f - 0.25f * Smooth(1.1f, 1.7f, bx)) t = 0.01f;
+        }
+        // Mist on the lawn, drifting in bands.
+        const float mist = Smooth(-0.45f, -0.8f, p.y) * (0.5f + 0.5f * Noise(p0.x * 0.6f, p.y * 3, 16, 58));
+        t = t + 0.22f * mist;
+        return Ramp(night, t * 1.6f, p.px, p.py);
+    });
+}
+
 // ------------------------------------------------------------------ the scare
 
 // The monster's face thrust against the screen: a long skull under tight, mottled skin, lit from below
@@ -338,6 +420,7 @@ void AddPictures(Catalog& out) {
     AddPicture(out, "esquinas_oscuras", DarkCorners);
     AddPicture(out, "fondo_victoria", VictoryBackdrop);
     AddPicture(out, "fondo_game_over", GameOverBackdrop);
+    AddPicture(out, "fondo_casa", HouseBackdrop);
     AddPicture(out, "screamer_cara", Scare);
 }
 

@@ -804,6 +804,20 @@ Buffer ClickUi(Rng& r) {
     return b;
 }
 
+// Going back: the same click a step lower and softer, with a short falling blip.
+Buffer ClickBack(Rng& r) {
+    Buffer b = Silence(0.1f);
+    AddKnock(b, 0.0f, {{1500, 0.01f, 0.5f}, {760, 0.014f, 0.4f}}, 0.8f, 0.4f, r.Next());
+    Buffer blip(Samples(0.035f));
+    Osc o;
+    for (std::size_t i = 0; i < blip.size(); ++i) {
+        const float t = static_cast<float>(i) * kDt;
+        blip[i] = o.Sine(1100.0f - 9000.0f * t) * Strike(t, 0.001f, 0.03f);
+    }
+    Mix(b, blip, 0.0f, 0.25f);
+    return b;
+}
+
 Buffer Switch(Rng& r) {
     Buffer b = Silence(0.3f);
     AddKnock(b, 0.0f, Plastic(r), 0.5f, 0.6f, r.Next());
@@ -1052,6 +1066,7 @@ void AddSounds(Catalog& out) {
         {"valvula", kEffectLevel, false, Valve},
         {"clic", kUiLevel, false, Click},
         {"clic_ui", kUiLevel, false, ClickUi},
+        {"clic_volver", kUiLevel, false, ClickBack},
         {"interruptor", kEffectLevel, false, Switch},
         {"linterna_on", kEffectLevel, false, [](Rng& r) { return Flashlight(r, true); }},
         {"linterna_off", kEffectLevel, false, [](Rng& r) { return Flashlight(r, false); }},

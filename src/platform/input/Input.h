@@ -20,6 +20,9 @@ struct Touch {
 // What the player did this frame, filled by the desktop backend or the input script before the frame.
 class Input {
   public:
+    // The finger a gamepad's look stick drags as: not a player's touch on the screen.
+    static constexpr int kPadLookFinger = 9;
+
     static float GetAxis(std::string_view name);
     static void SetAxis(std::string_view name, float value);
     static bool GetKeyDown(std::string_view key);  // pressed this frame

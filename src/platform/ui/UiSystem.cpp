@@ -92,6 +92,10 @@ void UiSystem::ForEachElement(const std::function<void(const UiElement&)>& visit
         Visit(canvas->gameObject(), canvas->ScreenRect(), canvas->ScaleFactor(), 1, true, visit);
 }
 
+void UiSystem::ForEachElement(UiCanvas* canvas, const std::function<void(const UiElement&)>& visit) const {
+    if (canvas) Visit(canvas->gameObject(), canvas->ScreenRect(), canvas->ScaleFactor(), 1, true, visit);
+}
+
 GameObject* UiSystem::HitTest(Vec2 screenPoint) const {
     GameObject* top = nullptr;  // the last one drawn wins
     ForEachElement([&](const UiElement& e) {
@@ -131,15 +135,18 @@ bool IsPointerOverUi(int fingerId) {
 
 void UiSystem::PaintOverlay(int width, int height, DrawList2D& out) const {
     AppendInterface(world_, width, height, out);
+    focus_.Paint(out);
 }
 
 void UiSystem::BeginFrame() {
     liftedThisFrame_.clear();
+    bool fingerWentDown = false;
     // A copy: what the elements do in answer must not disturb the walk.
     const std::vector<Touch> touches = Input::Touches();
     for (const Touch& touch : touches) {
         switch (touch.phase) {
             case TouchPhase::Began:
+                fingerWentDown = fingerWentDown || touch.fingerId != Input::kPadLookFinger;
                 Began(touch);
                 break;
             case TouchPhase::Moved:
@@ -154,6 +161,7 @@ void UiSystem::BeginFrame() {
         }
     }
     if (!Input::KeysDown().empty()) PressShortcuts();
+    focus_.BeginFrame(fingerWentDown);
 }
 
 void UiSystem::PressShortcuts() {
@@ -217,6 +225,7 @@ void UiSystem::OnSceneUnloading() {
     const std::vector<Hold> holds = std::move(holds_);
     holds_.clear();
     liftedThisFrame_.clear();
+    focus_.Clear();
     for (const Hold& hold : holds)
         if (UiPointerTarget* target = hold.target.Get(); target && target->IsActiveAndEnabled()) {
             Touch lost;

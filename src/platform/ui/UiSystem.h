@@ -8,6 +8,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/World.h"
+#include "platform/ui/UiFocus.h"
 #include "platform/ui/UiRect.h"
 
 namespace platform {
@@ -43,9 +44,15 @@ class UiSystem final : public WorldSystem, public ScreenOverlay {
     std::vector<UiCanvas*> Canvases() const;
     // Every active object under the canvases, back to front (the drawing order).
     void ForEachElement(const std::function<void(const UiElement&)>& visit) const;
+    // The same under one top-level canvas.
+    void ForEachElement(UiCanvas* canvas, const std::function<void(const UiElement&)>& visit) const;
+
+    // The gamepad's focus over the topmost canvas.
+    UiFocus& Focus() { return focus_; }
+    const UiFocus& Focus() const { return focus_; }
 
     // Routes this frame's touches (a finger that goes down on an element keeps it until it comes up),
-    // then the keys pressed this frame to the buttons they are the shortcuts of.
+    // then the keys pressed this frame to the buttons they are the shortcuts of, then the pad's focus.
     void BeginFrame() override;
     void OnSceneUnloading() override;
     // The canvases over the scene.
@@ -70,6 +77,7 @@ class UiSystem final : public WorldSystem, public ScreenOverlay {
     std::vector<Ref<UiCanvas>> canvases_;
     std::vector<Hold> holds_;
     std::vector<int> liftedThisFrame_;  // held fingers that came up this frame
+    UiFocus focus_{*this};
 };
 
 // Whether the finger is over the current world's interface this frame, or holds an element it went

@@ -1,5 +1,6 @@
 #include "platform/backends/sdl/SdlInput.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/input/Input.h"
@@ -39,12 +40,50 @@ const char* KeyName(SDL_Keycode key) {
         default:
             break;
     }
+    // Every letter, for the menus' keys ("I" for the languages, "P" for the pause button...).
+    static const char* const kLetters[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
+                                           "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z"};
+    if (key >= SDLK_a && key <= SDLK_z) return kLetters[key - SDLK_a];
     // The digits of the main row and of the number pad are the same keys to a keypad on screen.
     static const char* const kDigits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
     if (key >= SDLK_0 && key <= SDLK_9) return kDigits[key - SDLK_0];
     if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return kDigits[key - SDLK_KP_1 + 1];
     if (key == SDLK_KP_0) return kDigits[0];
     return nullptr;
+}
+
+// The pad's buttons as the keys a keyboard player presses for the same thing, and the D-pad and A as
+// the interface focus's own keys.
+const char* PadButtonName(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_B:
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return "Escape";  // back
+        case SDL_CONTROLLER_BUTTON_START:
+            return "P";  // the pause button's key
+        case SDL_CONTROLLER_BUTTON_X:
+            return "E";  // the hand
+        case SDL_CONTROLLER_BUTTON_Y:
+            return "Tab";  // the backpack
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return "F";  // the flashlight
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return "Q";  // drop
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+            return "C";  // the thumb is already on the look stick: pressing it crouches
+        case SDL_CONTROLLER_BUTTON_A:
+            return "PadA";
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return "PadUp";
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return "PadDown";
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return "PadLeft";
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return "PadRight";
+        default:
+            return nullptr;
+    }
 }
 }  // namespace
 
@@ -53,6 +92,23 @@ float SdlInput::StickValue(Sint16 raw, float deadZone) {
     v = Mathf::Clamp(v, -1.f, 1.f);
     if (std::fabs(v) < deadZone) return 0;
     return (v - Mathf::Sign(v) * deadZone) / (1 - deadZone);
+}
+
+void SdlInput::PressStickSteps() {
+    // A push of the left stick past half-way is one step of the interface focus; it must come back
+    // near the middle before it steps again.
+    const Vec2 s = leftStick_;
+    const float along = std::max(std::fabs(s.x), std::fabs(s.y));
+    if (along < 0.3f) {
+        stickStepped_ = false;
+        return;
+    }
+    if (stickStepped_ || along < 0.6f) return;
+    stickStepped_ = true;
+    if (std::fabs(s.x) > std::fabs(s.y))
+        Input::PressKey(s.x > 0 ? "StickRight" : "StickLeft");
+    else
+        Input::PressKey(s.y > 0 ? "StickUp" : "StickDown");
 }
 
 void SdlInput::HandleEvent(const SDL_Event& e) {
@@ -111,11 +167,11 @@ void SdlInput::HandleEvent(const SDL_Event& e) {
             }
             break;
         case SDL_CONTROLLERBUTTONDOWN:
-            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START ||
-                e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
-                Input::PressKey("Escape");
-            // The thumb is already on the look stick: pressing it crouches, as the C key does.
-            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_RIGHTSTICK) Input::PressKey("C");
+            if (const char* name = PadButtonName(e.cbutton.button)) Input::PressKey(name);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            // A pad pulled out mid-push sends no centring motion: it must not go on walking or looking.
+            leftStick_ = rightStick_ = Vec2::Zero();
             break;
         default:
             break;
@@ -123,6 +179,7 @@ void SdlInput::HandleEvent(const SDL_Event& e) {
 }
 
 void SdlInput::BeginFrame(float dt) {
+    PressStickSteps();
     auto held = [&](SDL_Keycode a, SDL_Keycode b) { return held_.count(a) || held_.count(b); };
     float h = (held(SDLK_d, SDLK_RIGHT) ? 1.f : 0.f) - (held(SDLK_a, SDLK_LEFT) ? 1.f : 0.f);
     float v = (held(SDLK_w, SDLK_UP) ? 1.f : 0.f) - (held(SDLK_s, SDLK_DOWN) ? 1.f : 0.f);
