@@ -162,12 +162,18 @@ int RunChecked(const Options& o) {
     long long frame = 0;
     const long long frames = o.frames.value_or(-1);
     auto last = std::chrono::steady_clock::now();
+    bool windowAway = false;
     for (; frames < 0 || frame < frames; ++frame) {
         auto begin = std::chrono::steady_clock::now();
         double dt = o.dt;
         if (!fixedStep) dt = std::min(std::chrono::duration<double>(begin - last).count(), 0.1);
         last = begin;
         if (window && !window->PumpEvents(static_cast<float>(dt))) break;
+        // Only the window's own changes: a script's "app" action holds until the window changes.
+        if (window && window->InBackground() != windowAway) {
+            windowAway = window->InBackground();
+            world.SetApplicationPaused(windowAway);
+        }
         if (window && Input::GetKeyDown("F11")) window->SetFullscreen(!window->IsFullscreen());
         const bool screenshotKey = window && Input::GetKeyDown("F12");
         script.Apply(frame, world);

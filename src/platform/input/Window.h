@@ -23,6 +23,9 @@ class Window {
     // Drains the event queue into Input (mouse as finger 0, keys, axes, gamepad) and sets the screen
     // size; `dt` paces the gamepad's look. False once the window was asked to close.
     virtual bool PumpEvents(float dt) = 0;
+    // Whether the application is away from the player: the window lost the focus or was minimised, or
+    // the phone sent the game to the background. Brought up to date by PumpEvents; starts false.
+    virtual bool InBackground() const = 0;
     // Shows the frame just drawn.
     virtual void Present() = 0;
     virtual int DrawableWidth() const = 0;  // pixels, high-DPI aware
