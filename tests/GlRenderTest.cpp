@@ -215,6 +215,60 @@ TEST_F(GlRender, WindowPumpsEventsIntoInputUntilAskedToClose) {
     Input::Reset();
 }
 
+// The focus, the minimising and the phone's background each send the window away; away, the mouse
+// button held down comes up and the sticks go back to rest.
+TEST_F(GlRender, WindowTellsWhenTheApplicationIsAwayAndLetsGoOfTheMouse) {
+    auto window = [](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    };
+    auto app = [](Uint32 what) {
+        SDL_Event e{};
+        e.type = what;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    };
+    auto pump = [&] {
+        Input::EndFrame();
+        window_->PumpEvents(1.0f / 60);
+    };
+    pump();
+    ASSERT_FALSE(window_->InBackground());
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = 100;
+    down.button.y = 100;
+    ASSERT_EQ(SDL_PushEvent(&down), 1);
+    pump();
+    ASSERT_EQ(Input::Touches().size(), 1u);
+
+    window(SDL_WINDOWEVENT_FOCUS_LOST);
+    pump();
+    EXPECT_TRUE(window_->InBackground());
+    ASSERT_EQ(Input::Touches().size(), 1u);
+    EXPECT_EQ(Input::Touches()[0].phase, TouchPhase::Ended) << "the finger is let go";
+    pump();
+    EXPECT_TRUE(Input::Touches().empty()) << "and stays up";
+    window(SDL_WINDOWEVENT_MINIMIZED);
+    window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    pump();
+    EXPECT_TRUE(window_->InBackground()) << "still minimised";
+    window(SDL_WINDOWEVENT_RESTORED);
+    pump();
+    EXPECT_FALSE(window_->InBackground());
+
+    // A phone's notice is caught as it is pushed.
+    app(SDL_APP_WILLENTERBACKGROUND);
+    EXPECT_TRUE(window_->InBackground());
+    pump();
+    app(SDL_APP_DIDENTERFOREGROUND);
+    pump();
+    EXPECT_FALSE(window_->InBackground());
+    Input::Reset();
+}
+
 TEST_F(GlRender, UnlitQuadShowsItsColourOverTheBackground) {
     const Mesh quad = Quad();
     const Material red = Unlit(Color::Red());
