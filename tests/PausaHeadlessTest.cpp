@@ -138,6 +138,37 @@ TEST_F(PausaHeadlessTest, AStoredSensitivityOf300TurnsTheViewTwiceAsFarPerPixel)
     EXPECT_GT(normal.second, 2.9);
 }
 
+// A finger on the panel, on a 1280 × 720 screen: the sensitivity slider spans x 180..587 at y 507,
+// the music switch's row is at y 353.
+TEST_F(PausaHeadlessTest, AFingerDragsTheSliderTheViewFollowsAndTheStoreWaitsForTheRelease) {
+    const std::string arrastre = R"({"frame":0,"key":"P"})"
+                                 "\n"
+                                 R"({"frame":2,"touch":{"finger":0,"phase":"began","x":200,"y":507}})"
+                                 "\n"
+                                 R"({"frame":3,"touch":{"finger":0,"phase":"moved","x":400,"y":507,"dx":200}})"
+                                 "\n"
+                                 R"({"frame":4,"touch":{"finger":0,"phase":"moved","x":700,"y":300,"dx":300}})";
+    auto sensibilidad = [&](const json& dump) {
+        return DumpComponent(*DumpObject(dump, "Jugador/Camara"), "MouseLook")->at("fields").at("sensibilidad");
+    };
+    Jugar(arrastre, 8);
+    json dump = ReadJson("dump.json");
+    EXPECT_DOUBLE_EQ(sensibilidad(dump).get<double>(), 400) << "dragged past the end: the top of the range";
+    EXPECT_FALSE(dump.at("prefs").contains("sensibilidadCamara")) << "held: nothing written yet";
+
+    Jugar(arrastre + "\n" + R"({"frame":5,"touch":{"finger":0,"phase":"ended","x":700,"y":300}})" + "\n" +
+              R"({"frame":6,"touch":{"finger":1,"phase":"began","x":400,"y":353}})" + "\n" +
+              R"({"frame":7,"touch":{"finger":1,"phase":"ended","x":400,"y":353}})",
+          10);
+    dump = ReadJson("dump.json");
+    EXPECT_DOUBLE_EQ(dump.at("prefs").at("sensibilidadCamara").get<double>(), 400);
+    EXPECT_EQ(dump.at("prefs").at("musicaMute"), 1) << "a tap on the music row mutes it";
+    EXPECT_TRUE(DumpComponent(*DumpObject(dump, "Sistemas/Musica"), "AudioSource")
+                    ->at("fields")
+                    .at("mute")
+                    .get<bool>());
+}
+
 TEST_F(PausaHeadlessTest, AStoreWithRubbishInItPlaysOnTheDefaults) {
     Write("datos/prefs.json", R"({"version": 1, "values": {
         "sensibilidadCamara": {"float": "rápido"},
