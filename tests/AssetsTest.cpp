@@ -149,7 +149,8 @@ const char* const kSurfaces[] = {"madera", "papel_pintado", "azulejo",       "ho
                                  "metal",  "alfombra",      "ladrillo"};
 const char* const kInterface[] = {
     "ui_mano",   "ui_mochila", "ui_linterna",      "ui_agachar",          "ui_levantarse", "ui_pausa",
-    "ui_soltar", "ui_boton",   "ui_joystick_base", "ui_joystick_palanca", "ui_bateria", "ui_salir"};
+    "ui_soltar", "ui_boton",   "ui_joystick_base", "ui_joystick_palanca", "ui_bateria", "ui_salir",
+    "ui_bateria_0", "ui_bateria_1", "ui_bateria_2", "ui_bateria_3", "ui_bateria_4"};
 const char* const kItemIcons[] = {"icono_llave",   "icono_pila",    "icono_fusible",
                                   "icono_tarjeta", "icono_palanca", "icono_hacha",
                                   "icono_valvula", "icono_libro",   "icono_engranaje"};

@@ -42,11 +42,13 @@ class AzarHeadlessTest : public ::testing::Test {
     }
     json Json(const std::string& name) const { return json::parse(Text(name)); }
 
-    // Each item's identifier and the path of the object it hangs from (its spawn point).
+    // Each item's identifier and the path of the object it hangs from (its spawn point). The
+    // flashlight's batteries lie where the level puts them: no group places them.
     static std::map<std::string, std::string> Colocacion(const json& dump) {
         std::map<std::string, std::string> donde;
         for (const json& o : dump.at("objects"))
             if (const json* item = DumpComponent(o, "Interactuable")) {
+                if (item->at("fields").at("idDelObjeto") == "Pila") continue;
                 const std::string path = o.at("path");
                 donde[item->at("fields").at("idDelObjeto")] = path.substr(0, path.rfind('/'));
             }

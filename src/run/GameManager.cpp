@@ -218,8 +218,8 @@ CharacterController* GameManager::PonerJugadorEnCama() {
         movimiento->SetEnabled(false);
     }
     if (auto* look = dynamic_cast<MouseLook*>(scriptDeCamara.Get())) look->SincronizarRotacionInicial();
-    // Por venir (SistemaPasos): the footsteps forget their last position and stride while the
-    // movement is off, so the jump to the bed is never taken for a stride; nothing to call from here.
+    // The footsteps forget their last position and stride while the movement is off, so the jump to
+    // the bed is never taken for a stride; nothing to call from here.
     LimpiarJoystick();
     return capsula;
 }

@@ -250,6 +250,35 @@ Image BatteryOutline() {
     });
 }
 
+// The flashlight's gauge: the battery's outline with `bars` of its four cells lit, the full end by the
+// terminal. Empty, a thin slash across the hollow says so at a glance.
+Image BatteryGauge(int bars) {
+    return White([bars](P p) {
+        const float outer = Box(p, {58, 64}, {46, 26}, 7);
+        const float inner = Box(p, {58, 64}, {39, 19}, 3);
+        float d = std::min(std::max(outer, -inner), Box(p, {111, 64}, {6, 11}, 2));
+        for (int i = 0; i < bars; ++i)
+            d = std::min(d, Box(p, {88.0f - 19.0f * static_cast<float>(i), 64}, {7, 14}, 1.5f));
+        if (bars == 0) d = std::min(d, std::max(Segment(p, {30, 84}, {86, 44}, 3), inner));
+        return d;
+    });
+}
+Image BatteryGauge0() {
+    return BatteryGauge(4);
+}
+Image BatteryGauge1() {
+    return BatteryGauge(3);
+}
+Image BatteryGauge2() {
+    return BatteryGauge(2);
+}
+Image BatteryGauge3() {
+    return BatteryGauge(1);
+}
+Image BatteryGauge4() {
+    return BatteryGauge(0);
+}
+
 // ------------------------------------------------------------------ items
 
 Image Key() {
@@ -473,6 +502,11 @@ void AddIcons(Catalog& out) {
     AddIcon(out, "ui_joystick_base", JoystickBase);
     AddIcon(out, "ui_joystick_palanca", JoystickKnob);
     AddIcon(out, "ui_bateria", BatteryOutline);
+    AddIcon(out, "ui_bateria_0", BatteryGauge0);
+    AddIcon(out, "ui_bateria_1", BatteryGauge1);
+    AddIcon(out, "ui_bateria_2", BatteryGauge2);
+    AddIcon(out, "ui_bateria_3", BatteryGauge3);
+    AddIcon(out, "ui_bateria_4", BatteryGauge4);
     AddIcon(out, "icono_llave", Key);
     AddIcon(out, "icono_pila", BatteryItem);
     AddIcon(out, "icono_fusible", Fuse);

@@ -320,6 +320,36 @@ bool AssignFromJson(FieldRef ref, const json& value, const RefResolver& resolve,
                 return false;
             }
             return type.fromName(ref.value, value.get<std::string>(), error);
+        case FieldKind::Record: {
+            if (!value.is_object()) {
+                error = "expected a record {name: value, ...}, got " + value.dump();
+                return false;
+            }
+            // Fields the value leaves out keep what they hold.
+            for (auto it = value.begin(); it != value.end(); ++it) {
+                bool found = false, ok = true;
+                std::string inner;
+                ForEachRecordField(ref, [&](std::string_view name, FieldRef field, FieldRole role) {
+                    if (found || name != it.key()) return;
+                    found = true;
+                    if (role == FieldRole::State) {
+                        inner = "run-time state cannot be set";
+                        ok = false;
+                    } else {
+                        ok = AssignFromJson(field, it.value(), resolve, inner);
+                    }
+                });
+                if (!found) {
+                    error = "the record has no field '" + it.key() + "'";
+                    return false;
+                }
+                if (!ok) {
+                    error = it.key() + ": " + inner;
+                    return false;
+                }
+            }
+            return true;
+        }
     }
     error = "unsupported field type";
     return false;
@@ -381,6 +411,14 @@ json ToJson(ConstFieldRef ref) {
             return ComponentAddress(*target) + "." + binding.operation +
                    (binding.argument ? "(" + *binding.argument + ")" : "");
         }
+        case FieldKind::Record: {
+            json record = json::object();
+            ForEachRecordField({&type, const_cast<void*>(ref.value)},
+                               [&](std::string_view name, FieldRef field, FieldRole) {
+                                   record[std::string(name)] = ToJson(field);
+                               });
+            return record;
+        }
     }
     return nullptr;
 }
@@ -417,13 +455,78 @@ struct RelaxedParser {
         return std::string(token);
     }
 
-    bool Value(json& out, bool inList) {
+    // A bare word up to `stop`, trailing blanks dropped.
+    std::string_view Bare(std::string_view stop) {
+        std::size_t start = pos;
+        while (pos < text.size() && stop.find(text[pos]) == std::string_view::npos)
+            ++pos;
+        std::string_view token = text.substr(start, pos - start);
+        while (!token.empty() && (token.back() == ' ' || token.back() == '\t'))
+            token.remove_suffix(1);
+        return token;
+    }
+
+    // {name: value, ...}: a record's fields by name.
+    bool Record(json& out) {
+        if (depth == kMaxListDepth) {
+            error = "lists nest more than " + std::to_string(kMaxListDepth) + " deep";
+            return false;
+        }
+        ++pos;
+        out = json::object();
+        SkipSpace();
+        if (pos < text.size() && text[pos] == '}') {
+            ++pos;
+            return true;
+        }
+        while (true) {
+            SkipSpace();
+            const std::string key(Bare(":,{}[]\""));
+            if (key.empty() || pos >= text.size() || text[pos] != ':') {
+                error = "a record's field is written name: value";
+                return false;
+            }
+            if (out.contains(key)) {
+                error = "the record names '" + key + "' twice";
+                return false;
+            }
+            ++pos;
+            json item;
+            ++depth;
+            bool read = Value(item, '}');
+            --depth;
+            if (!read) return false;
+            out[key] = std::move(item);
+            SkipSpace();
+            if (pos < text.size() && text[pos] == ',') {
+                ++pos;
+                continue;
+            }
+            if (pos < text.size() && text[pos] == '}') {
+                ++pos;
+                return true;
+            }
+            error = "a record must close with '}'";
+            return false;
+        }
+    }
+
+    // `closer`: the bracket the value stands in (0 at the top, where a bare text runs to the end).
+    bool Value(json& out, char closer) {
         SkipSpace();
         if (pos >= text.size()) {
             error = "missing value";
             return false;
         }
         char c = text[pos];
+        if (c == '{') {
+            // At the top a text may start with a brace: a value that is no record reads as text.
+            const std::size_t at = pos;
+            if (Record(out)) return true;
+            if (closer != 0) return false;
+            pos = at;
+            error.clear();
+        }
         if (c == '[') {
             if (depth == kMaxListDepth) {
                 error = "lists nest more than " + std::to_string(kMaxListDepth) + " deep";
@@ -439,7 +542,7 @@ struct RelaxedParser {
             while (true) {
                 json item;
                 ++depth;
-                bool read = Value(item, true);
+                bool read = Value(item, ']');
                 --depth;
                 if (!read) return false;
                 out.push_back(std::move(item));
@@ -473,15 +576,13 @@ struct RelaxedParser {
             pos = end + 1;
             return true;
         }
-        std::size_t start = pos;
-        if (inList)
-            while (pos < text.size() && text[pos] != ',' && text[pos] != ']' && text[pos] != '[')
-                ++pos;
+        std::string_view token;
+        if (closer == ']')
+            token = Bare(",][");
+        else if (closer == '}')
+            token = Bare(",}[]");
         else
-            pos = text.size();
-        std::string_view token = text.substr(start, pos - start);
-        while (!token.empty() && (token.back() == ' ' || token.back() == '\t'))
-            token.remove_suffix(1);
+            token = Bare({});
         if (token.empty()) {
             error = "missing value";
             return false;
@@ -501,7 +602,7 @@ bool ParseRelaxedValue(std::string_view text, json& out, std::string& error) {
     }
     RelaxedParser parser;
     parser.text = text;
-    if (!parser.Value(out, false)) {
+    if (!parser.Value(out, 0)) {
         error = parser.error;
         return false;
     }

@@ -122,6 +122,17 @@ std::vector<std::string> OperationNames(Component& component) {
     return finder.names;
 }
 
+void ForEachRecordField(FieldRef record, const std::function<void(std::string_view, FieldRef, FieldRole)>& use) {
+    // Held here: the walker keeps only a reference to it.
+    const std::function<bool(std::string_view, FieldRef, FieldRole)> each = [&use](std::string_view name,
+                                                                                     FieldRef ref, FieldRole role) {
+        use(name, ref, role);
+        return false;
+    };
+    FieldWalker walker(each);
+    record.type->reflectRecord(record.value, walker);
+}
+
 void CopyFieldValue(FieldRef destination, ConstFieldRef source,
                     const std::function<Object*(Object*)>& remap) {
     const FieldType& type = *destination.type;
@@ -145,6 +156,16 @@ void CopyFieldValue(FieldRef destination, ConstFieldRef source,
             for (std::size_t i = 0; i < n; ++i)
                 CopyFieldValue({type.element, type.at(destination.value, i)},
                                {type.element, type.constAt(source.value, i)}, remap);
+            return;
+        }
+        case FieldKind::Record: {
+            // Field by field, so that references inside follow a clone too.
+            std::vector<FieldRef> to, from;
+            ForEachRecordField(destination, [&](std::string_view, FieldRef ref, FieldRole) { to.push_back(ref); });
+            ForEachRecordField({&type, const_cast<void*>(source.value)},
+                               [&](std::string_view, FieldRef ref, FieldRole) { from.push_back(ref); });
+            for (std::size_t i = 0; i < to.size() && i < from.size(); ++i)
+                CopyFieldValue(to[i], from[i], remap);
             return;
         }
         default:

@@ -19,6 +19,7 @@ namespace platform {
 
 class Component;
 class GameObject;
+class Reflector;
 
 enum class FieldKind {
     Bool,
@@ -34,7 +35,8 @@ enum class FieldKind {
     ComponentRef,
     List,
     Named,
-    Binding
+    Binding,
+    Record
 };
 
 struct EnumInfo {
@@ -68,6 +70,8 @@ struct FieldType {
     // Named: a value known by a name (an asset, say)
     std::string (*toName)(const void*) = nullptr;
     bool (*fromName)(void*, std::string_view, std::string& error) = nullptr;
+    // Record: walks the record's own fields (see ReflectedRecord)
+    void (*reflectRecord)(void*, Reflector&) = nullptr;
 };
 
 template <class T>
@@ -315,8 +319,27 @@ void ForEachField(Component& component,
 void ForEachField(const Component& component,
                   const std::function<void(std::string_view, ConstFieldRef, FieldRole)>& read);
 bool FindOperation(Component& component, std::string_view name, OperationRef& out);
+// Every field of a record value (FieldKind::Record) in declaration order.
+void ForEachRecordField(FieldRef record, const std::function<void(std::string_view, FieldRef, FieldRole)>& use);
 // Copies one value into another of the same type; references go through `remap` (cloning).
 void CopyFieldValue(FieldRef destination, ConstFieldRef source, const std::function<Object*(Object*)>& remap);
 std::vector<std::string> OperationNames(Component& component);
+
+// A plain struct (not a component) with its own `void Reflect(Reflector&)` listing its fields is a
+// record: one value made of named fields, `{name: value, ...}` in a scene file and an object in the
+// dump. A row of a table a component holds as a list, say.
+template <class T>
+concept ReflectedRecord = std::is_class_v<T> && !std::is_base_of_v<Component, T> &&
+                          requires(T& value, Reflector& r) { value.Reflect(r); };
+
+template <ReflectedRecord T>
+struct FieldTraits<T> {
+    static FieldType Make() {
+        FieldType t = detail::Scalar<T>(FieldKind::Record, "record");
+        t.reflectRecord = [](void* v, Reflector& r) { static_cast<T*>(v)->Reflect(r); };
+        return t;
+    }
+    static inline const FieldType type = Make();
+};
 
 }  // namespace platform

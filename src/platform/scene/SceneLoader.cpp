@@ -62,7 +62,7 @@ std::string Shown(std::string_view text, std::size_t max = 120) {
     return out;
 }
 
-// How far a value's brackets are open, ignoring those inside quotes; fed one line at a time.
+// How far a value's brackets (and a record's braces) are open, ignoring those inside quotes; fed one line at a time.
 struct BracketDepth {
     int depth = 0;
     bool quoted = false;
@@ -78,9 +78,9 @@ struct BracketDepth {
                     quoted = false;
             } else if (c == '"') {
                 quoted = true;
-            } else if (c == '[') {
+            } else if (c == '[' || c == '{') {
                 ++depth;
-            } else if (c == ']') {
+            } else if (c == ']' || c == '}') {
                 --depth;
             }
         }
@@ -788,12 +788,13 @@ void Retarget(SceneEntry& entry, std::string_view root, std::string_view instanc
         markPieces();
         char c = value[i];
         if (c == '"' && (i == 0 || value[i - 1] != '\\')) quoted = !quoted;
-        bool boundary = i == 0 || value[i - 1] == '[' || value[i - 1] == ',' || value[i - 1] == ' ' ||
+        bool boundary = i == 0 || value[i - 1] == '[' || value[i - 1] == '{' || value[i - 1] == ',' ||
+                        value[i - 1] == ' ' ||
                         (value[i - 1] == '"' && quoted);
         if (boundary && std::string_view(value).substr(i, root.size()) == root) {
             std::size_t end = i + root.size();
             if (end == value.size() ||
-                std::string_view("/:,] \"").find(value[end]) != std::string_view::npos) {
+                std::string_view("/:,]} \"").find(value[end]) != std::string_view::npos) {
                 out += instance;
                 i = end;
                 continue;
