@@ -86,8 +86,9 @@ TEST_F(PausaHeadlessTest, EscapeIsTheBackKeyWhateverIsUp) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
         const auto traza = Jugar(c.guion, 10);
-        if (c.guion.find("Tab") != std::string::npos)
+        if (c.guion.find("Tab") != std::string::npos) {
             EXPECT_EQ(Visible(traza, 2, kMochila), !c.panel) << "Tab opens the backpack only while playing";
+        }
         EXPECT_EQ(Visible(traza, 8, kPanel), c.panel);
         EXPECT_EQ(Visible(traza, 8, kConfirmacion), c.confirmacion);
         EXPECT_EQ(Visible(traza, 8, kMochila), c.mochila);
