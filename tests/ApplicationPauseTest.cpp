@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/input/Input.h"
+#include "platform/input/Window.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflection.h"
 #include "platform/scene/World.h"
@@ -74,6 +75,21 @@ class ApplicationPauseTest : public testsupport::WorldFixture {
 
     GameObject* canvas = nullptr;
 };
+
+TEST(AwayState, TheFocusTheMinimisingOrThePhoneSendsTheApplicationAway) {
+    struct Caso {
+        bool focusCounts, unfocused, minimised, phone, away;
+    };
+    const Caso casos[] = {
+        {true, false, false, false, false}, {true, true, false, false, true},
+        {true, false, true, false, true},   {true, false, false, true, true},
+        {false, true, false, false, false}, {false, true, true, false, true},
+    };
+    for (const Caso& c : casos) {
+        AwayState s{c.focusCounts, c.unfocused, c.minimised, c.phone};
+        EXPECT_EQ(s.Away(), c.away) << c.focusCounts << c.unfocused << c.minimised << c.phone;
+    }
+}
 
 TEST_F(ApplicationPauseTest, EachChangeIsHeardOnceWhateverReportsIt) {
     world.CreateObject("Oyente").AddComponent<PauseListener>();

@@ -136,6 +136,7 @@ class GlRender : public ::testing::Test {
         settings.width = 640;  // larger than any frame drawn here
         settings.height = 360;
         settings.vsync = false;
+        settings.focusCounts = false;  // other tests' windows on the display take the focus at random
         // Kept open until the process ends: closing SDL's video unloads the GL driver, and what the
         // driver and D-Bus keep for themselves would then show up as leaks under the sanitizer.
         if (!window_) window_ = Window::Open(settings, reason_).release();
@@ -215,8 +216,9 @@ TEST_F(GlRender, WindowPumpsEventsIntoInputUntilAskedToClose) {
     Input::Reset();
 }
 
-// The focus, the minimising and the phone's background each send the window away; away, the mouse
-// button held down comes up and the sticks go back to rest.
+// The minimising and the phone's background each send the window away (the focus too, but not in
+// this window: see AwayState's test); away, the mouse button held down comes up and the sticks go back
+// to rest.
 TEST_F(GlRender, WindowTellsWhenTheApplicationIsAwayAndLetsGoOfTheMouse) {
     auto window = [](Uint8 what) {
         SDL_Event e{};
@@ -233,6 +235,8 @@ TEST_F(GlRender, WindowTellsWhenTheApplicationIsAwayAndLetsGoOfTheMouse) {
         Input::EndFrame();
         window_->PumpEvents(1.0f / 60);
     };
+    window(SDL_WINDOWEVENT_RESTORED);
+    app(SDL_APP_DIDENTERFOREGROUND);
     pump();
     ASSERT_FALSE(window_->InBackground());
     SDL_Event down{};
@@ -244,20 +248,21 @@ TEST_F(GlRender, WindowTellsWhenTheApplicationIsAwayAndLetsGoOfTheMouse) {
     pump();
     ASSERT_EQ(Input::Touches().size(), 1u);
 
-    window(SDL_WINDOWEVENT_FOCUS_LOST);
+    // Minimised (no window manager on a test display sends that by itself).
+    window(SDL_WINDOWEVENT_MINIMIZED);
     pump();
     EXPECT_TRUE(window_->InBackground());
     ASSERT_EQ(Input::Touches().size(), 1u);
     EXPECT_EQ(Input::Touches()[0].phase, TouchPhase::Ended) << "the finger is let go";
     pump();
     EXPECT_TRUE(Input::Touches().empty()) << "and stays up";
-    window(SDL_WINDOWEVENT_MINIMIZED);
-    window(SDL_WINDOWEVENT_FOCUS_GAINED);
-    pump();
-    EXPECT_TRUE(window_->InBackground()) << "still minimised";
     window(SDL_WINDOWEVENT_RESTORED);
     pump();
     EXPECT_FALSE(window_->InBackground());
+
+    window(SDL_WINDOWEVENT_FOCUS_LOST);
+    pump();
+    EXPECT_FALSE(window_->InBackground()) << "this window was told the focus does not count";
 
     // A phone's notice is caught as it is pushed.
     app(SDL_APP_WILLENTERBACKGROUND);

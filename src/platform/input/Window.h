@@ -7,6 +7,13 @@ namespace platform {
 
 class RenderBackend;
 
+// What sends the application away from the player, as the window hears it.
+struct AwayState {
+    bool focusCounts = true;  // off: losing the focus is no trip away (windows side by side in tests)
+    bool unfocused = false, minimised = false, phoneBackground = false;
+    bool Away() const { return (focusCounts && unfocused) || minimised || phoneBackground; }
+};
+
 // The desktop window with its OpenGL 3.3 core context, and the events that feed Input.
 class Window {
   public:
@@ -15,6 +22,7 @@ class Window {
         int width = 1280, height = 720;  // landscape, like a phone on its side
         bool fullscreen = false;
         bool vsync = true;
+        bool focusCounts = true;  // losing the focus sends the application away
     };
     // Nothing (and why, in `error`: no display, no GL 3.3) when it cannot open.
     static std::unique_ptr<Window> Open(const Settings& settings, std::string& error);

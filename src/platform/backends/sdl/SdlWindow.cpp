@@ -41,6 +41,7 @@ class SdlWindow final : public Window {
     }
 
     bool Create(const Settings& settings, std::string& error) {
+        away_.focusCounts = settings.focusCounts;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -94,12 +95,12 @@ class SdlWindow final : public Window {
                     break;
                 case SDL_WINDOWEVENT:
                     if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
-                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) unfocused_ = true;
-                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) unfocused_ = false;
-                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) minimised_ = true;
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) away_.unfocused = true;
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) away_.unfocused = false;
+                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) away_.minimised = true;
                     if (e.window.event == SDL_WINDOWEVENT_RESTORED ||
                         e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
-                        minimised_ = false;
+                        away_.minimised = false;
                     if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                         e.window.event == SDL_WINDOWEVENT_RESIZED) {
                         UpdateSize();
@@ -125,7 +126,11 @@ class SdlWindow final : public Window {
         return !quit_;
     }
 
-    bool InBackground() const override { return unfocused_ || minimised_ || mobileBackground_.load(); }
+    bool InBackground() const override {
+        AwayState now = away_;
+        now.phoneBackground = mobileBackground_.load();
+        return now.Away();
+    }
 
     void Present() override { SDL_GL_SwapWindow(window_); }
     int DrawableWidth() const override { return width_; }
@@ -231,7 +236,8 @@ class SdlWindow final : public Window {
     SDL_GLContext context_ = nullptr;
     bool gamepads_ = false;
     bool quit_ = false;
-    bool unfocused_ = false, minimised_ = false, wasAway_ = false;
+    AwayState away_;  // its phone part lives in mobileBackground_, set from the phone's thread
+    bool wasAway_ = false;
     std::atomic<bool> mobileBackground_{false};
     int width_ = 0, height_ = 0;
     float pixelsPerPointX_ = 1, pixelsPerPointY_ = 1;
