@@ -88,12 +88,14 @@ InputScript InputScript::Parse(const std::string& text, const std::string& fileN
         a.line = lineNo;
         a.frame = j["frame"].get<std::int64_t>();
         int kinds = 0;
-        for (const char* key : {"call", "set", "axes", "key", "touch", "timescale", "quit"})
+        for (const char* key : {"call", "set", "axes", "key", "touch", "timescale", "quit", "app"})
             kinds += j.contains(key) ? 1 : 0;
-        if (kinds != 1) fail("each line holds exactly one of call, set, axes, key, touch, timescale, quit");
+        if (kinds != 1)
+            fail("each line holds exactly one of call, set, axes, key, touch, timescale, quit, app");
         for (const auto& [key, v] : j.items())
             if (key != "frame" && key != "call" && key != "arg" && key != "set" && key != "value" &&
-                key != "axes" && key != "key" && key != "touch" && key != "timescale" && key != "quit")
+                key != "axes" && key != "key" && key != "touch" && key != "timescale" && key != "quit" &&
+                key != "app")
                 fail("unknown member \"" + key + "\"");
         if (j.contains("call")) {
             a.kind = Kind::Call;
@@ -148,6 +150,11 @@ InputScript InputScript::Parse(const std::string& text, const std::string& fileN
             int finger = 0;
             if (t.contains("finger") && !IntFromJson(t["finger"], finger))
                 fail("touch \"finger\" needs a whole number, got " + t["finger"].dump());
+        } else if (j.contains("app")) {
+            a.kind = Kind::App;
+            if (j["app"] != "background" && j["app"] != "foreground")
+                fail("\"app\" takes \"background\" or \"foreground\", got " + j["app"].dump());
+            a.value = j["app"] == "background";
         } else if (j.contains("quit")) {
             a.kind = Kind::Quit;
             if (j["quit"] != true) fail("\"quit\" takes true");
@@ -193,6 +200,10 @@ void InputScript::Apply(std::int64_t frame, World& world) const {
             }
             case Kind::TimeScale:
                 world.SetTimeScale(a.value.get<float>());
+                break;
+            case Kind::App:
+                // As the window reports it: before the frame, and only a change is heard.
+                world.SetApplicationPaused(a.value.get<bool>());
                 break;
             case Kind::Quit:
                 world.Quit();  // as the game's quit button would: the frame runs, then the run ends

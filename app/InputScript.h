@@ -30,7 +30,7 @@ class InputScript {
     bool Empty() const { return actions_.empty(); }
 
   private:
-    enum class Kind { Call, Set, Axes, Key, Touch, TimeScale, Quit };
+    enum class Kind { Call, Set, Axes, Key, Touch, TimeScale, Quit, App };
     struct Action {
         int line;
         std::int64_t frame;

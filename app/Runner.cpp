@@ -118,7 +118,12 @@ int RunChecked(const Options& o) {
     std::unique_ptr<RenderBackend> renderer;
     if (!o.headless) {
         std::string error;
-        window = Window::Open(Window::Settings{}, error);
+        // A run of a set number of frames leaves the window's focus out, as it leaves out the clock:
+        // windows side by side on one test display take the focus from each other, and the run would
+        // pause itself at random. Its script sends the application away when it means to.
+        Window::Settings settings;
+        settings.focusCounts = !o.frames.has_value();
+        window = Window::Open(settings, error);
         if (window) renderer = window->MakeRenderer(error);
         if (!renderer) {
             std::fprintf(stderr, "desvelo: cannot open a window (%s); run with --headless\n", error.c_str());
@@ -162,12 +167,18 @@ int RunChecked(const Options& o) {
     long long frame = 0;
     const long long frames = o.frames.value_or(-1);
     auto last = std::chrono::steady_clock::now();
+    bool windowAway = false;
     for (; frames < 0 || frame < frames; ++frame) {
         auto begin = std::chrono::steady_clock::now();
         double dt = o.dt;
         if (!fixedStep) dt = std::min(std::chrono::duration<double>(begin - last).count(), 0.1);
         last = begin;
         if (window && !window->PumpEvents(static_cast<float>(dt))) break;
+        // Only the window's own changes: a script's "app" action holds until the window changes.
+        if (window && window->InBackground() != windowAway) {
+            windowAway = window->InBackground();
+            world.SetApplicationPaused(windowAway);
+        }
         if (window && Input::GetKeyDown("F11")) window->SetFullscreen(!window->IsFullscreen());
         const bool screenshotKey = window && Input::GetKeyDown("F12");
         script.Apply(frame, world);

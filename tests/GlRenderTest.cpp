@@ -136,6 +136,7 @@ class GlRender : public ::testing::Test {
         settings.width = 640;  // larger than any frame drawn here
         settings.height = 360;
         settings.vsync = false;
+        settings.focusCounts = false;  // other tests' windows on the display take the focus at random
         // Kept open until the process ends: closing SDL's video unloads the GL driver, and what the
         // driver and D-Bus keep for themselves would then show up as leaks under the sanitizer.
         if (!window_) window_ = Window::Open(settings, reason_).release();
@@ -212,6 +213,64 @@ TEST_F(GlRender, WindowPumpsEventsIntoInputUntilAskedToClose) {
     quit.type = SDL_QUIT;
     ASSERT_EQ(SDL_PushEvent(&quit), 1);
     EXPECT_FALSE(window_->PumpEvents(1.0f / 60));
+    Input::Reset();
+}
+
+// The minimising and the phone's background each send the window away (the focus too, but not in
+// this window: see AwayState's test); away, the mouse button held down comes up and the sticks go back
+// to rest.
+TEST_F(GlRender, WindowTellsWhenTheApplicationIsAwayAndLetsGoOfTheMouse) {
+    auto window = [](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    };
+    auto app = [](Uint32 what) {
+        SDL_Event e{};
+        e.type = what;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    };
+    auto pump = [&] {
+        Input::EndFrame();
+        window_->PumpEvents(1.0f / 60);
+    };
+    window(SDL_WINDOWEVENT_RESTORED);
+    app(SDL_APP_DIDENTERFOREGROUND);
+    pump();
+    ASSERT_FALSE(window_->InBackground());
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = 100;
+    down.button.y = 100;
+    ASSERT_EQ(SDL_PushEvent(&down), 1);
+    pump();
+    ASSERT_EQ(Input::Touches().size(), 1u);
+
+    // Minimised (no window manager on a test display sends that by itself).
+    window(SDL_WINDOWEVENT_MINIMIZED);
+    pump();
+    EXPECT_TRUE(window_->InBackground());
+    ASSERT_EQ(Input::Touches().size(), 1u);
+    EXPECT_EQ(Input::Touches()[0].phase, TouchPhase::Ended) << "the finger is let go";
+    pump();
+    EXPECT_TRUE(Input::Touches().empty()) << "and stays up";
+    window(SDL_WINDOWEVENT_RESTORED);
+    pump();
+    EXPECT_FALSE(window_->InBackground());
+
+    window(SDL_WINDOWEVENT_FOCUS_LOST);
+    pump();
+    EXPECT_FALSE(window_->InBackground()) << "this window was told the focus does not count";
+
+    // A phone's notice is caught as it is pushed.
+    app(SDL_APP_WILLENTERBACKGROUND);
+    EXPECT_TRUE(window_->InBackground());
+    pump();
+    app(SDL_APP_DIDENTERFOREGROUND);
+    pump();
+    EXPECT_FALSE(window_->InBackground());
     Input::Reset();
 }
 
@@ -661,6 +720,60 @@ TEST_F(GlRender, CrtBendsDarkensAndLinesTheGlass) {
     EXPECT_TRUE(Near(image.At(100, 51), {128, 128, 128}));  // odd line: a scanline
     EXPECT_LT(image.Luma(30, 50), image.Luma(100, 50));     // vignette towards the sides
     EXPECT_GT(image.Luma(30, 50), 0);
+}
+
+TEST_F(GlRender, TheBrightnessLiftOpensTheShadowsOnceAndAtZeroChangesNothing) {
+    // Four unlit greys side by side, from nearly black to white.
+    const float greys[4] = {0.02f, 0.1f, 0.5f, 1.0f};
+    std::vector<Mesh> quads;
+    std::vector<Material> materials;
+    for (float g : greys) {
+        quads.push_back(Quad(0.45f));
+        materials.push_back(Unlit(Color(g, g, g, 1)));
+    }
+    // What one lift of 1 makes of a grey: the shader's curve, worked by hand.
+    auto lifted = [](float g) { return (0.03f + 0.97f * std::sqrt(g)) * 255.0f; };
+    struct Case {
+        const char* name;
+        bool pixelate, dither, crt;
+    };
+    const Case cases[] = {
+        {"no effect at all (no pass of its own at 0)", false, false, false},
+        {"pixelated (a plain blit at 0)", true, false, false},
+        {"pixelated and dithered (two passes: lifted in the first only)", true, true, false},
+        {"the glass alone", false, false, true},
+    };
+    for (const Case& c : cases) {
+        for (float lift : {0.0f, 1.0f}) {
+            SCOPED_TRACE(std::string(c.name) + (lift > 0 ? ", lift 1" : ", lift 0"));
+            RenderFrame frame = SceneFrame(240, 120, {0, 0, -2.2f});
+            frame.post.pixelation.active = c.pixelate;
+            frame.post.pixelation.verticalResolution = 60;
+            frame.post.dithering.active = c.dither;
+            frame.post.dithering.levels = 256;  // steps too fine to move a grey
+            frame.post.dithering.strength = 0;
+            frame.post.crt.active = c.crt;
+            frame.post.crt.scanlines = frame.post.crt.curvature = frame.post.crt.vignette = 0;
+            frame.post.crt.noise = frame.post.crt.aberration = 0;
+            frame.post.brightness.lift = lift;
+            for (int i = 0; i < 4; ++i)
+                frame.items.push_back(Item(quads[static_cast<std::size_t>(i)], materials[static_cast<std::size_t>(i)],
+                                           Mat4::TRS({-1.5f + static_cast<float>(i), 0, 0}, Quat::Identity(),
+                                                     Vec3::One())));
+            const Image image = Render(frame);
+            for (int i = 0; i < 4; ++i) {
+                const auto p = ToPixel(frame, {-1.5f + static_cast<float>(i), 0, 0});
+                const int want = static_cast<int>(std::lround(lift > 0 ? lifted(greys[i]) : greys[i] * 255.0f));
+                EXPECT_TRUE(Near(image.At(p[0], p[1]), {want, want, want}, 3)) << "grey " << greys[i];
+            }
+        }
+    }
+    // Not-a-number from a broken setting reads as no lift.
+    RenderFrame frame = SceneFrame(64, 32);
+    frame.post.brightness.lift = std::nanf("");
+    frame.items.push_back(Item(quads[0], materials[0], Mat4::TRS({0, 0, 0}, Quat::Identity(), Vec3::One() * 4)));
+    const Image image = Render(frame);
+    EXPECT_TRUE(Near(image.At(32, 16), {5, 5, 5}, 2));
 }
 
 TEST_F(GlRender, InterfaceDrawsOnTopFromTheBottomLeft) {

@@ -87,6 +87,12 @@ TEST_F(SdlInputTest, EscapeIsTheBackKeyForOneFrame) {
     EXPECT_FALSE(Input::GetKeyDown("Escape"));
 }
 
+TEST_F(SdlInputTest, PIsThePauseButtonsKey) {
+    input.HandleEvent(Key(SDL_KEYDOWN, SDLK_p));
+    input.BeginFrame(1.0f / 60);
+    EXPECT_TRUE(Input::GetKeyDown("P"));
+}
+
 // What a keypad on screen takes from a desktop keyboard: the digits of either row, Enter and Backspace.
 TEST_F(SdlInputTest, DigitsEnterAndBackspaceAreNamedKeys) {
     struct Case {

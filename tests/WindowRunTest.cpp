@@ -192,17 +192,17 @@ TEST_F(WindowRunTest, TheMonstersStepsGetLouderAsItWalksTowardsTheListener) {
     const fs::path wav = dir.path / "out.wav";
     dir.Write("alsoft.conf",
               "[general]\nchannels = stereo\nsample-type = int16\n[wave]\nfile = " + wav.string() + "\n");
-    // Muted from the first frame (the music starts as the player gets up); the walk once up.
+    // Muted from the first frame (the music by the player's own setting, which the pause panel applies
+    // as the scene starts); the walk once up.
     dir.Write("acercarse.jsonl",
               "{\"frame\":0,\"set\":\"Sistemas/Efectos:AudioSource.mute\",\"value\":true}\n"
-              "{\"frame\":0,\"set\":\"Sistemas/Musica:AudioSource.mute\",\"value\":true}\n"
               "{\"frame\":0,\"set\":\"Monstruo:AudioSource respiracion.mute\",\"value\":true}\n"
               "{\"frame\":0,\"set\":\"Monstruo:PatrullaMonstruo.ignorarJugador\",\"value\":true}\n" +
                   headless::Despierto(
                       "{\"frame\":0,\"set\":\"Monstruo:Transform.position\",\"value\":[1,0,8.5]}\n"
                       "{\"frame\":3,\"set\":\"Monstruo:NavMeshAgent.destination\",\"value\":[0,0,-5.5]}\n"));
     Result r = Run("ALSOFT_DRIVERS=wave ALSOFT_CONF=" + Quoted((dir.path / "alsoft.conf").string()),
-                   "--scene Juego --frames " + std::to_string(headless::kDespierto + 840) +
+                   "--scene Juego --pref musicaMute=1 --frames " + std::to_string(headless::kDespierto + 840) +
                        " --seed 1 --input acercarse.jsonl");
     ASSERT_EQ(r.code, 0) << r.err;
     std::string error;

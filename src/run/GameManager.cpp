@@ -292,9 +292,9 @@ Sequence GameManager::SecuenciaCambioDeDia() {
     CubrirPantalla();
     co_await WaitRealSeconds(kEsperaPantallaNegraDelDia);
 
-    // 4-5. The day counts; past the last one the run is lost. Por venir (ManejadorPausa): the
-    // pause menu holds an audio pause of its own (AudioListener::SetMenuPause); this one is never it, so
-    // resuming from the menu under the black screen leaves the house silent.
+    // 4-5. The day counts; past the last one the run is lost. The pause menu holds an audio pause of
+    // its own (AudioListener::SetMenuPause); this one is never it, so resuming from the menu under the
+    // black screen leaves the house silent.
     AudioListener::SetPause(true);
     if (musicaFondo) musicaFondo->Stop();
     diaActual += 1;

@@ -22,6 +22,7 @@ void PostProcessVolume::Reflect(Reflector& r) {
     r.field("crtVignette", profile.crt.vignette);
     r.field("crtNoise", profile.crt.noise);
     r.field("crtAberration", profile.crt.aberration);
+    r.field("brightnessLift", profile.brightness.lift);
 }
 
 void PostProcessVolume::OnEnable() {

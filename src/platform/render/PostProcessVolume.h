@@ -31,11 +31,19 @@ struct CrtEffect {
     float aberration = 1;     // colour fringe, output pixels
 };
 
+// A lift of the dark tones for dim screens and bright rooms: 0 leaves the picture exactly as drawn,
+// 1 raises the shadows most (the highlights barely move). Not part of the retro look: a player's
+// setting, so the plain profile keeps it too.
+struct BrightnessEffect {
+    float lift = 0;
+};
+
 struct PostProcessProfile {
     PixelationEffect pixelation;
     DitheringEffect dithering;
     FogEffect fog;
     CrtEffect crt;
+    BrightnessEffect brightness;
 
     template <class Effect>
     Effect* TryGet();
@@ -63,6 +71,10 @@ inline FogEffect* PostProcessProfile::TryGet<FogEffect>() {
 template <>
 inline CrtEffect* PostProcessProfile::TryGet<CrtEffect>() {
     return &crt;
+}
+template <>
+inline BrightnessEffect* PostProcessProfile::TryGet<BrightnessEffect>() {
+    return &brightness;
 }
 
 // Carries the scene's profile and its ambient light. The first enabled volume of the scene is used;

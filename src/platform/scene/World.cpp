@@ -589,7 +589,15 @@ void World::RemoveSystem(WorldSystem* system) {
     std::erase(systems_, system);
 }
 
+void World::SetApplicationPaused(bool paused) {
+    if (paused == applicationPaused_) return;
+    applicationPaused_ = paused;
+    SendApplicationPause(paused);
+}
+
 void World::SendApplicationPause(bool paused) {
+    for (WorldSystem* s : std::vector<WorldSystem*>(systems_))
+        s->OnApplicationPause(paused);
     for (std::size_t i = 0; i < liveList_.size(); ++i)
         if (Component* c = liveList_[i]; c && c->IsActiveAndEnabled()) c->OnApplicationPause(paused);
 }

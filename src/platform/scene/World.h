@@ -39,6 +39,7 @@ class WorldSystem {
     virtual void AfterUpdate(float) {}  // agents and animation advance
     virtual void EndFrame() {}          // audio and drawing
     virtual void OnSceneUnloading() {}  // before the scene's objects go
+    virtual void OnApplicationPause(bool) {}  // before the components hear of it
 };
 
 // A scene loading in the background: progress stops at 0.9 until activation is allowed.
@@ -153,8 +154,12 @@ class World {
     }
     void RemoveSystem(WorldSystem* system);
     const std::vector<WorldSystem*>& Systems() const { return systems_; }
-    // Application going to the background or coming back.
+    // Application going to the background or coming back: the systems, then every live component.
     void SendApplicationPause(bool paused);
+    // What the window and the input script report: only a change is sent, once, whichever source
+    // (focus, minimising, the phone's background) reports it.
+    void SetApplicationPaused(bool paused);
+    bool ApplicationPaused() const { return applicationPaused_; }
     // Asks the frame loop to end once the current frame is over (the process then exits 0, its dump
     // written as after a last frame). Nothing else changes: the frame goes on to its end.
     void Quit() { quitRequested_ = true; }
@@ -234,6 +239,7 @@ class World {
     int nextListenerId_ = 1;
 
     bool quitRequested_ = false;
+    bool applicationPaused_ = false;  // as last reported by SetApplicationPaused
 
     World* previous_ = nullptr;
 };

@@ -75,6 +75,14 @@ void UiSlider::OnPointerDrag(const Touch& touch) {
     if (IsInteractable()) FollowFinger(touch.position);
 }
 
+void UiSlider::OnPointerUp(const Touch&, bool) {
+    // Also when the finger is taken away (the application paused): what was dragged to stays.
+    if (!IsInteractable()) return;
+    const auto bindings = onRelease;
+    for (const auto& binding : bindings)
+        binding.Invoke(value);
+}
+
 void UiSlider::Reflect(Reflector& r) {
     UiSelectable::Reflect(r);
     r.field("minValue", minValue);
@@ -82,6 +90,7 @@ void UiSlider::Reflect(Reflector& r) {
     r.field("wholeNumbers", wholeNumbers);
     r.field("value", value);
     r.field("onValueChanged", onValueChanged);
+    r.field("onRelease", onRelease);
     r.field("fillRect", fillRect);
     r.field("handleRect", handleRect);
     r.operation("SetValue", &UiSlider::SetValue);

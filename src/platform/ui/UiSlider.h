@@ -21,6 +21,9 @@ class UiSlider final : public UiSelectable {
     float value = 0;
     bool wholeNumbers = false;
     std::vector<OperationBinding> onValueChanged;  // called with the new value
+    // Called with the value when the finger that dragged it comes up (or is taken away): a setting
+    // that is costly to keep can be kept once, not on every step of the drag.
+    std::vector<OperationBinding> onRelease;
     // Optional parts moved to show the value: the fill spans from the left edge to the value, the
     // handle sits on it (both by their horizontal anchors).
     Ref<UiRect> fillRect;
@@ -39,6 +42,7 @@ class UiSlider final : public UiSelectable {
     void OnEnable() override;
     void OnPointerDown(const Touch& touch) override;
     void OnPointerDrag(const Touch& touch) override;
+    void OnPointerUp(const Touch& touch, bool over) override;
     void Reflect(Reflector& r) override;
 
   private:

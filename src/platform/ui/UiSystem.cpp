@@ -170,6 +170,8 @@ void UiSystem::PressShortcuts() {
     ForEachElement([&](const UiElement& element) {
         UiButton* button = element.object->GetComponent<UiButton>();
         if (!button || !button->Enabled() || !button->IsInteractable()) return;
+        // A key reaches what a touch would: not a button under a panel drawn over it.
+        if (!Reaches(*button, element.rect)) return;
         for (std::size_t k = 0; k < keys.size(); ++k)
             if (!keys[k].empty() && (keys[k] == button->shortcut || keys[k] == button->altShortcut))
                 topmost[k] = button;  // later elements draw on top
@@ -182,6 +184,11 @@ void UiSystem::PressShortcuts() {
         pressed.push_back(b);
         b->Press();
     }
+}
+
+bool UiSystem::Reaches(const UiButton& button, const Rect& rect) const {
+    GameObject* hit = HitTest(rect.Center());
+    return hit && TargetOf(*hit) == &button;
 }
 
 void UiSystem::Began(const Touch& touch) {
@@ -222,6 +229,14 @@ void UiSystem::Lifted(const Touch& touch) {
 
 void UiSystem::OnSceneUnloading() {
     // Elements that outlive the scene must not stay held by a finger nobody will route again.
+    CancelHolds();
+}
+
+void UiSystem::OnApplicationPause(bool paused) {
+    if (paused) CancelHolds();
+}
+
+void UiSystem::CancelHolds() {
     const std::vector<Hold> holds = std::move(holds_);
     holds_.clear();
     liftedThisFrame_.clear();

@@ -14,6 +14,7 @@
 namespace platform {
 
 class GameObject;
+class UiButton;
 class UiCanvas;
 class UiPointerTarget;
 
@@ -55,6 +56,9 @@ class UiSystem final : public WorldSystem, public ScreenOverlay {
     // then the keys pressed this frame to the buttons they are the shortcuts of, then the pad's focus.
     void BeginFrame() override;
     void OnSceneUnloading() override;
+    // Going to the background lets go of every held element, as if its finger were taken away: the
+    // joystick stops walking, nothing is pressed on coming back.
+    void OnApplicationPause(bool paused) override;
     // The canvases over the scene.
     void PaintOverlay(int width, int height, DrawList2D& out) const override;
 
@@ -72,6 +76,9 @@ class UiSystem final : public WorldSystem, public ScreenOverlay {
     void Moved(const Touch& touch);
     void Lifted(const Touch& touch);
     void PressShortcuts();
+    // Whether a finger at the centre of the button would press it (nothing drawn over it catches it).
+    bool Reaches(const UiButton& button, const Rect& rect) const;
+    void CancelHolds();
 
     World& world_;
     std::vector<Ref<UiCanvas>> canvases_;

@@ -175,7 +175,7 @@ constexpr GLenum kUnknownCull = 0xFFFF;  // forces the next SetCull to touch GL
 
 struct PostProgram {
     GLuint id = 0;
-    GLint scene, sceneSize, screenSize, dither, crt, fringe, time;
+    GLint scene, sceneSize, screenSize, dither, crt, fringe, lift, time;
 
     void Locate() {
         auto at = [this](const char* n) { return glGetUniformLocation(id, n); };
@@ -185,6 +185,7 @@ struct PostProgram {
         dither = at("uDither");
         crt = at("uCrt");
         fringe = at("uFringe");
+        lift = at("uLift");
         time = at("uTime");
     }
 };
@@ -371,8 +372,9 @@ class GlRenderBackend final : public RenderBackend {
     void DrawMesh(const DrawItem& item, bool transparent);
     void DrawTexts(const RenderFrame& frame);
     // `source` into `target` (the window when null) through the post shader of those effects.
+    // `lift` is the brightness lift for this pass: only the first pass over the scene takes it.
     void PostPass(const RenderFrame& frame, const Target& source, const Target* target, bool dither, bool crt,
-                  float fringe);
+                  float fringe, float lift);
     void DrawUi(const RenderFrame& frame);
 
     // Only the state that changes between items is tracked.
@@ -391,7 +393,8 @@ class GlRenderBackend final : public RenderBackend {
     float targetWidth_ = 0, targetHeight_ = 0;
     bool snap_ = false;
     std::vector<GpuLight> lights_;
-    // By (dither ? 4 : 0) + (crt ? 2 : 0) + (fringe ? 1 : 0); [0] stays empty: a plain copy is a blit.
+    // By (dither ? 4 : 0) + (crt ? 2 : 0) + (fringe ? 1 : 0); [0] is a plain copy, used only to lift
+    // the dark tones (without a lift a plain copy is a blit).
     PostProgram post_[8];
     GLuint bilinear_ = 0;  // sampler for the colour fringe
     UiProgram ui_;
@@ -432,7 +435,7 @@ bool GlRenderBackend::Init(std::string& error) {
         if (!p.id) return false;
         p.Locate();
     }
-    for (int variant = 1; variant < 8; ++variant) {
+    for (int variant = 0; variant < 8; ++variant) {
         const std::string defines = std::string("#version 330 core\n#define DITHER ") +
                                     ((variant & 4) ? "1" : "0") + "\n#define CRT " +
                                     ((variant & 2) ? "1" : "0") + "\n#define FRINGE " +
@@ -474,7 +477,7 @@ bool GlRenderBackend::Init(std::string& error) {
     glSamplerParameteri(bilinear_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glSamplerParameteri(bilinear_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glSamplerParameteri(bilinear_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    for (int variant = 1; variant < 8; ++variant) {
+    for (int variant = 0; variant < 8; ++variant) {
         glUseProgram(post_[variant].id);
         glUniform1i(post_[variant].scene, 0);
     }
@@ -669,7 +672,9 @@ void GlRenderBackend::Draw(const RenderFrame& frame) {
     const bool dither = frame.post.dithering.active && frame.post.dithering.levels >= 2;
     const bool crt = frame.post.crt.active;
     const float fringe = crt ? std::max(frame.post.crt.aberration, 0.0f) : 0.0f;  // output pixels
-    const bool direct = !pixelate && !dither && !crt;
+    // Not-a-number reads as no lift.
+    const float lift = frame.post.brightness.lift > 0 ? std::min(frame.post.brightness.lift, 1.0f) : 0.0f;
+    const bool direct = !pixelate && !dither && !crt && lift == 0;
 
     // Full-screen passes are what llvmpipe pays for most, so the window gets one: the scene itself
     // when nothing is on, else the upscale with the screen's glass when on. Dithering and the colour
@@ -682,14 +687,16 @@ void GlRenderBackend::Draw(const RenderFrame& frame) {
     DrawScene(frame, scene, width, height, pixelate);
     if (scene && pixelate) {
         const Target* source = scene;
+        float liftLeft = lift;
         if (dither || fringe > 0) {
             gradeTarget_.Ensure(sceneWidth, sceneHeight);
             PostPass(frame, *scene, &gradeTarget_, dither, false,
-                     fringe * static_cast<float>(sceneHeight) / static_cast<float>(height));
+                     fringe * static_cast<float>(sceneHeight) / static_cast<float>(height), liftLeft);
             source = &gradeTarget_;
+            liftLeft = 0;
         }
-        if (crt) {
-            PostPass(frame, *source, nullptr, false, true, 0);
+        if (crt || liftLeft > 0) {
+            PostPass(frame, *source, nullptr, false, crt, 0, liftLeft);
         } else {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, source->fbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -697,7 +704,7 @@ void GlRenderBackend::Draw(const RenderFrame& frame) {
                               GL_NEAREST);
         }
     } else if (scene) {
-        PostPass(frame, *scene, nullptr, dither, crt, fringe);
+        PostPass(frame, *scene, nullptr, dither, crt, fringe, lift);
     }
     DrawUi(frame);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -1003,7 +1010,7 @@ void GlRenderBackend::DrawTexts(const RenderFrame& frame) {
 }
 
 void GlRenderBackend::PostPass(const RenderFrame& frame, const Target& source, const Target* target,
-                               bool dither, bool crt, float fringe) {
+                               bool dither, bool crt, float fringe, float lift) {
     const PostProgram& p = post_[(dither ? 4 : 0) + (crt ? 2 : 0) + (fringe > 0 ? 1 : 0)];
     const int width = target ? target->width : frame.width, height = target ? target->height : frame.height;
     glBindFramebuffer(GL_FRAMEBUFFER, target ? target->fbo : 0);
@@ -1021,6 +1028,7 @@ void GlRenderBackend::PostPass(const RenderFrame& frame, const Target& source, c
     glUniform4f(p.crt, Mathf::Clamp01(c.scanlines), std::max(c.curvature, 0.0f), Mathf::Clamp01(c.vignette),
                 std::max(c.noise, 0.0f));
     glUniform1f(p.fringe, fringe);
+    glUniform1f(p.lift, lift);
     glUniform1f(p.time, std::fmod(frame.time, 3600.0f));
     BindTexture(source.color);
     if (fringe > 0) glBindSampler(0, bilinear_);

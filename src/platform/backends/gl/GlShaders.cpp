@@ -148,6 +148,7 @@ uniform vec2 uScreenSize;  // pixels written
 uniform vec2 uDither;      // steps per channel minus one, strength
 uniform vec4 uCrt;         // scanlines, curvature, vignette, noise
 uniform float uFringe;     // colour fringe at the edges, pixels of the image read
+uniform float uLift;       // the player's lift of the dark tones, 0..1; 0 touches nothing
 uniform float uTime;
 
 out vec4 fragColor;
@@ -182,6 +183,9 @@ void main() {
     col.r = texture(uScene, uv + shift).r;
     col.b = texture(uScene, uv - shift).b;
 #endif
+    // Before the dithering, so the lifted shadows are stepped like everything else. A gamma of up to
+    // 1/2 and a faint floor: the darks open up, the lamps and the flashlight stay where they were.
+    if (uLift > 0.0) col = mix(vec3(0.03 * uLift), vec3(1.0), pow(max(col, vec3(0.0)), vec3(1.0 / (1.0 + uLift))));
 #if DITHER
     // In the grid of the image read, so the pattern is as chunky as the pixels.
     float threshold = (kBayer[(texel.x & 3) + (texel.y & 3) * 4] + 0.5) / 16.0;

@@ -22,6 +22,8 @@ const char* KeyName(SDL_Keycode key) {
             return "F";
         case SDLK_q:
             return "Q";
+        case SDLK_p:
+            return "P";
         case SDLK_TAB:
             return "Tab";
         case SDLK_F3:

@@ -1,6 +1,7 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -28,6 +29,7 @@ std::string SdlError(const char* what) {
 class SdlWindow final : public Window {
   public:
     ~SdlWindow() override {
+        SDL_DelEventWatch(&SdlWindow::WatchMobile, this);
         link_->alive = false;  // renderers made here stop touching GL from now on
         for (auto& [id, pad] : pads_)
             SDL_GameControllerClose(pad);
@@ -39,6 +41,7 @@ class SdlWindow final : public Window {
     }
 
     bool Create(const Settings& settings, std::string& error) {
+        away_.focusCounts = settings.focusCounts;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -75,6 +78,9 @@ class SdlWindow final : public Window {
             OpenPad(i);
         UpdateSize();
         Input::SetScreenSize(static_cast<float>(width_), static_cast<float>(height_));
+        // A phone gives its background notice only while the event is pushed (and from its own thread),
+        // not when the queue is next read.
+        SDL_AddEventWatch(&SdlWindow::WatchMobile, this);
         return true;
     }
 
@@ -89,6 +95,12 @@ class SdlWindow final : public Window {
                     break;
                 case SDL_WINDOWEVENT:
                     if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) away_.unfocused = true;
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) away_.unfocused = false;
+                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) away_.minimised = true;
+                    if (e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                        e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+                        away_.minimised = false;
                     if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                         e.window.event == SDL_WINDOWEVENT_RESIZED) {
                         UpdateSize();
@@ -107,8 +119,17 @@ class SdlWindow final : public Window {
             ToDrawablePixels(e);
             input_.HandleEvent(e);
         }
+        const bool away = InBackground();
+        if (away && !wasAway_) LetGoOfEverything();
+        wasAway_ = away;
         input_.BeginFrame(dt);
         return !quit_;
+    }
+
+    bool InBackground() const override {
+        AwayState now = away_;
+        now.phoneBackground = mobileBackground_.load();
+        return now.Away();
     }
 
     void Present() override { SDL_GL_SwapWindow(window_); }
@@ -134,6 +155,37 @@ class SdlWindow final : public Window {
     }
 
   private:
+    static int SDLCALL WatchMobile(void* self, SDL_Event* e) {
+        auto* window = static_cast<SdlWindow*>(self);
+        if (e->type == SDL_APP_WILLENTERBACKGROUND || e->type == SDL_APP_DIDENTERBACKGROUND)
+            window->mobileBackground_ = true;
+        if (e->type == SDL_APP_WILLENTERFOREGROUND || e->type == SDL_APP_DIDENTERFOREGROUND)
+            window->mobileBackground_ = false;
+        return 0;
+    }
+
+    // Away from the window nobody lifts a finger or lets go of a stick: the mouse button comes up and
+    // the sticks go back to rest, so nothing keeps walking or turning once the game is back.
+    void LetGoOfEverything() {
+        SDL_Event e{};
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        e.type = SDL_MOUSEBUTTONUP;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        ToDrawablePixels(e);
+        input_.HandleEvent(e);
+        for (Uint8 axis : {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY, SDL_CONTROLLER_AXIS_RIGHTX,
+                           SDL_CONTROLLER_AXIS_RIGHTY}) {
+            SDL_Event stick{};
+            stick.type = SDL_CONTROLLERAXISMOTION;
+            stick.caxis.axis = axis;
+            stick.caxis.value = 0;
+            input_.HandleEvent(stick);
+        }
+    }
+
     void UpdateSize() {
         SDL_GL_GetDrawableSize(window_, &width_, &height_);
         int w = 0, h = 0;
@@ -184,6 +236,9 @@ class SdlWindow final : public Window {
     SDL_GLContext context_ = nullptr;
     bool gamepads_ = false;
     bool quit_ = false;
+    AwayState away_;  // its phone part lives in mobileBackground_, set from the phone's thread
+    bool wasAway_ = false;
+    std::atomic<bool> mobileBackground_{false};
     int width_ = 0, height_ = 0;
     float pixelsPerPointX_ = 1, pixelsPerPointY_ = 1;
     SdlInput input_;
