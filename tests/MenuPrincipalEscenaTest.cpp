@@ -81,3 +81,28 @@ TEST_F(MenuPrincipalEscenaTest, TheControllerSitsWhereNoPanelHidesItAndFindsAllI
 }
 
 }  // namespace
+
+// The level the start button plays is the one marked: only it takes the chosen tint, and the others
+// keep their own.
+TEST(MenuPrincipalEscena, OnlyTheChosenLevelButtonIsMarked) {
+    World world;
+    world.SetSceneDirectory(DESVELO_SCENES_DIR);
+    world.LoadSceneNow("Menu_Principal");
+    world.Step(1.0f / 60);
+    ControladorMenu* menu = world.FindObjectOfType<ControladorMenu>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->botonesDificultad.size(), 4u);
+    auto tinte = [&](int i) { return menu->botonesDificultad[static_cast<std::size_t>(i)]->GetComponent<UiImage>()->color; };
+    const Color propio = tinte(1);
+    menu->MostrarPanelDificultad();
+    for (int elegido : {0, 2, 3}) {
+        SCOPED_TRACE(elegido);
+        menu->SeleccionarDificultad(elegido);
+        for (int i = 0; i < 4; ++i) {
+            const Color c = tinte(i);
+            const Color esperado = i == elegido ? menu->colorNivelElegido : propio;
+            EXPECT_FLOAT_EQ(c.r, esperado.r);
+            EXPECT_FLOAT_EQ(c.g, esperado.g);
+        }
+    }
+}

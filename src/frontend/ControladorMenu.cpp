@@ -7,6 +7,7 @@
 #include "platform/core/Preferences.h"
 #include "platform/input/Input.h"
 #include "platform/scene/GameObject.h"
+#include "platform/ui/UiImage.h"
 
 using namespace platform;
 
@@ -25,6 +26,8 @@ void ControladorMenu::Reflect(Reflector& r) {
     r.field("panelCargaUI", panelCargaUI);
     r.field("textoCargando", textoCargando);
     r.field("botonContinuarNivel", botonContinuarNivel);
+    r.field("botonesDificultad", botonesDificultad);
+    r.field("colorNivelElegido", colorNivelElegido);
     r.state("dificultadSeleccionada", dificultadSeleccionada);
     r.state("cargando", cargando);
     r.property<float>(
@@ -80,9 +83,25 @@ void ControladorMenu::MostrarPanelDificultad() {
 
 void ControladorMenu::SeleccionarDificultad(int nivel) {
     dificultadSeleccionada = nivel;
+    MarcarNivelElegido();
     if (nivel < 0 || nivel >= static_cast<int>(clavesDificultad.size())) return;
     if (!ManejadorIdiomas::Instancia || !textoInformacion) return;
     textoInformacion->text = ManejadorIdiomas::Instancia->ObtenerTexto(clavesDificultad[static_cast<std::size_t>(nivel)]);
+}
+
+void ControladorMenu::MarcarNivelElegido() {
+    if (coloresBotones.size() != botonesDificultad.size()) {
+        coloresBotones.clear();
+        for (const auto& boton : botonesDificultad) {
+            const UiImage* imagen = boton ? boton->GetComponent<UiImage>() : nullptr;
+            coloresBotones.push_back(imagen ? imagen->color : Color::White());
+        }
+    }
+    for (std::size_t i = 0; i < botonesDificultad.size(); ++i) {
+        if (!botonesDificultad[i]) continue;
+        if (auto* imagen = botonesDificultad[i]->GetComponent<UiImage>())
+            imagen->color = static_cast<int>(i) == dificultadSeleccionada ? colorNivelElegido : coloresBotones[i];
+    }
 }
 
 void ControladorMenu::Jugar() {

@@ -35,6 +35,10 @@ class ControladorMenu final : public platform::Component {
     platform::Ref<platform::UiText> textoCargando;
     platform::Ref<platform::GameObject> botonContinuarNivel;
     int dificultadSeleccionada = 0;
+    // The level buttons, in level order, and the tint that marks the chosen one, so a player sees
+    // which level the start button plays.
+    std::vector<platform::Ref<platform::GameObject>> botonesDificultad;
+    platform::Color colorNivelElegido{0.55f, 0.16f, 0.12f, 1};
 
     void MostrarPanelDificultad();
     void SeleccionarDificultad(int nivel);
@@ -62,9 +66,11 @@ class ControladorMenu final : public platform::Component {
     static void Mostrar(const platform::Ref<platform::GameObject>& objeto, bool visible);
     static bool Visible(const platform::Ref<platform::GameObject>& objeto);
     void OcultarPaneles();
+    void MarcarNivelElegido();
 
     std::shared_ptr<platform::AsyncSceneLoad> operacionCarga;
     bool cargando = false;
+    std::vector<platform::Color> coloresBotones;  // each level button's own tint, taken on first use
 };
 
 }  // namespace desvelo
