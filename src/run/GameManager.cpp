@@ -164,8 +164,7 @@ void GameManager::IniciarCambioDeDia() {
     manejadorCambioDeDia = StartSequence(SecuenciaCambioDeDia());
 }
 
-// Por venir (Puerta): the exit door is its caller, once, as it opens; until the doors come
-// only the input script calls it.
+// The exit door is its caller, once, as it opens.
 void GameManager::JugadorEscapo() {
     // Once only, and not while the monster holds the player (a capture, a day change) nor while the
     // player lies in bed: a sequence still to end would hand the controls and the timer back.
