@@ -266,6 +266,16 @@ TEST_F(ManejadorSubtitulosTest, TheSameSoundRefreshesItsLineAndTheStripKeepsItsF
     EXPECT_FALSE(fondo->Enabled());
 }
 
+// A language picked while a line shows (from the pause panel, say) rewrites it in the next frame.
+TEST_F(ManejadorSubtitulosTest, ALineOnScreenFollowsAChangeOfLanguage) {
+    Subtitulos(1);
+    ManejadorSubtitulos::Avisar(Tipo::Grito, Fuente({0, 1.7f, -5}));
+    ASSERT_EQ(texto->text, "[Un grito, detrás]");
+    ManejadorIdiomas::Instancia->CambiarIdioma(1);
+    Step();
+    EXPECT_EQ(texto->text, "[A scream, behind]");
+}
+
 TEST_F(ManejadorSubtitulosTest, WithoutAStripTheMonstersSoundsCaptionNothing) {
     Subtitulos(1);
     AudioSource& fuente = Fuente({-5, 1.7f, 0});

@@ -78,7 +78,10 @@ void ManejadorSubtitulos::Update() {
         l.restante -= dt;
     const auto antes = lineas.size();
     std::erase_if(lineas, [](const Linea& l) { return l.restante <= 0; });
-    if (lineas.size() != antes) Mostrar();
+    // A language picked while lines show rewrites them at once, as it does every other text.
+    const ManejadorIdiomas* idiomas = ManejadorIdiomas::Instancia.Get();
+    const bool otroIdioma = idiomas && idiomas->idiomaActual != idiomaMostrado;
+    if (lineas.size() != antes || otroIdioma) Mostrar();
 }
 
 // On the floor's plane, by the way the player faces: looking at the floor or the ceiling, the top of
@@ -157,6 +160,7 @@ std::string_view ManejadorSubtitulos::ClaveLado(Lado lado) {
 void ManejadorSubtitulos::Mostrar() {
     textos.clear();
     if (const ManejadorIdiomas* idiomas = ManejadorIdiomas::Instancia.Get()) {
+        idiomaMostrado = idiomas->idiomaActual;
         const std::string formato = idiomas->ObtenerTexto("SUB_FORMATO");
         for (const Linea& l : lineas)
             textos.push_back(Text::Format(formato, {idiomas->ObtenerTexto(ClaveSonido(l.tipo)),

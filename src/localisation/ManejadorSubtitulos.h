@@ -64,6 +64,7 @@ class ManejadorSubtitulos final : public platform::Component {
 
     std::vector<Linea> lineas;
     std::vector<std::string> textos;
+    int idiomaMostrado = -1;  // the language the lines on screen were written in
 };
 
 }  // namespace desvelo
