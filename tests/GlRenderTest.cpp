@@ -79,6 +79,18 @@ Texture MakeTexture(int width, int height, const std::vector<std::array<std::uin
 }
 
 // A camera at `eye` looking at `target`, every effect off, a dark blue background.
+// One textured rectangle of the interface, its texture's whole picture across it.
+void AddQuad(DrawList2D& ui, Vec2 min, Vec2 max, Color color, const Texture* texture) {
+    const auto base = static_cast<std::uint32_t>(ui.vertices.size());
+    ui.vertices.push_back({min, {0, 0}, color});
+    ui.vertices.push_back({{max.x, min.y}, {1, 0}, color});
+    ui.vertices.push_back({max, {1, 1}, color});
+    ui.vertices.push_back({{min.x, max.y}, {0, 1}, color});
+    ui.batches.push_back({texture, static_cast<std::uint32_t>(ui.indices.size()), 6});
+    for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+        ui.indices.push_back(base + i);
+}
+
 RenderFrame SceneFrame(int width, int height, Vec3 eye = {0, 0, -3}, Vec3 target = {0, 0, 0}) {
     RenderFrame f;
     f.width = width;
@@ -787,14 +799,7 @@ TEST_F(GlRender, InterfaceDrawsOnTopFromTheBottomLeft) {
     frame.items.push_back(Item(quad, red));
     DrawList2D& ui = frame.overlay;
     auto addQuad = [&ui](Vec2 min, Vec2 max, Color color, const Texture* texture) {
-        const auto base = static_cast<std::uint32_t>(ui.vertices.size());
-        ui.vertices.push_back({min, {0, 0}, color});
-        ui.vertices.push_back({{max.x, min.y}, {1, 0}, color});
-        ui.vertices.push_back({max, {1, 1}, color});
-        ui.vertices.push_back({{min.x, max.y}, {0, 1}, color});
-        ui.batches.push_back({texture, static_cast<std::uint32_t>(ui.indices.size()), 6});
-        for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
-            ui.indices.push_back(base + i);
+        AddQuad(ui, min, max, color, texture);
     };
     addQuad({10, 10}, {41, 31}, Color::Green(), &white);
     addQuad({100, 60}, {140, 80}, Color::White(), &halves);
@@ -819,14 +824,7 @@ TEST_F(GlRender, CoveragePicturesDrawAsTheirColourWhereCovered) {
     RenderFrame frame = SceneFrame(160, 90);
     DrawList2D& ui = frame.overlay;
     auto addQuad = [&ui](Vec2 min, Vec2 max, Color color, const Texture* texture) {
-        const auto base = static_cast<std::uint32_t>(ui.vertices.size());
-        ui.vertices.push_back({min, {0, 0}, color});
-        ui.vertices.push_back({{max.x, min.y}, {1, 0}, color});
-        ui.vertices.push_back({max, {1, 1}, color});
-        ui.vertices.push_back({{min.x, max.y}, {0, 1}, color});
-        ui.batches.push_back({texture, static_cast<std::uint32_t>(ui.indices.size()), 6});
-        for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
-            ui.indices.push_back(base + i);
+        AddQuad(ui, min, max, color, texture);
     };
     addQuad({10, 10}, {70, 40}, Color(1, 0.5f, 0, 1), &coverage);
     addQuad({10, 50}, {70, 80}, Color::White(), &halves);
