@@ -12,18 +12,8 @@ const char* KeyName(SDL_Keycode key) {
     switch (key) {
         case SDLK_ESCAPE:
             return "Escape";
-        case SDLK_e:
-            return "E";
-        case SDLK_c:
-            return "C";
         case SDLK_LCTRL:
             return "LeftCtrl";
-        case SDLK_f:
-            return "F";
-        case SDLK_q:
-            return "Q";
-        case SDLK_p:
-            return "P";
         case SDLK_TAB:
             return "Tab";
         case SDLK_F3:
@@ -42,7 +32,7 @@ const char* KeyName(SDL_Keycode key) {
         default:
             break;
     }
-    // Every letter, for the menus' keys ("I" for the languages, "P" for the pause button...).
+    // Every letter: the game's keys (E, C, F, Q, P...) and the menus' ("I" for the languages...).
     static const char* const kLetters[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
                                            "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z"};
     if (key >= SDLK_a && key <= SDLK_z) return kLetters[key - SDLK_a];
