@@ -583,6 +583,22 @@ json FieldsAt(const json& record, const std::string& path, const std::string& ty
 
 }  // namespace
 
+// The monster told to look away; the golden key taken from behind the partition, then up the hall to
+// the padlocked door, looking down at the padlock and pressing the hand twice (padlock, then door).
+const char* const kLlaveYCandado =
+    "{\"frame\":0,\"set\":\"Monstruo:PatrullaMonstruo.ignorarJugador\",\"value\":true}\n"
+    "{\"frame\":1,\"set\":\"Jugador:Transform.position\",\"value\":[-2,1.02,-1.5]}\n"
+    "{\"frame\":2,\"axes\":{\"Horizontal\":0,\"Vertical\":1}}\n"
+    "{\"frame\":50,\"axes\":{\"Horizontal\":0,\"Vertical\":0}}\n"
+    "{\"frame\":100,\"key\":\"E\"}\n"
+    // Past the partition, in line with the padlock, and on up the hall.
+    "{\"frame\":110,\"set\":\"Jugador:Transform.position\",\"value\":[-2.54,1.02,31]}\n"
+    "{\"frame\":111,\"axes\":{\"Horizontal\":0,\"Vertical\":1}}\n"
+    "{\"frame\":260,\"axes\":{\"Horizontal\":0,\"Vertical\":0}}\n"
+    "{\"frame\":270,\"set\":\"Jugador/Camara:MouseLook.rotacionX\",\"value\":36}\n"
+    "{\"frame\":300,\"key\":\"E\"}\n"
+    "{\"frame\":360,\"key\":\"E\"}\n";
+
 // With the golden key from the partition in the hand, the player walks up the hall to the padlocked
 // door (which stops it), looks down at the padlock and presses the hand: the padlock opens and is gone
 // once its sound has played, and the next press opens the door, which lets the monster patrol the
@@ -590,18 +606,7 @@ json FieldsAt(const json& record, const std::string& path, const std::string& ty
 TEST_F(HeadlessTest, AKeyInTheHandOpensThePadlockedDoorThroughTheHandButton) {
     Write("candado.jsonl",
           headless::ObjetosEnSuSitio() + Despierto(
-          "{\"frame\":0,\"set\":\"Monstruo:PatrullaMonstruo.ignorarJugador\",\"value\":true}\n"
-          "{\"frame\":1,\"set\":\"Jugador:Transform.position\",\"value\":[-2,1.02,-1.5]}\n"
-          "{\"frame\":2,\"axes\":{\"Horizontal\":0,\"Vertical\":1}}\n"
-          "{\"frame\":50,\"axes\":{\"Horizontal\":0,\"Vertical\":0}}\n"
-          "{\"frame\":100,\"key\":\"E\"}\n"
-          // Past the partition, in line with the padlock, and on up the hall.
-          "{\"frame\":110,\"set\":\"Jugador:Transform.position\",\"value\":[-2.54,1.02,31]}\n"
-          "{\"frame\":111,\"axes\":{\"Horizontal\":0,\"Vertical\":1}}\n"
-          "{\"frame\":260,\"axes\":{\"Horizontal\":0,\"Vertical\":0}}\n"
-          "{\"frame\":270,\"set\":\"Jugador/Camara:MouseLook.rotacionX\",\"value\":36}\n"
-          "{\"frame\":300,\"key\":\"E\"}\n"
-          "{\"frame\":360,\"key\":\"E\"}\n"));
+          std::string(kLlaveYCandado)));
     const std::string hoja = "Nivel/Planta/PuertaCandado/Puerta/Hoja";
     const std::string candado = "Nivel/Planta/PuertaCandado/Candado";
     RunResult r =
@@ -645,17 +650,7 @@ TEST_F(HeadlessTest, TheTestLevelIsEscapedLockByLockThroughTheHandButton) {
     Write("escape.jsonl",
           headless::ObjetosEnSuSitio() + Despierto(
           // The golden key, then up the hall to the padlock and the door.
-          "{\"frame\":0,\"set\":\"Monstruo:PatrullaMonstruo.ignorarJugador\",\"value\":true}\n"
-          "{\"frame\":1,\"set\":\"Jugador:Transform.position\",\"value\":[-2,1.02,-1.5]}\n"
-          "{\"frame\":2,\"axes\":{\"Horizontal\":0,\"Vertical\":1}}\n"
-          "{\"frame\":50,\"axes\":{\"Horizontal\":0,\"Vertical\":0}}\n"
-          "{\"frame\":100,\"key\":\"E\"}\n"
-          "{\"frame\":110,\"set\":\"Jugador:Transform.position\",\"value\":[-2.54,1.02,31]}\n"
-          "{\"frame\":111,\"axes\":{\"Horizontal\":0,\"Vertical\":1}}\n"
-          "{\"frame\":260,\"axes\":{\"Horizontal\":0,\"Vertical\":0}}\n"
-          "{\"frame\":270,\"set\":\"Jugador/Camara:MouseLook.rotacionX\",\"value\":36}\n"
-          "{\"frame\":300,\"key\":\"E\"}\n"
-          "{\"frame\":360,\"key\":\"E\"}\n"
+          std::string(kLlaveYCandado) +
           // The fuse from the hall's floor into the box on the utility room's west wall.
           "{\"frame\":400,\"set\":\"Jugador:Transform.position\",\"value\":[1.6,1.02,-3.2]}\n"
           "{\"frame\":400,\"set\":\"Jugador/Camara:MouseLook.rotacionX\",\"value\":53}\n"
