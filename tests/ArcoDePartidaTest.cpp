@@ -58,7 +58,7 @@ std::vector<json> Lineas(const std::string& texto) {
 TEST_F(HeadlessTest, AnIdlePlayerCaughtFourTimesOnNormalLosesTheRunAndIsBackInTheMenu) {
     Write("quieto.jsonl", kMonstruoALaCama);
     RunResult r = Run(
-        "--scene Juego --seed 1 --frames 11000 --pref dificultadJuego=1 --pref TotalMuertesJugador=7 "
+        "--scene Pruebas --seed 1 --frames 11000 --pref dificultadJuego=1 --pref TotalMuertesJugador=7 "
         "--input quieto.jsonl --trace t.jsonl --watch Sistemas/GameManager --watch Interfaz/PantallaNegra "
         "--watch Interfaz/PantallaGameOver --trace-every 10 --dump d.json");
     ASSERT_EQ(r.code, 0) << r.err;
@@ -124,7 +124,7 @@ TEST_F(HeadlessTest, ACaughtPlayerWakesTheNextDayStandingInBedFacingItsHeadingWi
              "\n";
     Write("atrapado.jsonl", guion);
     RunResult r =
-        Run("--scene Juego --seed 1 --frames 3600 --input atrapado.jsonl --trace t.jsonl --watch "
+        Run("--scene Pruebas --seed 1 --frames 3600 --input atrapado.jsonl --trace t.jsonl --watch "
             "Sistemas/GameManager "
             "--watch Jugador --watch Interfaz/Controles --trace-every 10");
     ASSERT_EQ(r.code, 0) << r.err;
@@ -206,7 +206,7 @@ TEST_F(HeadlessTest, EscapingOnExtremeOnDayOneGrantsItsFourAchievements) {
                           R"({"frame":1300,"call":"Sistemas/GameManager:GameManager.JugadorEscapo"})"
                           "\n");
     RunResult r = Run(
-        "--scene Juego --seed 4 --frames 1800 --pref dificultadJuego=3 --input escape.jsonl --dump d.json");
+        "--scene Pruebas --seed 4 --frames 1800 --pref dificultadJuego=3 --input escape.jsonl --dump d.json");
     ASSERT_EQ(r.code, 0) << r.err;
     const json dump = ReadJson("d.json");
     const json& prefs = dump.at("prefs");
@@ -218,7 +218,7 @@ TEST_F(HeadlessTest, EscapingOnExtremeOnDayOneGrantsItsFourAchievements) {
         EXPECT_FALSE(prefs.contains(logro)) << logro;
     EXPECT_FALSE(prefs.contains("TotalMuertesJugador")) << "a win is no lost run";
 
-    EXPECT_EQ(dump.at("scene"), "Juego") << "the victory screen stays up";
+    EXPECT_EQ(dump.at("scene"), "Pruebas") << "the victory screen stays up";
     const json* victoria = DumpObject(dump, "Interfaz/PantallaVictoria");
     ASSERT_NE(victoria, nullptr);
     EXPECT_TRUE(victoria->at("active").get<bool>());
@@ -233,7 +233,7 @@ TEST_F(HeadlessTest, EscapingOnExtremeOnDayOneGrantsItsFourAchievements) {
 // Each new day the monster starts out of sight of the bed and far from it: farther than it sees, and so
 // more than 15 m of walking (a path is never shorter than the straight line).
 TEST_F(HeadlessTest, TheMonstersRestartPointIsOutOfSightAndFarFromTheBed) {
-    RunResult r = Run("--scene Juego --frames 1 --dump d.json");
+    RunResult r = Run("--scene Pruebas --frames 1 --dump d.json");
     ASSERT_EQ(r.code, 0) << r.err;
     const json dump = ReadJson("d.json");
     const json& gm = Campos(*DumpObject(dump, "Sistemas/GameManager"), "GameManager");

@@ -29,7 +29,7 @@ class AzarHeadlessTest : public ::testing::Test {
     // Runs the game headless on the game scene in the test's own folder; the exit code.
     int Run(const std::string& args) {
         const std::string command = "cd '" + dir.path.string() + "' && HOME=home XDG_DATA_HOME=xdg '" +
-                                    DESVELO_BINARY + "' --headless --data-dir datos --scene Juego " + args +
+                                    DESVELO_BINARY + "' --headless --data-dir datos --scene Pruebas " + args +
                                     " >stdout.txt 2>stderr.txt";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

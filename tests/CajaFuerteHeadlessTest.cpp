@@ -85,7 +85,7 @@ class CajaFuerteHeadlessTest : public HeadlessTest {
     // The code the television shows once the book is on its shelf, read from the dump of a run.
     std::string CodigoDeLaTele() {
         Write("libro.jsonl", LibroYMicroondas());
-        RunResult r = Run("--scene Juego --frames " + std::to_string(kDespierto + 150) +
+        RunResult r = Run("--scene Pruebas --frames " + std::to_string(kDespierto + 150) +
                           " --seed 7 --input libro.jsonl --dump libro.json");
         EXPECT_EQ(r.code, 0) << r.err;
         const json dump = ReadJson("libro.json");
@@ -103,7 +103,7 @@ TEST_F(CajaFuerteHeadlessTest, TheCodeReadOffTheTelevisionAndTypedOnTheKeypadOpe
     ASSERT_EQ(codigo.size(), 4u) << "'" << codigo << "'";
 
     Write("caja.jsonl", LibroYMicroondas() + Desplazar(Teclear(codigo, 160)));
-    RunResult r = Run("--scene Juego --frames " + std::to_string(kDespierto + 340) +
+    RunResult r = Run("--scene Pruebas --frames " + std::to_string(kDespierto + 340) +
                       " --seed 7 --input caja.jsonl --dump caja.json --trace t.jsonl --watch " + kPuertaCaja +
                       " --watch " + std::string(kPanel) + " --trace-every 10");
     ASSERT_EQ(r.code, 0) << r.err;
@@ -143,7 +143,7 @@ TEST_F(CajaFuerteHeadlessTest, AWrongCodeLeavesTheSafeShutAndEscapePutsTheKeypad
 
     Write("mal.jsonl", LibroYMicroondas() + Desplazar(Teclear(equivocado, 160) +
                                                       "{\"frame\":400,\"key\":\"Escape\"}\n"));
-    RunResult r = Run("--scene Juego --frames " + std::to_string(kDespierto + 420) +
+    RunResult r = Run("--scene Pruebas --frames " + std::to_string(kDespierto + 420) +
                       " --seed 7 --input mal.jsonl --dump mal.json --trace t.jsonl --watch " + kPanel +
                       " --trace-every 10");
     ASSERT_EQ(r.code, 0) << r.err;

@@ -217,7 +217,7 @@ namespace {
 TEST(CajonEscenaTest, EveryDrawerOfTheGameSceneIsHeardAndHoldsOneSpawnPointOfItsOwn) {
     World mundo;
     mundo.SetSceneDirectory(DESVELO_SCENES_DIR);
-    mundo.LoadSceneNow("Juego");
+    mundo.LoadSceneNow("Pruebas");
     const std::vector<Cajon*> cajones = mundo.FindObjectsOfType<Cajon>(true);
     EXPECT_GE(cajones.size(), 3u) << "the chest of drawers";
     for (Cajon* cajon : cajones) {

@@ -97,7 +97,7 @@ TEST(CapturaEscenaTest, AnIdlePlayerTheMonsterFindsIsCaughtAndTheCameraGoesToIts
         const std::string command =
             "cd " + Quoted(dir.path.string()) + " && HOME=" + Quoted((dir.path / "home").string()) + " " +
             Quoted(DESVELO_BINARY) + " --headless --data-dir " + Quoted((dir.path / "datos").string()) +
-            " --scene Juego --seed " + std::to_string(semilla) +
+            " --scene Pruebas --seed " + std::to_string(semilla) +
             " --frames 4800 --input quieto.jsonl --trace t.jsonl --watch Jugador"
             " --watch Camara --watch Monstruo/Camara --watch Monstruo/Cara --watch Interfaz/Controles"
             " --watch Sistemas/GameManager >out.txt 2>err.txt";

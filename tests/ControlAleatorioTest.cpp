@@ -319,7 +319,7 @@ namespace {
 TEST(ControlAleatorioEscenaTest, TheGameSceneGroupsPlaceEveryCopyAndReachEveryPointTheyMayUse) {
     World mundo;
     mundo.SetSceneDirectory(DESVELO_SCENES_DIR);
-    mundo.LoadSceneNow("Juego");  // creation calls only: the placement waits for the first frame
+    mundo.LoadSceneNow("Pruebas");  // creation calls only: the placement waits for the first frame
     ControlAleatorio* control = mundo.FindObjectOfType<ControlAleatorio>();
     ASSERT_NE(control, nullptr);
     const std::vector<PuntoAparicion*> puntos = mundo.FindObjectsOfType<PuntoAparicion>(true);

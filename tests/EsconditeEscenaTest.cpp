@@ -119,7 +119,7 @@ class EsconditeEscenaTest : public HeadlessTest {
   protected:
     std::vector<Momento> Jugar(const std::string& guion, int frames) {
         Write("guion.jsonl", Despierto(guion));
-        const RunResult r = Run("--scene Juego --seed 4 --frames " + std::to_string(kDespierto + frames) +
+        const RunResult r = Run("--scene Pruebas --seed 4 --frames " + std::to_string(kDespierto + frames) +
                                 " --input guion.jsonl --trace t.jsonl --trace-every 5 --watch Jugador"
                                 " --watch Monstruo --watch Interfaz/Controles --watch Escondites"
                                 " --watch Sistemas/GameManager");

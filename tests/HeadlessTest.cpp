@@ -53,7 +53,7 @@ TEST_F(HeadlessTest, DifficultyPrefSetsTheRunOfTheGameScene) {
     for (const Case& c : cases) {
         SCOPED_TRACE(*c.pref ? c.pref : "no pref");
         const std::string data = "datos" + std::to_string(n++);  // a fresh store each: prefs persist
-        std::string args = "--scene Juego --frames 10 --dump d.json";
+        std::string args = "--scene Pruebas --frames 10 --dump d.json";
         if (*c.pref) args += std::string(" --pref ") + c.pref;
         RunResult r = Run(args, data);
         ASSERT_EQ(r.code, 0) << r.err;
@@ -76,7 +76,7 @@ TEST_F(HeadlessTest, SameSeedInputAndFrameTimeGiveTheSameDump) {
         "{\"frame\":2,\"axes\":{\"Horizontal\":0.5,\"Vertical\":1}}\n"
         "{\"frame\":4,\"touch\":{\"finger\":0,\"phase\":\"moved\",\"x\":900,\"y\":300,\"dx\":12,\"dy\":0}}\n"
         "{\"frame\":6,\"set\":\"Monstruo:Transform.position\",\"value\":[1,0,4]}\n");
-    const std::string args = "--scene Juego --seed 42 --input in.jsonl --dt 0.02 --frames 30 --dump ";
+    const std::string args = "--scene Pruebas --seed 42 --input in.jsonl --dt 0.02 --frames 30 --dump ";
     ASSERT_EQ(Run(args + "a.json").code, 0);
     ASSERT_EQ(Run(args + "b.json").code, 0);
     const std::string a = ReadText(dir / "a.json");
@@ -86,7 +86,7 @@ TEST_F(HeadlessTest, SameSeedInputAndFrameTimeGiveTheSameDump) {
     // The seed feeds the safe code: a handful of seeds cannot all give the same one.
     std::set<std::string> codes;
     for (int seed = 1; seed <= 5; ++seed) {
-        ASSERT_EQ(Run("--scene Juego --frames 1 --dump s.json --seed " + std::to_string(seed)).code, 0);
+        ASSERT_EQ(Run("--scene Pruebas --frames 1 --dump s.json --seed " + std::to_string(seed)).code, 0);
         codes.insert(DumpFields(ReadJson("s.json"), "GameManager").at("codigoCajaFuerte").get<std::string>());
     }
     EXPECT_GT(codes.size(), 1u);
@@ -102,14 +102,14 @@ TEST_F(HeadlessTest, FramesRunsExactlyThatManyFramesOfTheGivenTime) {
         {0, "", 0.0}, {1, "", 1.0 / 60}, {10, "", 10.0 / 60}, {20, "0.05", 1.0}, {7, "1", 7.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.frames) + " frames, dt '" + c.dt + "'");
-        std::string args = "--scene Juego --dump d.json --frames " + std::to_string(c.frames);
+        std::string args = "--scene Pruebas --dump d.json --frames " + std::to_string(c.frames);
         if (*c.dt) args += std::string(" --dt ") + c.dt;
         RunResult r = Run(args);
         ASSERT_EQ(r.code, 0) << r.err;
         json dump = ReadJson("d.json");
         EXPECT_EQ(dump.at("frame"), c.frames);
         EXPECT_NEAR(dump.at("time").get<double>(), c.seconds, 1e-9);
-        EXPECT_EQ(dump.at("scene"), "Juego");
+        EXPECT_EQ(dump.at("scene"), "Pruebas");
     }
 }
 
@@ -142,19 +142,19 @@ TEST_F(HeadlessTest, BadUsageAndUnknownScenesGiveTheirExitCodes) {
 // The game's quit ends the run once its frame is over: exit 0, the dump written for that frame.
 TEST_F(HeadlessTest, QuittingEndsTheRunAfterItsFrameWithItsDump) {
     Write("in.jsonl", "{\"frame\":4,\"quit\":true}\n");
-    RunResult r = Run("--scene Juego --frames 100 --input in.jsonl --dump d.json");
+    RunResult r = Run("--scene Pruebas --frames 100 --input in.jsonl --dump d.json");
     ASSERT_EQ(r.code, 0) << r.err;
     const json dump = ReadJson("d.json");
     EXPECT_EQ(dump.at("frame"), 5) << "frames 0 to 4 ran";
-    EXPECT_EQ(dump.at("scene"), "Juego");
+    EXPECT_EQ(dump.at("scene"), "Pruebas");
 
     Write("tarde.jsonl", "{\"frame\":50,\"quit\":true}\n");
-    r = Run("--scene Juego --frames 10 --input tarde.jsonl --dump t.json");
+    r = Run("--scene Pruebas --frames 10 --input tarde.jsonl --dump t.json");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(ReadJson("t.json").at("frame"), 10);
 
     Write("malo.jsonl", "{\"frame\":1,\"quit\":1}\n");
-    r = Run("--scene Juego --frames 10 --input malo.jsonl");
+    r = Run("--scene Pruebas --frames 10 --input malo.jsonl");
     EXPECT_EQ(r.code, 2);
     EXPECT_THAT(r.err, HasSubstr("malo.jsonl:1"));
 }
@@ -211,7 +211,7 @@ TEST_F(HeadlessTest, BadInputLineExitsWith2NamingItsLine) {
     for (const std::string& line : cases) {
         SCOPED_TRACE(line.substr(0, 100));
         Write("in.jsonl", std::string("{\"frame\":0,\"axes\":{\"Horizontal\":0}}\n\n") + line + "\n");
-        RunResult r = Run("--scene Juego --frames 5 --input in.jsonl");
+        RunResult r = Run("--scene Pruebas --frames 5 --input in.jsonl");
         EXPECT_EQ(r.code, 2) << r.err;
         EXPECT_THAT(r.err, HasSubstr("in.jsonl:3"));
     }
@@ -325,12 +325,12 @@ TEST_F(HeadlessTest, CallArgumentsAreNumbersTheOperationCanTake) {
 
 TEST_F(HeadlessTest, TimeScaleZeroStopsGameTimeButNotTheFrames) {
     Write("despierto.jsonl", Despierto(""));
-    ASSERT_EQ(Run("--scene Juego --frames " + std::to_string(kDespierto + 30) +
+    ASSERT_EQ(Run("--scene Pruebas --frames " + std::to_string(kDespierto + 30) +
                   " --input despierto.jsonl --dump normal.json")
                   .code,
               0);
     Write("in.jsonl", "{\"frame\":0,\"timescale\":0}\n");
-    RunResult r = Run("--scene Juego --frames 30 --input in.jsonl --dump parado.json");
+    RunResult r = Run("--scene Pruebas --frames 30 --input in.jsonl --dump parado.json");
     ASSERT_EQ(r.code, 0) << r.err;
 
     EXPECT_GT(DumpFields(ReadJson("normal.json"), "GameManager").at("tiempoJugado").get<double>(), 0);
@@ -343,7 +343,7 @@ TEST_F(HeadlessTest, TimeScaleZeroStopsGameTimeButNotTheFrames) {
 // The fastest clock a script may ask for still leaves every object somewhere in the house.
 TEST_F(HeadlessTest, TheFastestTimeScaleKeepsEveryTransformFinite) {
     Write("in.jsonl", "{\"frame\":1,\"timescale\":100}\n");
-    RunResult r = Run("--scene Juego --frames 600 --input in.jsonl --dump d.json");
+    RunResult r = Run("--scene Pruebas --frames 600 --input in.jsonl --dump d.json");
     ASSERT_EQ(r.code, 0) << r.err;
     // Held in a local: a loop over a member of the temporary would read freed memory.
     const json dump = ReadJson("d.json");
@@ -363,7 +363,7 @@ TEST_F(HeadlessTest, SetMovesTheObject) {
     Write("in.jsonl",
           "{\"frame\":0,\"timescale\":0}\n"
           "{\"frame\":2,\"set\":\"Jugador:Transform.position\",\"value\":[1,2,3]}\n");
-    RunResult r = Run("--scene Juego --frames 5 --input in.jsonl --dump d.json");
+    RunResult r = Run("--scene Pruebas --frames 5 --input in.jsonl --dump d.json");
     ASSERT_EQ(r.code, 0) << r.err;
     json dump = ReadJson("d.json");
     const json* jugador = DumpObject(dump, "Jugador");
@@ -379,10 +379,10 @@ TEST_F(HeadlessTest, SetMovesTheObject) {
 TEST_F(HeadlessTest, CaptureCallStopsTheTimerAndTakesTheControlsAway) {
     Write("despierto.jsonl", Despierto(""));
     const std::string antes = std::to_string(kDespierto + 5), despues = std::to_string(kDespierto + 10);
-    ASSERT_EQ(Run("--scene Juego --frames " + antes + " --input despierto.jsonl --dump antes.json").code, 0);
+    ASSERT_EQ(Run("--scene Pruebas --frames " + antes + " --input despierto.jsonl --dump antes.json").code, 0);
     Write("in.jsonl",
           Despierto("{\"frame\":5,\"call\":\"Sistemas/GameManager:GameManager.MonstruoMeAtrapo\"}\n"));
-    RunResult r = Run("--scene Juego --frames " + despues + " --input in.jsonl --dump d.json");
+    RunResult r = Run("--scene Pruebas --frames " + despues + " --input in.jsonl --dump d.json");
     ASSERT_EQ(r.code, 0) << r.err;
     json dump = ReadJson("d.json");
 
@@ -404,7 +404,7 @@ TEST_F(HeadlessTest, CaptureCallStopsTheTimerAndTakesTheControlsAway) {
 
 TEST_F(HeadlessTest, TraceWritesTheWatchedObjectsEveryKFrames) {
     RunResult r =
-        Run("--scene Juego --frames 20 --trace t.jsonl --watch Jugador --trace-every 5 --dump d.json");
+        Run("--scene Pruebas --frames 20 --trace t.jsonl --watch Jugador --trace-every 5 --dump d.json");
     ASSERT_EQ(r.code, 0) << r.err;
     // The player and everything under it, as the dump lists them, and nothing else.
     std::set<std::string> expected;
@@ -451,13 +451,13 @@ TEST_F(HeadlessTest, WatchTakesWholePathsOnly) {
 
 TEST_F(HeadlessTest, PrefsAreSavedIntoTheDataFolder) {
     RunResult first =
-        Run("--scene Juego --frames 1 --pref dificultadJuego=3 --pref brillo=0.75 --pref volumen=1.0");
+        Run("--scene Pruebas --frames 1 --pref dificultadJuego=3 --pref brillo=0.75 --pref volumen=1.0");
     ASSERT_EQ(first.code, 0) << first.err;
     EXPECT_TRUE(fs::exists(dir / "datos" / "prefs.json"));
     EXPECT_FALSE(fs::exists(dir / "xdg")) << "nothing is written to the default data folder";
     EXPECT_FALSE(fs::exists(dir / "home"));
 
-    RunResult second = Run("--scene Juego --frames 1 --dump d.json");
+    RunResult second = Run("--scene Pruebas --frames 1 --dump d.json");
     ASSERT_EQ(second.code, 0) << second.err;
     json dump = ReadJson("d.json");
     EXPECT_EQ(DumpFields(dump, "GameManager").at("diasMaximos"), 1) << "the saved difficulty";
@@ -474,7 +474,7 @@ TEST_F(HeadlessTest, PrefsAreSavedIntoTheDataFolder) {
 }
 
 TEST_F(HeadlessTest, StatsPrintsOneJsonLine) {
-    RunResult r = Run("--scene Juego --frames 12 --stats");
+    RunResult r = Run("--scene Pruebas --frames 12 --stats");
     ASSERT_EQ(r.code, 0) << r.err;
     ASSERT_FALSE(r.out.empty());
     EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "exactly one line: " << r.out;
@@ -497,7 +497,7 @@ namespace {
 TEST_F(HeadlessTest, WalkingScriptMovesThePlayerAsTheSmoothingAndSpeedPredict) {
     // The walk starts once the player is up: the 300 frames of walking come after kDespierto.
     Write("walk.jsonl", Despierto(ReadText(fs::path(DESVELO_SOURCE_DIR) / "tests/data/walk.jsonl")));
-    RunResult r = Run("--scene Juego --input walk.jsonl --frames " + std::to_string(kDespierto + 300) +
+    RunResult r = Run("--scene Pruebas --input walk.jsonl --frames " + std::to_string(kDespierto + 300) +
                       " --dump d.json");
     ASSERT_EQ(r.code, 0) << r.err;
     const json dump = ReadJson("d.json");
@@ -523,7 +523,7 @@ TEST_F(HeadlessTest, MonsterPatrolsEveryWaypointOfTheTestLevelForTenMinutes) {
     // The player stands still where it starts; the test switch keeps the monster from noticing it.
     Write("in.jsonl", "{\"frame\":0,\"set\":\"Monstruo:PatrullaMonstruo.ignorarJugador\",\"value\":true}\n");
     RunResult r =
-        Run("--scene Juego --seed 3 --frames 36000 --input in.jsonl --trace t.jsonl --watch Monstruo "
+        Run("--scene Pruebas --seed 3 --frames 36000 --input in.jsonl --trace t.jsonl --watch Monstruo "
             "--trace-every 30");
     ASSERT_EQ(r.code, 0) << r.err;
     std::ifstream trace(dir / "t.jsonl");
@@ -556,7 +556,7 @@ TEST_F(HeadlessTest, PressingTheHandAtAnItemPutsItInTheBackpackAndTheHand) {
                     "{\"frame\":2,\"axes\":{\"Horizontal\":0,\"Vertical\":1}}\n"
                     "{\"frame\":50,\"axes\":{\"Horizontal\":0,\"Vertical\":0}}\n"
                     "{\"frame\":100,\"key\":\"E\"}\n"));
-    RunResult r = Run("--scene Juego --frames " + std::to_string(kDespierto + 110) +
+    RunResult r = Run("--scene Pruebas --frames " + std::to_string(kDespierto + 110) +
                       " --seed 2 --input pick.jsonl --dump d.json");
     ASSERT_EQ(r.code, 0) << r.err;
     json dump = ReadJson("d.json");
@@ -610,7 +610,7 @@ TEST_F(HeadlessTest, AKeyInTheHandOpensThePadlockedDoorThroughTheHandButton) {
     const std::string hoja = "Nivel/Planta/PuertaCandado/Puerta/Hoja";
     const std::string candado = "Nivel/Planta/PuertaCandado/Candado";
     RunResult r =
-        Run("--scene Juego --frames " + std::to_string(kDespierto + 400) +
+        Run("--scene Pruebas --frames " + std::to_string(kDespierto + 400) +
             " --seed 2 --input candado.jsonl --dump d.json --trace t.jsonl "
             "--watch Nivel/Planta/PuertaCandado --watch Jugador --trace-every 10");
     ASSERT_EQ(r.code, 0) << r.err;
@@ -685,7 +685,7 @@ TEST_F(HeadlessTest, TheTestLevelIsEscapedLockByLockThroughTheHandButton) {
           "{\"frame\":950,\"key\":\"E\"}\n"
           "{\"frame\":1100,\"key\":\"E\"}\n"));
     RunResult r =
-        Run("--scene Juego --frames " + std::to_string(kDespierto + 1110) +
+        Run("--scene Pruebas --frames " + std::to_string(kDespierto + 1110) +
             " --seed 4 --pref idiomaJuego=0 --input escape.jsonl --dump d.json "
             "--trace t.jsonl "
             "--watch Sistemas/GameManager --watch Nivel/Planta --watch Interfaz/Mensaje --trace-every 10");
@@ -749,7 +749,7 @@ TEST_F(HeadlessTest, TheExitDoorOnceItsBoardsAreGoneEndsTheRun) {
           "{\"frame\":100,\"call\":\"Nivel/Planta/PuertaSalida/Puerta/Hoja:Puerta.Interactuar\"}\n"
           "{\"frame\":260,\"key\":\"E\"}\n"));
     RunResult r =
-        Run("--scene Juego --frames " + std::to_string(kDespierto + 270) +
+        Run("--scene Pruebas --frames " + std::to_string(kDespierto + 270) +
             " --seed 2 --input salida.jsonl --dump d.json --trace t.jsonl "
             "--watch Sistemas/GameManager --watch Nivel/Planta/PuertaSalida --trace-every 10");
     ASSERT_EQ(r.code, 0) << r.err;
@@ -825,7 +825,7 @@ TEST_F(HeadlessTest, TheCrouchKeysCrouchAndStandThePlayerThroughTheCrouchButton)
                     "{\"frame\":150,\"key\":\"LeftCtrl\"}\n"
                     "{\"frame\":270,\"key\":\"C\"}\n"
                     "{\"frame\":270,\"key\":\"LeftCtrl\"}\n"));
-    RunResult r = Run("--scene Juego --frames " + std::to_string(kDespierto + 390) +
+    RunResult r = Run("--scene Pruebas --frames " + std::to_string(kDespierto + 390) +
                       " --input agacharse.jsonl --trace t.jsonl --watch Jugador "
                       "--watch Interfaz/Controles/BotonAgacharse --trace-every 30");
     ASSERT_EQ(r.code, 0) << r.err;
@@ -881,7 +881,7 @@ TEST_F(HeadlessTest, PickingUpAnItemShowsItsLineOnTheMessageStrip) {
         SCOPED_TRACE(c.linea);
         const std::string data = "datos" + std::to_string(c.idioma);
         RunResult r =
-            Run("--scene Juego --frames " + std::to_string(kDespierto + 70) +
+            Run("--scene Pruebas --frames " + std::to_string(kDespierto + 70) +
                     " --input hacha.jsonl --dump d.json --pref idiomaJuego=" + std::to_string(c.idioma),
                 data);
         ASSERT_EQ(r.code, 0) << r.err;
@@ -914,7 +914,7 @@ TEST_F(HeadlessTest, TheWallTextIsWrittenInThePlayersLanguage) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RunResult r = Run("--scene Juego --frames 20 --dump d.json " + c.args, "datos" + std::to_string(n++));
+        RunResult r = Run("--scene Pruebas --frames 20 --dump d.json " + c.args, "datos" + std::to_string(n++));
         ASSERT_EQ(r.code, 0) << r.err;
         const json dump = ReadJson("d.json");
         const json* pintada = DumpObject(dump, "Nivel/Tabique/Pintada");

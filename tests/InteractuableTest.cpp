@@ -455,7 +455,7 @@ namespace {
 TEST(InteractuableEscenaTest, EveryItemOfTheGameSceneHasAMeshAndAnIconOfItsOwn) {
     World mundo;
     mundo.SetSceneDirectory(DESVELO_SCENES_DIR);
-    mundo.LoadSceneNow("Juego");
+    mundo.LoadSceneNow("Pruebas");
     const std::set<std::string> formas = {"Cube", "Sphere", "Capsule", "Cylinder", "Plane", "Quad"};
     auto minusculas = [](std::string s) {
         for (char& c : s)

@@ -53,7 +53,7 @@ constexpr const char* kGuionPasos = R"(
 TEST_F(HeadlessTest, TheRunStartsDarkAndWalkingFromTheBedSoundsTheRugThenTheBoards) {
     Write("pasos.jsonl", Despierto(kGuionPasos));
     const int fin = kDespierto + 1100;
-    ASSERT_EQ(Run("--scene Juego --seed 2 --frames " + std::to_string(fin) +
+    ASSERT_EQ(Run("--scene Pruebas --seed 2 --frames " + std::to_string(fin) +
                   " --input pasos.jsonl --dump d.json --trace t.jsonl --trace-every 1 --watch Jugador")
                   .code,
               0)
@@ -127,7 +127,7 @@ constexpr const char* kGuionPila = R"(
 TEST_F(HeadlessTest, ABatteryTakenWithTheHandsKeyRechargesTheFlashlightAndSaysSo) {
     Write("pila.jsonl", Despierto(kGuionPila));
     const int fin = kDespierto + 60;
-    ASSERT_EQ(Run("--scene Juego --seed 2 --frames " + std::to_string(fin) +
+    ASSERT_EQ(Run("--scene Pruebas --seed 2 --frames " + std::to_string(fin) +
                   " --input pila.jsonl --dump d.json --trace t.jsonl --trace-every 1 --watch Jugador/Linterna"
                   " --watch Interfaz/Controles/BotonMano")
                   .code,
@@ -165,7 +165,7 @@ TEST_F(HeadlessTest, ABatteryTakenWithTheHandsKeyRechargesTheFlashlightAndSaysSo
 TEST(LinternaPasosEscenaTest, EveryFloorOfTheLevelHasATagTheFootstepsKnowAndEachTagIsWalked) {
     platform::World mundo;
     mundo.SetSceneDirectory(DESVELO_SCENES_DIR);
-    mundo.LoadSceneNow("Juego");
+    mundo.LoadSceneNow("Pruebas");
     platform::GameObject* jugador = mundo.Find("Jugador");
     ASSERT_NE(jugador, nullptr);
     auto* pasos = jugador->GetComponent<desvelo::SistemaPasos>();

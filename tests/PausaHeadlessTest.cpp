@@ -27,7 +27,7 @@ class PausaHeadlessTest : public headless::HeadlessTest {
     // tracing the two panels and the backpack every frame; the trace by frame (1 = after frame 0).
     std::vector<json> Jugar(const std::string& script, int frames, const std::string& extra = "") {
         Write("in.jsonl", Despierto(script));
-        const headless::RunResult r = Run("--scene Juego --seed 5 --frames " + std::to_string(kDespierto + frames) +
+        const headless::RunResult r = Run("--scene Pruebas --seed 5 --frames " + std::to_string(kDespierto + frames) +
                                           " --input in.jsonl --dump dump.json --trace traza.jsonl --watch " +
                                           kPanel + " --watch " + kConfirmacion + " --watch " + kMochila + " " +
                                           extra);

@@ -69,7 +69,7 @@ TEST_F(HeadlessTest, TheValveTheDrainAndTheLadderTakeThePlayerToTheGearAndBack) 
           R"({"frame":0,"set":"Sistemas/Azar/Valvula:GrupoAparicion.puntosPosibles","value":["Apariciones/S7"]})"
           "\n" + Despierto(kGuionPiscina));
     const int fin = kDespierto + 960;
-    ASSERT_EQ(Run("--scene Juego --seed 4 --frames " + std::to_string(fin) +
+    ASSERT_EQ(Run("--scene Pruebas --seed 4 --frames " + std::to_string(fin) +
                   " --input piscina.jsonl --dump d.json --trace t.jsonl --trace-every 10 --watch Jugador"
                   " --watch Sistemas/Mochila --watch Nivel/Piscina")
                   .code,
@@ -137,7 +137,7 @@ TEST_F(HeadlessTest, TheClocksCrashReachesTheMonsterAcrossTheHouse) {
               << R"({"frame":2,"set":"Monstruo:Transform.position","value":[-4,0,-8]})" << "\n"
               << R"({"frame":10,"call":"Jugador/Camara:DetectorObjetos.ClickEnBotonMano"})" << "\n";
         Write("reloj.jsonl", Despierto(guion.str()));
-        ASSERT_EQ(Run("--scene Juego --seed 2 --pref dificultadJuego=0 --frames " + std::to_string(kDespierto + 80) +
+        ASSERT_EQ(Run("--scene Pruebas --seed 2 --pref dificultadJuego=0 --frames " + std::to_string(kDespierto + 80) +
                       " --input reloj.jsonl --dump d.json")
                       .code,
                   0)
@@ -182,7 +182,7 @@ TEST_F(HeadlessTest, AValveDroppedAtTheFullPoolStaysOnTheDeck) {
         Write("soltar.jsonl",
               R"({"frame":0,"set":"Sistemas/Azar/Valvula:GrupoAparicion.puntosPosibles","value":["Apariciones/S7"]})"
               "\n" + Despierto(guion.str()));
-        ASSERT_EQ(Run("--scene Juego --seed 3 --frames " + std::to_string(kDespierto + 190) +
+        ASSERT_EQ(Run("--scene Pruebas --seed 3 --frames " + std::to_string(kDespierto + 190) +
                       " --input soltar.jsonl --dump d.json")
                       .code,
                   0)
@@ -209,7 +209,7 @@ TEST_F(HeadlessTest, ThePoolsBottomIsWalkable) {
           "\n"
           R"({"frame":6,"set":"Monstruo:PatrullaMonstruo.puntosDePatrulla","value":["Nivel/Piscina/PuntoEngranaje"]})"
           "\n");
-    ASSERT_EQ(Run("--scene Juego --seed 1 --frames 200 --input fondo.jsonl --dump d.json").code, 0)
+    ASSERT_EQ(Run("--scene Pruebas --seed 1 --frames 200 --input fondo.jsonl --dump d.json").code, 0)
         << headless::ReadText(dir / "stderr.txt");
     const json dump = ReadJson("d.json");
     const json& posicion = DumpObject(dump, "Monstruo")->at("position");

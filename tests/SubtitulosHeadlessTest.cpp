@@ -54,7 +54,7 @@ TEST_F(HeadlessTest, TheMonstersBreathIsCaptionedInTheGameSceneWithItsSideOnlyWi
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
         Write("respira.jsonl", RespiraAlOeste(c.giro));
-        const auto r = Run("--scene Juego --seed 3 --frames " + std::to_string(kDespierto + 40) +
+        const auto r = Run("--scene Pruebas --seed 3 --frames " + std::to_string(kDespierto + 40) +
                            " --pref subtitulos=" + std::to_string(c.subtitulos) +
                            " --input respira.jsonl --dump dump.json");
         ASSERT_EQ(r.code, 0) << r.err;

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,10 +47,21 @@ void CargarRecursos() {
     AudioClips::LoadDirectory(recursos / "sounds");
 }
 
+// The scenes the game opens: a file another one includes is a part of those (Partida needs its level's
+// presets), and is checked through them.
 std::vector<std::string> Escenas() {
     std::vector<std::string> nombres;
-    for (const auto& entrada : std::filesystem::directory_iterator(kEscenas))
-        if (entrada.path().extension() == ".scene") nombres.push_back(entrada.path().stem().string());
+    std::set<std::string> incluidas;
+    const std::regex include(R"(^\[!include\s+(\w+)\]\s*$)");
+    for (const auto& entrada : std::filesystem::directory_iterator(kEscenas)) {
+        if (entrada.path().extension() != ".scene") continue;
+        nombres.push_back(entrada.path().stem().string());
+        std::ifstream archivo(entrada.path());
+        std::smatch m;
+        for (std::string linea; std::getline(archivo, linea);)
+            if (std::regex_match(linea, m, include)) incluidas.insert(m[1]);
+    }
+    std::erase_if(nombres, [&](const std::string& n) { return incluidas.count(n) > 0; });
     std::sort(nombres.begin(), nombres.end());
     return nombres;
 }
@@ -197,7 +210,7 @@ TEST_F(TerminosTest, EveryKeyASceneUsesHasATextInEachLanguage) {
 }
 
 TEST_F(TerminosTest, BootMenuAndGameScenesEachPlaceTheLanguageManager) {
-    for (const char* escena : {"Arranque", "Menu_Principal", "Juego"}) {
+    for (const char* escena : {"Arranque", "Menu_Principal", "Juego", "Pruebas"}) {
         SCOPED_TRACE(escena);
         World mundo;
         mundo.SetSceneDirectory(kEscenas);

@@ -66,7 +66,7 @@ class WindowRunTest : public ::testing::Test {
 };
 
 TEST_F(WindowRunTest, WithoutADisplayItSaysSoInOneLineAndExits1) {
-    Result r = Run("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11", "--scene Juego --frames 5");
+    Result r = Run("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11", "--scene Pruebas --frames 5");
     EXPECT_EQ(r.code, 1);
     EXPECT_THAT(r.err, HasSubstr("window"));
     EXPECT_THAT(r.err, HasSubstr("--headless"));
@@ -74,7 +74,7 @@ TEST_F(WindowRunTest, WithoutADisplayItSaysSoInOneLineAndExits1) {
 }
 
 TEST_F(WindowRunTest, AScreenshotNeedsAWindow) {
-    Result r = Run("", "--headless --scene Juego --frames 5 --screenshot shot.png");
+    Result r = Run("", "--headless --scene Pruebas --frames 5 --screenshot shot.png");
     EXPECT_EQ(r.code, 2);
     EXPECT_THAT(r.err, HasSubstr("--screenshot"));
 }
@@ -86,7 +86,7 @@ TEST_F(WindowRunTest, TheTestLevelDrawsALitRoomAndTheJoystick) {
     // Past the start's black screen (shortened), at a coarse frame time to keep the run short.
     dir.Write("despierto.jsonl", headless::DespertarRapido());
     Result r = Run(
-        "", "--scene Juego --frames 120 --dt 0.05 --seed 3 --input despierto.jsonl --screenshot shot.png");
+        "", "--scene Pruebas --frames 120 --dt 0.05 --seed 3 --input despierto.jsonl --screenshot shot.png");
     ASSERT_EQ(r.code, 0) << r.err;
     platform::Texture shot;
     std::string error;
@@ -129,7 +129,7 @@ TEST_F(WindowRunTest, TheRunIsHeardThroughTheWaveWriter) {
               "{\"frame\":0,\"set\":\"Monstruo:PatrullaMonstruo.tiempoMaxRuido\",\"value\":0.3}\n"
               "{\"frame\":0,\"set\":\"Monstruo:Transform.position\",\"value\":[0,0,-4]}\n");
     Result r = Run("ALSOFT_DRIVERS=wave ALSOFT_CONF=" + Quoted((dir.path / "alsoft.conf").string()),
-                   "--scene Juego --frames 240 --seed 5 --input input.jsonl");
+                   "--scene Pruebas --frames 240 --seed 5 --input input.jsonl");
     ASSERT_EQ(r.code, 0) << r.err;
     std::string error;
     auto clip = platform::AudioClip::LoadWav(wav, "out", error);
@@ -163,7 +163,7 @@ TEST_F(WindowRunTest, TheCrouchButtonIsDrawnAndShowsWhatAPressWouldDo) {
     for (Shot& shot : shots) {
         SCOPED_TRACE(shot.what);
         const std::string file = std::string(shot.what) + ".png";
-        Result r = Run("", "--scene Juego --frames 110 --dt 0.05 --seed 3 --screenshot " + file + shot.args);
+        Result r = Run("", "--scene Pruebas --frames 110 --dt 0.05 --seed 3 --screenshot " + file + shot.args);
         ASSERT_EQ(r.code, 0) << r.err;
         std::string error;
         ASSERT_TRUE(platform::ReadPng(dir.path / file, shot.picture, error)) << error;
@@ -202,7 +202,7 @@ TEST_F(WindowRunTest, TheMonstersStepsGetLouderAsItWalksTowardsTheListener) {
                       "{\"frame\":0,\"set\":\"Monstruo:Transform.position\",\"value\":[1,0,8.5]}\n"
                       "{\"frame\":3,\"set\":\"Monstruo:NavMeshAgent.destination\",\"value\":[0,0,-5.5]}\n"));
     Result r = Run("ALSOFT_DRIVERS=wave ALSOFT_CONF=" + Quoted((dir.path / "alsoft.conf").string()),
-                   "--scene Juego --pref musicaMute=1 --frames " + std::to_string(headless::kDespierto + 840) +
+                   "--scene Pruebas --pref musicaMute=1 --frames " + std::to_string(headless::kDespierto + 840) +
                        " --seed 1 --input acercarse.jsonl");
     ASSERT_EQ(r.code, 0) << r.err;
     std::string error;
@@ -262,7 +262,7 @@ TEST_F(WindowRunTest, TheDayTitleAndTheEndScreensAreDrawn) {
     };
     for (const Shot& shot : shots) {
         SCOPED_TRACE(shot.what);
-        Result r = Run("", "--scene Juego --seed 3 --screenshot shot.png " + shot.args);
+        Result r = Run("", "--scene Pruebas --seed 3 --screenshot shot.png " + shot.args);
         ASSERT_EQ(r.code, 0) << r.err;
         platform::Texture picture;
         std::string error;
