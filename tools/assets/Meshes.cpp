@@ -320,10 +320,13 @@ MeshBuilder WallClock() {
 MeshBuilder GrandfatherClock() {
     MeshBuilder b;
     Block(b, {-0.25f, 0, -0.15f}, {0.25f, 0.35f, 0.15f}, kDarkWood);       // plinth
-    Block(b, {-0.2f, 0.35f, -0.12f}, {0.2f, 1.45f, 0.12f}, kWood);         // trunk
-    Block(b, {-0.14f, 0.55f, -0.125f}, {0.14f, 1.3f, -0.12f}, kGlass);     // pendulum window
-    b.AddCylinder({0, 0.72f, -0.105f}, 0.06f, 0.01f, 12, kBrass, Rx(90));  // the bob
-    Block(b, {-0.006f, 0.72f, -0.108f}, {0.006f, 1.3f, -0.103f}, kBrass);
+    // The trunk is a hollow case behind its door (a part of the scene): what is kept in it shows when
+    // the door swings open.
+    Block(b, {-0.2f, 0.35f, -0.12f}, {-0.18f, 1.45f, 0.12f}, kWood);
+    Block(b, {0.18f, 0.35f, -0.12f}, {0.2f, 1.45f, 0.12f}, kWood);
+    Block(b, {-0.18f, 0.35f, 0.1f}, {0.18f, 1.45f, 0.12f}, kDarkWood);
+    b.AddCylinder({0, 0.72f, 0.085f}, 0.06f, 0.01f, 12, kBrass, Rx(90));  // the bob, at the back
+    Block(b, {-0.006f, 0.72f, 0.088f}, {0.006f, 1.3f, 0.093f}, kBrass);
     Block(b, {-0.25f, 1.45f, -0.15f}, {0.25f, 1.95f, 0.15f}, kDarkWood);  // hood
     b.AddCylinder({0, 1.7f, -0.155f}, 0.17f, 0.01f, 16, C(0xc8bea2), Rx(90));
     b.AddBox({0.03f, 1.72f, -0.163f}, {0.01f, 0.09f, 0.003f}, kBlack, Rz(-45));
