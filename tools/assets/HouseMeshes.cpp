@@ -2,6 +2,7 @@
 // dining rooms, garage and garden. Vertex colours under a plain white texture, as in Meshes.cpp.
 // Metres; fronts face -Z; origin at the bottom centre unless noted.
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -554,22 +555,27 @@ MeshBuilder Car() {
 MeshBuilder Hedge() {
     MeshBuilder b;
     const Color greens[] = {C(0x3e5a34), C(0x4a6a3c), C(0x36502e), C(0x56723f)};
-    Block(b, {-0.5f, 0, -0.4f}, {0.5f, 0.12f, 0.4f}, C(0x2e3a24));
-    Block(b, {-0.5f, 0.1f, -0.45f}, {0.5f, 1.48f, 0.45f}, greens[0]);
+    Block(b, {-0.5f, 0, -0.36f}, {0.5f, 0.12f, 0.36f}, C(0x2e3a24));
+    Block(b, {-0.5f, 0.1f, -0.4f}, {0.5f, 1.45f, 0.4f}, greens[0]);
     Rng rng("seto");
-    auto clump = [&](float y, float z, float r) {
-        const float x = rng.Range(-0.5f + r, 0.5f - r);
-        b.AddSphere({x, y, z}, r, 6, 4, false, greens[rng.Int(0, 4)], Ry(rng.Range(0, 60)));
+    // Clumps on a jittered grid, so they cover the faces evenly, each kept clear of the ends.
+    auto clump = [&](float cx, float y, float z, float r) {
+        const float x = std::clamp(cx + rng.Range(-0.08f, 0.08f), -0.5f + r, 0.5f - r);
+        b.AddSphere({x, y + rng.Range(-0.08f, 0.08f), z}, r, 6, 4, false, greens[rng.Int(0, 4)],
+                    Ry(rng.Range(0, 60)));
     };
-    for (int i = 0; i < 10; ++i) {
-        const float r = rng.Range(0.1f, 0.14f);
-        clump(1.6f - r, rng.Range(-0.42f + r, 0.42f - r), r);
-    }
-    for (float s : {-1.0f, 1.0f})
-        for (int i = 0; i < 6; ++i) {
-            const float r = rng.Range(0.09f, 0.13f);
-            clump(rng.Range(0.3f, 1.4f), s * (0.5f - r), r);
+    for (int col = 0; col < 3; ++col) {
+        const float cx = -1.0f / 3 + static_cast<float>(col) / 3;
+        for (float z : {-0.2f, 0.2f}) {
+            const float r = rng.Range(0.17f, 0.21f);
+            clump(cx, 1.6f - r - 0.08f, z + rng.Range(-0.05f, 0.05f), r);
         }
+        for (float s : {-1.0f, 1.0f})
+            for (int row = 0; row < 4; ++row) {
+                const float r = rng.Range(0.2f, 0.26f);
+                clump(cx + (row % 2 ? 0.1f : -0.1f), 0.36f + 0.3f * static_cast<float>(row), s * (0.5f - r), r);
+            }
+    }
     return b;
 }
 
@@ -593,7 +599,7 @@ MeshBuilder DeadTree() {
     MeshBuilder b;
     Rng rng("arbol");
     Branch(b, {0, 0, 0}, {0, 1.4f, 0}, 0.2f, 0.15f, 7, kBark);
-    Limb(b, rng, {0, 1.35f, 0}, Vec3{0.06f, 1, 0.03f}.Normalized(), 1.1f, 0.15f, 3);
+    Limb(b, rng, {0, 1.35f, 0}, Vec3{0.06f, 1, 0.03f}.Normalized(), 1.2f, 0.15f, 3);
     for (int i = 0; i < 4; ++i) {  // roots flaring into the ground
         const float a = (static_cast<float>(i) * 90.0f + 20.0f) * platform::kDeg2Rad;
         Branch(b, {0, 0.35f, 0}, {0.45f * std::cos(a), 0.04f, 0.45f * std::sin(a)}, 0.1f, 0.03f, 5, kBark);
