@@ -144,9 +144,10 @@ TEST(AssetsToolTest, FailsNamingAFolderItCannotWrite) {
 
 // ------------------------------------------------------------------ textures
 
-const char* const kSurfaces[] = {"madera", "papel_pintado", "azulejo",       "hormigon", "cesped",
-                                 "agua",   "oxido",         "piel_monstruo", "yeso",     "puerta",
-                                 "metal",  "alfombra",      "ladrillo"};
+const char* const kSurfaces[] = {"madera",         "papel_pintado",  "azulejo", "hormigon", "cesped",
+                                 "agua",           "oxido",          "piel_monstruo", "yeso", "puerta",
+                                 "metal",          "alfombra",       "ladrillo", "papel_infantil",
+                                 "baldosa_cocina", "terrazo",        "tierra",  "seto",     "pizarra"};
 const char* const kInterface[] = {
     "ui_mano",   "ui_mochila", "ui_linterna",      "ui_agachar",          "ui_levantarse", "ui_pausa",
     "ui_soltar", "ui_boton",   "ui_joystick_base", "ui_joystick_palanca", "ui_bateria", "ui_salir",
@@ -456,6 +457,28 @@ const MeshCase kMeshes[] = {
     {"inodoro"},
     {"banera"},
     {"escalera_mano"},
+    {"cocina_encimera", Origin::Bottom, {1.8f, 0, 0.6f}},
+    {"cocina_fogones", Origin::Bottom, {0.6f, 0.9f, 0.6f}},
+    {"nevera", Origin::Bottom, {0.7f, 1.8f, 0.65f}},
+    {"lavadora", Origin::Bottom, {0.6f, 0.85f, 0.6f}},
+    {"lavabo", Origin::Bottom, {0.55f, 0.9f, 0.45f}},
+    {"espejo", Origin::Wall, {0.5f, 0.7f, 0.04f}},
+    {"mesita", Origin::Bottom, {0.45f, 0.55f, 0.4f}},
+    {"cuna", Origin::Bottom, {0.8f, 0, 1.6f}},
+    {"baul", Origin::Bottom, {0.9f, 0.5f, 0.5f}},
+    {"oso", Origin::Bottom, {0, 0.3f, 0}},
+    {"marco_foto", Origin::Bottom, {0.2f, 0.25f, 0}},
+    {"escritorio", Origin::Bottom, {1.2f, 0.76f, 0.6f}},
+    {"mueble_tv", Origin::Bottom, {1.4f, 0.5f, 0.45f}},
+    {"mesa_comedor", Origin::Bottom, {1.8f, 0, 0.9f}},
+    {"cuadro", Origin::Wall, {0.6f, 0.45f, 0.04f}},
+    {"banco_trabajo", Origin::Bottom, {1.6f, 1.8f, 0.7f}},
+    {"estanteria_metal", Origin::Bottom, {1.0f, 1.8f, 0.4f}},
+    {"coche", Origin::Bottom, {1.6f, 1.4f, 3.8f}},
+    {"seto", Origin::Bottom, {1.0f, 1.6f, 1.0f}},
+    {"arbol", Origin::Bottom, {0, 4.0f, 0}},
+    {"banco_jardin", Origin::Bottom, {1.4f, 0, 0}},
+    {"tumbona", Origin::Bottom, {0.7f, 0, 1.9f}},
 };
 
 // Six times the enclosed volume, positive for faces wound outwards the engine's way.
@@ -484,15 +507,14 @@ TEST_F(AssetsTest, EveryMeshLoadsClosedOutwardAndSized) {
         for (std::uint32_t i : m.Indices())
             ASSERT_LT(i, m.Vertices().size());
         const platform::Vec3 lo = m.BoundsMin(), hi = m.BoundsMax(), extent = hi - lo;
-        for (float e : {extent.x, extent.y, extent.z}) {
-            EXPECT_GT(e, 0.0005f);
-            EXPECT_LT(e, 2.5f);
-        }
         for (int axis = 0; axis < 3; ++axis) {
             const float want = axis == 0 ? c.size.x : axis == 1 ? c.size.y : c.size.z;
             const float got = axis == 0 ? extent.x : axis == 1 ? extent.y : extent.z;
+            EXPECT_GT(got, 0.0005f) << "axis " << axis;
+            // Nothing is larger than a room unless it says so (a car, a tree), in metres not centimetres.
+            EXPECT_LT(got, std::max(2.5f, want * 1.1f)) << "axis " << axis;
             if (want > 0) {
-                EXPECT_NEAR(got, want, 0.06f) << "axis " << axis;
+                EXPECT_NEAR(got, want, 0.06f * std::max(1.0f, want / 2)) << "axis " << axis;
             }
         }
         switch (c.origin) {

@@ -20,6 +20,7 @@ void AddTextures(Catalog& out);       // textures/*.png: surfaces
 void AddIcons(Catalog& out);          // textures/ui_*.png and textures/icono_*.png
 void AddPictures(Catalog& out);       // textures/*.png: full-screen pictures (the scare, the end screens)
 void AddMeshes(Catalog& out);         // meshes/*.obj
+void AddHouseMeshes(Catalog& out);    // meshes/*.obj: the rest of the house's furniture, room by room
 void AddMonsterMeshes(Catalog& out);  // meshes/monstruo_*.obj: the monster, bone by bone
 void AddSounds(Catalog& out);         // sounds/*.wav: effects
 void AddMusic(Catalog& out);          // sounds/*.wav: music and stings

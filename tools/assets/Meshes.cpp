@@ -5,51 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "Catalog.h"
-#include "Output.h"
-#include "platform/render/MeshBuilder.h"
+#include "MeshKit.h"
 
 namespace assets {
 
 namespace {
 
-using platform::Color;
-using platform::MeshBuilder;
-using platform::Quat;
-using platform::Vec3;
-
-Color C(std::uint32_t rgb) {
-    return {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
-            static_cast<float>(rgb & 0xFF) / 255.0f, 1.0f};
-}
-Quat Rx(float degrees) {
-    return Quat::Euler(degrees, 0, 0);
-}
-Quat Ry(float degrees) {
-    return Quat::Euler(0, degrees, 0);
-}
-Quat Rz(float degrees) {
-    return Quat::Euler(0, 0, degrees);
-}
-
-// A box between two corners.
-void Block(MeshBuilder& b, Vec3 lo, Vec3 hi, Color c) {
-    b.AddBox((lo + hi) * 0.5f, hi - lo, c);
-}
-
-const Color kWood = C(0x6b4a30), kDarkWood = C(0x4a3222), kPaleWood = C(0x8a6a48);
-const Color kMetal = C(0x7c838a), kDarkMetal = C(0x464b50), kBrass = C(0xb08a3c), kRust = C(0x7a4a2c);
-const Color kCloth = C(0x6e6a5c), kSheet = C(0x9a968a), kRed = C(0x8c2a22), kBlack = C(0x1c1c1e);
-const Color kPorcelain = C(0xc8c6bc), kGlass = C(0x4a5a58), kGreen = C(0x4e6a4a);
+using namespace kit;
 
 // ------------------------------------------------------------------ furniture
 
 MeshBuilder Bed() {
     MeshBuilder b;
     // Legs leave 0.32 m clear underneath: room to slide in and hide.
-    for (float x : {-0.46f, 0.46f})
-        for (float z : {-0.96f, 0.96f})
-            Block(b, {x - 0.04f, 0, z - 0.04f}, {x + 0.04f, 0.45f, z + 0.04f}, kDarkWood);
+    Legs(b, 0.46f, 0.96f, 0, 0.45f, 0.08f, kDarkWood);
     Block(b, {-0.5f, 0.32f, -1.0f}, {-0.46f, 0.45f, 1.0f}, kWood);
     Block(b, {0.46f, 0.32f, -1.0f}, {0.5f, 0.45f, 1.0f}, kWood);
     Block(b, {-0.46f, 0.36f, -0.98f}, {0.46f, 0.4f, 0.98f}, kDarkWood);  // slats
@@ -111,9 +80,7 @@ MeshBuilder LockerDoorOnly() {
 MeshBuilder Table() {
     MeshBuilder b;
     Block(b, {-0.6f, 0.72f, -0.4f}, {0.6f, 0.76f, 0.4f}, kWood);
-    for (float x : {-0.54f, 0.54f})
-        for (float z : {-0.34f, 0.34f})
-            Block(b, {x - 0.03f, 0, z - 0.03f}, {x + 0.03f, 0.72f, z + 0.03f}, kDarkWood);
+    Legs(b, 0.54f, 0.34f, 0, 0.72f, 0.06f, kDarkWood);
     Block(b, {-0.52f, 0.62f, -0.36f}, {0.52f, 0.72f, -0.34f}, kDarkWood);
     Block(b, {-0.52f, 0.62f, 0.34f}, {0.52f, 0.72f, 0.36f}, kDarkWood);
     return b;
@@ -122,9 +89,7 @@ MeshBuilder Table() {
 MeshBuilder Chair() {
     MeshBuilder b;
     Block(b, {-0.23f, 0.42f, -0.23f}, {0.23f, 0.46f, 0.23f}, kWood);
-    for (float x : {-0.2f, 0.2f})
-        for (float z : {-0.2f, 0.2f})
-            Block(b, {x - 0.02f, 0, z - 0.02f}, {x + 0.02f, 0.42f, z + 0.02f}, kDarkWood);
+    Legs(b, 0.2f, 0.2f, 0, 0.42f, 0.04f, kDarkWood);
     for (float x : {-0.2f, 0.2f})
         Block(b, {x - 0.02f, 0.46f, 0.18f}, {x + 0.02f, 0.95f, 0.22f}, kDarkWood);
     for (float y : {0.62f, 0.78f, 0.9f})
@@ -144,9 +109,7 @@ MeshBuilder Sofa() {
     Block(b, {-0.86f, 0.4f, 0.3f}, {0.86f, 0.9f, 0.42f}, dark);
     for (float x : {-1.0f, 0.86f})
         Block(b, {x, 0.08f, -0.42f}, {x + 0.14f, 0.65f, 0.42f}, dark);  // arms
-    for (float x : {-0.94f, 0.94f})
-        for (float z : {-0.36f, 0.36f})
-            Block(b, {x - 0.03f, 0, z - 0.03f}, {x + 0.03f, 0.08f, z + 0.03f}, kDarkWood);
+    Legs(b, 0.94f, 0.36f, 0, 0.08f, 0.06f, kDarkWood);
     return b;
 }
 
@@ -291,9 +254,7 @@ MeshBuilder Safe() {
         b.AddBox({0.1f, 0.25f, -0.31f}, {0.14f, 0.015f, 0.015f}, kMetal, Rz(a));
     for (float y : {0.12f, 0.52f})
         b.AddCylinder({-0.23f, y, -0.265f}, 0.012f, 0.06f, 6, kDarkMetal);  // hinges
-    for (float x : {-0.21f, 0.21f})
-        for (float z : {-0.21f, 0.21f})
-            Block(b, {x - 0.03f, 0, z - 0.03f}, {x + 0.03f, 0.04f, z + 0.03f}, kBlack);
+    Legs(b, 0.21f, 0.21f, 0, 0.04f, 0.06f, kBlack);
     Block(b, {-0.1f, 0.14f, -0.272f}, {0.06f, 0.17f, -0.27f}, kBrass);  // maker's plate
     return b;
 }
@@ -507,21 +468,6 @@ MeshBuilder CrowbarItem() {
     return b;
 }
 
-// A flat outline in the XZ plane (counter-clockwise seen from above) made solid between two heights.
-void Slab(MeshBuilder& b, const std::vector<Vec3>& outline, float y0, float y1, Color c) {
-    const std::size_t n = outline.size();
-    const Vec3 up{0, y1, 0}, down{0, y0, 0};
-    for (std::size_t i = 1; i + 1 < n; ++i) {
-        b.AddTriangle(outline[0] + up, outline[i] + up, outline[i + 1] + up, c);
-        b.AddTriangle(outline[0] + down, outline[i + 1] + down, outline[i] + down, c);
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        const Vec3 a = outline[i], z = outline[(i + 1) % n];
-        b.AddTriangle(a + down, z + up, a + up, c);
-        b.AddTriangle(a + down, z + down, z + up, c);
-    }
-}
-
 MeshBuilder AxeItem() {
     // A fire axe lying on its side: the handle along X, the head at +X with its blade towards -Z.
     MeshBuilder b;
@@ -599,10 +545,6 @@ MeshBuilder Ladder() {
     for (int i = 0; i < 7; ++i)
         b.AddCylinder({0, 0.25f + 0.26f * static_cast<float>(i), 0}, 0.015f, 0.4f, 6, kWood, Rz(90));
     return b;
-}
-
-void AddMesh(Catalog& out, const std::string& name, MeshBuilder (*make)()) {
-    out.push_back({"meshes/" + name + ".obj", [name, make] { return ObjBytes(make().Build(name)); }});
 }
 
 }  // namespace

@@ -46,6 +46,23 @@ float Grime(float u, float v, int seed) {
     return Smooth(0.05f, 0.6f, TileFbm(u, v, 2, 4, seed) * 0.5f + 0.3f);
 }
 
+// The light on a glazed tile's edges: its near bevel catches it, its far edge falls into shadow.
+float Bevel(int ix, int iy, int tile, int grout) {
+    float t = 0;
+    if (ix == grout || iy == grout) t += 0.1f;
+    if (ix == tile - 1 || iy == tile - 1) t -= 0.12f;
+    return t;
+}
+
+// The pixel's distance along the wrapped picture from a point, in pixels.
+float WrapDistance(int x, int y, float cx, float cy) {
+    auto d = [](float a, float b) {
+        const float raw = std::fabs(a - b);
+        return std::min(raw, static_cast<float>(kSize) - raw);
+    };
+    return std::hypot(d(static_cast<float>(x), cx), d(static_cast<float>(y), cy));
+}
+
 Image Wood(Rng& rng) {
     Image img(kSize, kSize);
     const auto ramp = Palette({0x120a05, 0x21140a, 0x311e10, 0x432a17, 0x573820, 0x6b482b});
@@ -129,9 +146,7 @@ Image Tiles(Rng& rng) {
         const float dirt = Grime(u, v, 31);
         if (ix < kGrout || iy < kGrout)
             return Ramp(ramp, 0.12f - 0.1f * dirt + 0.05f * TileNoise(u, v, 64, 32), x, y);
-        float t = 0.78f + tone[ty][tx] + 0.04f * TileNoise(u, v, 32, 33);
-        if (ix == kGrout || iy == kGrout) t += 0.1f;  // bevel catching light
-        if (ix == kTile - 1 || iy == kTile - 1) t -= 0.12f;
+        float t = 0.78f + tone[ty][tx] + 0.04f * TileNoise(u, v, 32, 33) + Bevel(ix, iy, kTile, kGrout);
         t -= 0.4f * dirt * (0.6f + 0.4f * TileNoise(u, v, 16, 34));
         if (cracked[ty][tx]) {
             const float lx = static_cast<float>(ix) / kTile, ly = static_cast<float>(iy) / kTile;
@@ -376,6 +391,191 @@ Image Brick(Rng& rng) {
     return img;
 }
 
+// ---------------------------------------------------------------- the house's other rooms
+
+// Nursery paper gone grey: rows of small stars, moons and balloons in faded pink, blue and yellow, every
+// other row shifted by half a motif, with the damp creeping in as on the other walls.
+Image ChildWallpaper(Rng&) {
+    Image img(kSize, kSize);
+    const auto ground = Palette({0x1e1c1a, 0x2c2a26, 0x3c3a34, 0x4e4b43, 0x5f5b51, 0x6e6a5e});
+    const std::vector<Rgba> inks[] = {Palette({0x301818, 0x50302c, 0x704640, 0x8a5a50}),
+                                      Palette({0x18202c, 0x283850, 0x3a5070, 0x4e6688}),
+                                      Palette({0x302a14, 0x504620, 0x70642e, 0x8a7c3a})};
+    constexpr int kCell = 32;
+    Each(img, [&](int x, int y, float u, float v) {
+        const int row = y / kCell, sx = x + (row % 2) * (kCell / 2), col = (sx / kCell) % (kSize / kCell);
+        const float cx = static_cast<float>(sx % kCell) - 15.5f, cy = static_cast<float>(y % kCell) - 15.5f;
+        const float r = std::hypot(cx, cy), a = std::atan2(cy, cx);
+        const int kind = (row + col) % 3;
+        bool ink = false;
+        if (kind == 0) {  // a five-pointed star, a point upwards
+            ink = r < 3.0f + 4.0f * std::pow(0.5f + 0.5f * std::cos(5.0f * (a + 1.5708f)), 2.0f);
+        } else if (kind == 1) {  // a crescent moon
+            ink = r < 6.5f && std::hypot(cx - 3.0f, cy - 1.5f) > 5.5f;
+        } else {  // a balloon on its string
+            ink = std::pow(cx / 4.5f, 2.0f) + std::pow((cy + 3.0f) / 5.5f, 2.0f) < 1.0f ||
+                  (std::fabs(cx - 0.8f * std::sin(cy * 0.6f)) < 0.6f && cy > 2.5f && cy < 12.0f);
+        }
+        const bool dot = std::hypot(std::fabs(cx) - 16.0f, std::fabs(cy) - 16.0f) < 1.6f;
+        float t = 0.62f + 0.08f * TileNoise(u, v, 16, 141);
+        const float stain = TileFbm(u, v, 2, 5, 142);
+        t -= 0.35f * Smooth(0.1f, 0.35f, stain);
+        t -= 0.25f * std::exp(-std::pow((stain - 0.1f) * 22.0f, 2.0f));
+        t -= 0.2f * Smooth(0.3f, 0.9f, TileFbm(u, v, 8, 3, 143) * 0.5f + 0.5f);
+        const float fade = Smooth(-0.7f, 0.1f, TileFbm(u, v, 4, 3, 144));  // worn off in places
+        if ((ink || dot) && fade > Bayer(x, y) * 0.8f + 0.1f) return Ramp(inks[dot ? 1 : kind], t, x, y);
+        return Ramp(ground, t, x, y);
+    });
+    return img;
+}
+
+// Black and white kitchen tiles, the white ones yellowed, grime in the grout and worn into the middle.
+Image CheckerTiles(Rng& rng) {
+    Image img(kSize, kSize);
+    const auto white = Palette({0x2e2c26, 0x4a473e, 0x666256, 0x827d6c, 0x9a9480});
+    const auto black = Palette({0x080808, 0x111110, 0x1a1a18, 0x262522, 0x32302c});
+    const auto grout = Palette({0x0e0d0b, 0x1c1a16, 0x2a2822});
+    constexpr int kTile = 32, kGrout = 2, kN = kSize / kTile;
+    float tone[kN][kN];
+    int chip[kN][kN];
+    for (int ty = 0; ty < kN; ++ty)
+        for (int tx = 0; tx < kN; ++tx) {
+            tone[ty][tx] = rng.Range(-0.08f, 0.06f);
+            chip[ty][tx] = rng.Chance(0.3f) ? rng.Int(3, 8) : 0;  // a knocked-off corner
+        }
+    Each(img, [&](int x, int y, float u, float v) {
+        const int tx = x / kTile, ty = y / kTile, ix = x % kTile, iy = y % kTile;
+        const float dirt = Grime(u, v, 151);
+        const bool broken = chip[ty][tx] > 0 && (kTile - 1 - ix) + iy < chip[ty][tx];
+        if (ix < kGrout || iy < kGrout || broken)
+            return Ramp(grout, 0.5f - 0.4f * dirt + 0.15f * TileNoise(u, v, 64, 152), x, y);
+        float t = 0.75f + tone[ty][tx] + 0.05f * TileNoise(u, v, 32, 153) + Bevel(ix, iy, kTile, kGrout);
+        t -= 0.45f * dirt * (0.6f + 0.4f * TileNoise(u, v, 16, 154));
+        t -= 0.2f * Smooth(0.3f, 0.8f, TileNoise(u, v, 2, 8, 155));  // scuffs where feet went
+        return Ramp((tx + ty) % 2 ? black : white, t, x, y);
+    });
+    return img;
+}
+
+// Terrazzo for the hall: chips of marble in five colours set in grey cement, dulled by dirt.
+Image Terrazzo(Rng& rng) {
+    Image img(kSize, kSize);
+    const auto cement = Palette({0x26241f, 0x34312b, 0x423f37, 0x504c43, 0x5e594e});
+    const Rgba chips[] = {Hex(0x161412), Hex(0x7a7466), Hex(0x6a4430), Hex(0x46503f), Hex(0x8e866e)};
+    std::vector<int> chipAt(kSize * kSize, -1);
+    for (int i = 0; i < 1000; ++i) {
+        const float cx = rng.Range(0, kSize), cy = rng.Range(0, kSize);
+        const float r = rng.Range(0.6f, 2.4f), phase = rng.Range(0, 6.28f);
+        const int colour = rng.Int(0, 5);
+        for (int y = static_cast<int>(cy - 3); y <= static_cast<int>(cy + 3); ++y)
+            for (int x = static_cast<int>(cx - 3); x <= static_cast<int>(cx + 3); ++x) {
+                const int xi = ((x % kSize) + kSize) % kSize, yi = ((y % kSize) + kSize) % kSize;
+                const float a = std::atan2(static_cast<float>(yi) - cy, static_cast<float>(xi) - cx);
+                if (WrapDistance(xi, yi, cx, cy) < r * (0.75f + 0.25f * std::cos(3.0f * a + phase)))
+                    chipAt[static_cast<std::size_t>(yi * kSize + xi)] = colour;
+            }
+    }
+    Each(img, [&](int x, int y, float u, float v) {
+        const float dirt = Grime(u, v, 161);
+        float t = 0.6f + 0.12f * TileFbm(u, v, 8, 3, 162) - 0.4f * dirt;
+        t -= 0.3f * TileRidge(u, v, 2, 163, 50.0f) * Smooth(0.2f, 0.5f, TileNoise(u, v, 2, 164));  // a crack
+        const int chip = chipAt[static_cast<std::size_t>(y * kSize + x)];
+        if (chip < 0) return Ramp(cement, t, x, y);
+        // Chips keep their colour; dirt over them comes in as an ordered dither towards dark.
+        return Bayer(x, y) < 0.1f + 0.8f * (0.55f - t) ? Shade(chips[chip], 0.65f) : chips[chip];
+    });
+    return img;
+}
+
+// Garden soil after rain: dark clods, wet hollows with a sheen, pebbles and the odd root.
+Image Soil(Rng& rng) {
+    Image img(kSize, kSize);
+    const auto ramp = Palette({0x0a0805, 0x130e09, 0x1d150d, 0x281d12, 0x342618, 0x41301f});
+    const auto stone = Palette({0x1e1c18, 0x35322b, 0x4a463c});
+    Each(img, [&](int x, int y, float u, float v) {
+        float t = 0.5f + 0.22f * TileFbm(u, v, 8, 4, 171);
+        t += 0.2f * (TileTurbulence(u, v, 4, 3, 172) - 0.4f);  // clods
+        const float wet = Smooth(0.15f, 0.4f, TileFbm(u, v, 2, 4, 173));
+        t -= 0.3f * wet;
+        t += 0.25f * wet * Smooth(0.6f, 0.9f, TileNoise(u, v, 16, 174));  // the sheen on puddles
+        t -= 0.35f * TileRidge(u, v, 4, 175, 40.0f) * Smooth(0.2f, 0.5f, TileNoise(u, v, 2, 176));  // roots
+        return Ramp(ramp, t, x, y);
+    });
+    for (int i = 0; i < 45; ++i) {  // pebbles, lit from above, a shadow under each
+        const float cx = rng.Range(0, kSize), cy = rng.Range(0, kSize), r = rng.Range(0.8f, 2.2f);
+        for (int y = static_cast<int>(cy - 3); y <= static_cast<int>(cy + 4); ++y)
+            for (int x = static_cast<int>(cx - 3); x <= static_cast<int>(cx + 3); ++x) {
+                const float d = WrapDistance(x, y, cx, cy);
+                if (d < r) {
+                    img.At(x, y) = Ramp(stone, 0.7f - 0.5f * (static_cast<float>(y) - cy + r) / (2 * r), x, y);
+                } else if (WrapDistance(x, y, cx, cy - 1.2f) < r + 0.4f && y > cy) {
+                    img.At(x, y) = ramp[0];
+                }
+            }
+    }
+    return img;
+}
+
+// A clipped hedge up close: small leaves laid over each other at every angle, dark gaps between.
+Image HedgeLeaves(Rng& rng) {
+    Image img(kSize, kSize);
+    const auto ramp = Palette({0x050804, 0x0c1308, 0x141f0d, 0x1d2b12, 0x273918, 0x32481e, 0x3e5626});
+    std::vector<float> shade(kSize * kSize);
+    Each(img, [&](int x, int y, float u, float v) {
+        shade[static_cast<std::size_t>(y * kSize + x)] = 0.08f + 0.08f * TileNoise(u, v, 16, 181);
+        return Rgba{};
+    });
+    for (int i = 0; i < 900; ++i) {  // later leaves lie over earlier ones
+        const float cx = rng.Range(0, kSize), cy = rng.Range(0, kSize), angle = rng.Range(0, 6.28f);
+        const float length = rng.Range(3.0f, 5.5f), width = rng.Range(1.4f, 2.4f);
+        const float base = rng.Range(0.35f, 0.8f);
+        const float ca = std::cos(angle), sa = std::sin(angle);
+        for (int y = static_cast<int>(cy - 6); y <= static_cast<int>(cy + 6); ++y)
+            for (int x = static_cast<int>(cx - 6); x <= static_cast<int>(cx + 6); ++x) {
+                const float dx = static_cast<float>(x) - cx, dy = static_cast<float>(y) - cy;
+                const float along = dx * ca + dy * sa, across = -dx * sa + dy * ca;
+                if (std::pow(along / length, 2.0f) + std::pow(across / width, 2.0f) >= 1.0f) continue;
+                const int xi = ((x % kSize) + kSize) % kSize, yi = ((y % kSize) + kSize) % kSize;
+                // Lit on one side of its midrib, and darker towards its tip.
+                shade[static_cast<std::size_t>(yi * kSize + xi)] =
+                    base + (across < 0 ? 0.1f : -0.05f) - 0.1f * std::fabs(along) / length;
+            }
+    }
+    Each(img, [&](int x, int y, float u, float v) {
+        const float t = shade[static_cast<std::size_t>(y * kSize + x)] - 0.3f * Grime(u, v, 182);
+        return Ramp(ramp, t, x, y);
+    });
+    return img;
+}
+
+// Slates in courses, each course shifted by half a slate: the ragged lower edge of each casts a shadow
+// on the course below, the stone splits in fine layers and lichen grows on it. Roofs and garden paths.
+Image Slate(Rng& rng) {
+    Image img(kSize, kSize);
+    const auto ramp = Palette({0x090b0d, 0x121519, 0x1c2024, 0x262b30, 0x31373d, 0x3d444b});
+    constexpr int kW = 32, kH = 32, kN = kSize / kW;
+    float tone[kN][kN];
+    for (auto& row : tone)
+        for (float& t : row)
+            t = rng.Range(-0.12f, 0.1f);
+    Each(img, [&](int x, int y, float u, float v) {
+        const int row = y / kH, sx = x + (row % 2) * (kW / 2);
+        const int col = (sx / kW) % kN, ix = sx % kW, iy = y % kH;
+        // The ragged edge at the bottom of each slate, then the dark gap under it.
+        const int edge = kH - 2 - static_cast<int>(2.5f * (0.5f + 0.5f * TileNoise(u, v, 32, 4, 191)));
+        if (iy > edge || ix == 0) return Ramp(ramp, 0.04f, x, y);
+        float t = 0.6f + tone[row][col] + 0.1f * TileNoise(u, v, 2, 32, 192) + 0.06f * TileNoise(u, v, 32, 193);
+        if (iy < 4) t -= 0.25f * (1.0f - static_cast<float>(iy) / 4.0f);  // shadow of the course above
+        if (iy == edge) t += 0.12f;                                         // the lit lip
+        t -= 0.3f * Grime(u, v, 194);
+        Rgba c = Ramp(ramp, t, x, y);
+        const float lichen = TileFbm(u, v, 8, 3, 195);
+        if (lichen > 0.35f && Bayer(x, y) < Smooth(0.35f, 0.6f, lichen)) c = Shade(Hex(0x4a5040), 0.6f + 0.5f * t);
+        return c;
+    });
+    return img;
+}
+
 // ---------------------------------------------------------------- worn interface plates
 
 struct Scratch {
@@ -509,6 +709,12 @@ void AddTextures(Catalog& out) {
     AddTexture(out, "metal", Metal);
     AddTexture(out, "alfombra", Carpet);
     AddTexture(out, "ladrillo", Brick);
+    AddTexture(out, "papel_infantil", ChildWallpaper);
+    AddTexture(out, "baldosa_cocina", CheckerTiles);
+    AddTexture(out, "terrazo", Terrazzo);
+    AddTexture(out, "tierra", Soil);
+    AddTexture(out, "seto", HedgeLeaves);
+    AddTexture(out, "pizarra", Slate);
     AddTexture(out, "estatica_tv", TvStatic);
     AddTexture(out, "ui_panel", UiPanel);
     AddTexture(out, "ui_boton_gastado", UiButtonWorn);

@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
     assets::AddIcons(catalog);
     assets::AddPictures(catalog);
     assets::AddMeshes(catalog);
+    assets::AddHouseMeshes(catalog);
     assets::AddMonsterMeshes(catalog);
     assets::AddSounds(catalog);
     assets::AddMusic(catalog);
