@@ -153,7 +153,7 @@ TEST_F(AzarHeadlessTest, F3ShowsAMarkerOnEverySpawnPointAndHidesThemAgain) {
         marcas[r.at("frame")] = n;
     }
     EXPECT_EQ(marcas[10], 0) << "hidden before F3";
-    EXPECT_EQ(marcas[20], 23) << "one marker for each of the 23 spawn points";
+    EXPECT_EQ(marcas[20], 24) << "one marker for each of the 24 spawn points (the clock's case has one)";
     EXPECT_EQ(marcas[30], 0) << "F3 again hides them";
 }
 
