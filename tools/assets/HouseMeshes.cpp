@@ -511,17 +511,21 @@ MeshBuilder Car() {
                 {-1.78f, 0.78f}, {-1.87f, 0.5f}},
                body),
           {2 * body, 0, 0}, paint);
-    Prism(b, side({{-0.68f, 0.89f}, {0.97f, 0.91f}, {0.55f, 1.4f}, {-0.15f, 1.4f}}, cabin), {2 * cabin, 0, 0},
-          paint);
+    // The cabin's corners (z, y): the foot and head of the windscreen, then of the rear window.
+    const Vec2 screenFoot{-0.68f, 0.89f}, screenHead{-0.15f, 1.4f}, rearHead{0.55f, 1.4f}, rearFoot{0.97f, 0.91f};
+    Prism(b, side({screenFoot, rearFoot, rearHead, screenHead}, cabin), {2 * cabin, 0, 0}, paint);
     // Side windows straight through the cabin, split by the middle pillar; the screens on the slopes.
     Prism(b, side({{-0.52f, 0.95f}, {0.84f, 0.95f}, {0.51f, 1.34f}, {-0.18f, 1.34f}}, cabin + 0.004f),
           {2 * (cabin + 0.004f), 0, 0}, glass);
     Block(b, {-cabin - 0.006f, 0.93f, 0.12f}, {cabin + 0.006f, 1.36f, 0.2f}, paint);
-    const Vec3 slope = Vec3{0, 0.49f, 0.53f}.Normalized(), rear = Vec3{0, 0.49f, -0.42f}.Normalized();
-    const Vec3 out{0, -slope.z, slope.y}, outRear{0, rear.z, -rear.y};
-    Beam(b, Vec3{0, 0.95f, -0.6f} - out * 0.005f, Vec3{0, 1.34f, -0.19f} - out * 0.005f, {1.2f, 0.006f}, glass);
-    Beam(b, Vec3{0, 0.97f, 0.88f} - outRear * 0.005f, Vec3{0, 1.36f, 0.55f} - outRear * 0.005f,
-         {1.1f, 0.006f}, glass);
+    auto screen = [&](Vec2 foot, Vec2 head, float width) {
+        const Vec2 along = head - foot;
+        const Vec2 out = Vec2{along.y, -along.x}.Normalized() * (along.x > 0 ? -0.004f : 0.004f);
+        const Vec2 a = foot + along * 0.1f + out, c = foot + along * 0.9f + out;
+        Beam(b, {0, a.y, a.x}, {0, c.y, c.x}, {width, 0.006f}, glass);
+    };
+    screen(screenFoot, screenHead, 1.2f);
+    screen(rearFoot, rearHead, 1.1f);
     // Wheels in dark arches, hubcaps on the outside.
     for (float wz : {-1.2f, 1.2f})
         for (float s : {-1.0f, 1.0f}) {
