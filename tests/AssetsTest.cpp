@@ -1,8 +1,8 @@
 // The asset generator: two runs make the same bytes and leave unchanged files alone; every name the
 // scenes use exists and reads back through the engine's own loaders; sounds are level and loops
 // seamless; textures tile; meshes are closed, outward and sized in metres, with level tops where things
-// are put down (the monster's pieces watertight edge by edge, its eyes deep under the brow); the full-screen pictures are small, dithered
-// and dark; a folder that cannot be written is named in the failure.
+// are put down (the monster's pieces watertight edge by edge, its eyes deep under the brow); the full-screen
+// pictures are small, dithered and dark; a folder that cannot be written is named in the failure.
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
@@ -144,10 +144,10 @@ TEST(AssetsToolTest, FailsNamingAFolderItCannotWrite) {
 
 // ------------------------------------------------------------------ textures
 
-const char* const kSurfaces[] = {"madera",         "papel_pintado",  "azulejo", "hormigon", "cesped",
-                                 "agua",           "oxido",          "piel_monstruo", "yeso", "puerta",
-                                 "metal",          "alfombra",       "ladrillo", "papel_infantil",
-                                 "baldosa_cocina", "terrazo",        "tierra",  "seto",     "pizarra"};
+const char* const kSurfaces[] = {
+    "madera",         "papel_pintado", "azulejo", "hormigon", "cesped",   "agua",     "oxido",
+    "piel_monstruo",  "yeso",          "puerta",  "metal",    "alfombra", "ladrillo", "papel_infantil",
+    "baldosa_cocina", "terrazo",       "tierra",  "seto",     "pizarra"};
 const char* const kInterface[] = {
     "ui_mano",   "ui_mochila", "ui_linterna",      "ui_agachar",          "ui_levantarse", "ui_pausa",
     "ui_soltar", "ui_boton",   "ui_joystick_base", "ui_joystick_palanca", "ui_bateria", "ui_salir",
@@ -596,7 +596,8 @@ TEST_F(AssetsTest, ThingsPutOnFurnitureRestOnItsTop) {
         const auto& v = m.Vertices();
         const auto& idx = m.Indices();
         for (std::size_t i = 0; i + 2 < idx.size(); i += 3) {
-            const platform::Vec3 a = v[idx[i]].position, b = v[idx[i + 1]].position, d = v[idx[i + 2]].position;
+            const platform::Vec3 a = v[idx[i]].position, b = v[idx[i + 1]].position,
+                                 d = v[idx[i + 2]].position;
             const float area = (b.x - a.x) * (d.z - a.z) - (d.x - a.x) * (b.z - a.z);
             if (std::fabs(area) < 1e-9f) continue;  // edge-on from above
             const float wb = ((c.x - a.x) * (d.z - a.z) - (d.x - a.x) * (c.z - a.z)) / area;

@@ -65,7 +65,8 @@ void Beam(MeshBuilder& b, Vec3 from, Vec3 to, platform::Vec2 section, Color c) {
 
 void Branch(MeshBuilder& b, Vec3 from, Vec3 to, float r0, float r1, int segments, Color c) {
     const Vec3 along = to - from;
-    b.AddCone((from + to) * 0.5f, r0, r1, along.Magnitude(), segments, c, Quat::FromToRotation(Vec3::Up(), along));
+    b.AddCone((from + to) * 0.5f, r0, r1, along.Magnitude(), segments, c,
+              Quat::FromToRotation(Vec3::Up(), along));
 }
 
 void WallFrame(MeshBuilder& b, float width, float height, float depth, float border, float inset, Color frame,
