@@ -573,8 +573,8 @@ MeshBuilder Car() {
 MeshBuilder Hedge() {
     MeshBuilder b;
     const Color greens[] = {C(0x3e5a34), C(0x4a6a3c), C(0x36502e), C(0x56723f)};
-    Block(b, {-0.5f, 0, -0.36f}, {0.5f, 0.12f, 0.36f}, C(0x2e3a24));
-    Block(b, {-0.5f, 0.1f, -0.4f}, {0.5f, 1.45f, 0.4f}, greens[0]);
+    Block(b, {-0.5f, 0, -0.3f}, {0.5f, 0.12f, 0.3f}, C(0x2e3a24));
+    Block(b, {-0.5f, 0.1f, -0.32f}, {0.5f, 1.4f, 0.32f}, greens[0]);
     Rng rng("seto");
     // Clumps on a jittered grid, so they cover the faces evenly, each kept clear of the ends.
     auto clump = [&](float cx, float y, float z, float r) {
@@ -589,9 +589,9 @@ MeshBuilder Hedge() {
             clump(cx, 1.6f - r - 0.08f, z + rng.Range(-0.05f, 0.05f), r);
         }
         for (float s : {-1.0f, 1.0f})
-            for (int row = 0; row < 4; ++row) {
-                const float r = rng.Range(0.2f, 0.26f);
-                clump(cx + (row % 2 ? 0.1f : -0.1f), 0.36f + 0.3f * static_cast<float>(row), s * (0.5f - r),
+            for (int row = 0; row < 3; ++row) {
+                const float r = rng.Range(0.22f, 0.28f);
+                clump(cx + (row % 2 ? 0.1f : -0.1f), 0.42f + 0.38f * static_cast<float>(row), s * (0.5f - r),
                       r);
             }
     }
