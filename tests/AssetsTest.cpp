@@ -615,17 +615,26 @@ TEST_F(AssetsTest, ThingsPutOnFurnitureRestOnItsTop) {
     }
 }
 
-TEST_F(AssetsTest, TheBedLeavesRoomToHideUnderneath) {
-    platform::Mesh bed;
-    std::string error;
-    ASSERT_TRUE(platform::ReadObj(Dir() / "meshes" / "cama.obj", bed, error)) << error;
-    // Apart from its legs in the corners, nothing of the bed comes below 0.3 m.
-    for (const platform::MeshVertex& v : bed.Vertices()) {
-        const bool inLegCorner = std::fabs(v.position.x) > 0.4f && std::fabs(v.position.z) > 0.9f;
-        const bool inHeadOrFoot = std::fabs(v.position.z) > 0.95f;
-        if (!inLegCorner && !inHeadOrFoot) {
-            EXPECT_GE(v.position.y, 0.3f - 1e-4f);
+// Beds to slide under: apart from the legs in the corners and the boards at the head and foot, nothing
+// comes below 0.3 m.
+struct BedCase {
+    const char* name;
+    float legX, legZ;  // beyond both, a leg's corner
+    float endZ;        // beyond it, the head or the foot
+};
+const BedCase kBeds[] = {{"cama", 0.4f, 0.9f, 0.95f}, {"cuna", 0.33f, 0.73f, 0.73f}};
+
+TEST_F(AssetsTest, BedsLeaveRoomToHideUnderneath) {
+    for (const BedCase& c : kBeds) {
+        SCOPED_TRACE(c.name);
+        const platform::Mesh bed = LoadMesh(Dir(), c.name);
+        int low = 0;
+        for (const platform::MeshVertex& v : bed.Vertices()) {
+            const bool inLegCorner = std::fabs(v.position.x) > c.legX && std::fabs(v.position.z) > c.legZ;
+            const bool inHeadOrFoot = std::fabs(v.position.z) > c.endZ;
+            if (!inLegCorner && !inHeadOrFoot && v.position.y < 0.3f - 1e-4f) ++low;
         }
+        EXPECT_EQ(low, 0) << "points of the bed's middle below 0.3 m";
     }
 }
 
