@@ -217,8 +217,7 @@ MeshBuilder BedsideTable() {
     const float x = 0.225f, z = 0.2f;
     Legs(b, 0.2f, 0.175f, 0, 0.12f, 0.04f, kDarkWood);
     // A carcass open at the front: a niche below, a drawer above.
-    for (float s : {-1.0f, 1.0f})
-        Block(b, {s < 0 ? -x : x - 0.02f, 0.12f, -z}, {s < 0 ? -x + 0.02f : x, 0.52f, z}, kWood);
+    Sides(b, x, 0.02f, 0.12f, 0.52f, -z, z, kWood);
     Block(b, {-x + 0.02f, 0.12f, z - 0.02f}, {x - 0.02f, 0.52f, z}, kDarkWood);
     Block(b, {-x + 0.02f, 0.12f, -z}, {x - 0.02f, 0.14f, z - 0.02f}, kWood);
     Block(b, {-x + 0.02f, 0.3f, -z + 0.02f}, {x - 0.02f, 0.5f, z - 0.02f}, kWood);  // the drawer's body
@@ -234,8 +233,7 @@ MeshBuilder ChildBed() {
     const Color paint = C(0xa09a8a), blanket = C(0x56667a);
     // Like the big bed, it leaves 0.3 m clear underneath.
     Legs(b, x - 0.03f, z - 0.03f, 0, 0.4f, 0.06f, paint);
-    for (float s : {-1.0f, 1.0f})
-        Block(b, {s < 0 ? -x : x - 0.03f, 0.3f, -z}, {s < 0 ? -x + 0.03f : x, 0.4f, z}, paint);
+    Sides(b, x, 0.03f, 0.3f, 0.4f, -z, z, paint);
     Block(b, {-x + 0.03f, 0.33f, -z + 0.03f}, {x - 0.03f, 0.36f, z - 0.03f}, kDarkWood);  // slats
     Block(b, {-x + 0.04f, 0.36f, -z + 0.04f}, {x - 0.04f, 0.48f, z - 0.04f}, kSheet);     // mattress
     Block(b, {-x + 0.02f, 0.44f, -z + 0.02f}, {x - 0.02f, 0.52f, 0.3f}, blanket);
@@ -269,10 +267,8 @@ MeshBuilder ToyChest() {
     for (float s : {-0.3f, 0.3f})  // wooden straps front and back
         for (float zf : {-z - 0.006f, z})
             Block(b, {s - 0.03f, 0.02f, zf}, {s + 0.03f, 0.36f, zf + 0.006f}, kPaleWood);
-    Block(b, {-0.04f, 0.3f, -z - 0.01f}, {0.04f, 0.41f, -z}, kBrass);  // the latch
-    for (float s : {-1.0f, 1.0f})
-        Block(b, {s * x - (s < 0 ? 0.02f : 0), 0.24f, -0.06f}, {s * x + (s > 0 ? 0.02f : 0), 0.27f, 0.06f},
-              kDarkMetal);
+    Block(b, {-0.04f, 0.3f, -z - 0.01f}, {0.04f, 0.41f, -z}, kBrass);     // the latch
+    Sides(b, x + 0.02f, 0.02f, 0.24f, 0.27f, -0.06f, 0.06f, kDarkMetal);  // handles
     // Painted letter blocks between the straps, faded.
     const Color letters[] = {C(0x8a3a2c), C(0x9a8440), C(0x3e6448), C(0x8a3a2c)};
     for (int i = 0; i < 4; ++i) {
@@ -432,8 +428,7 @@ MeshBuilder Workbench() {
     Block(b, {-0.74f, 0.15f, -0.26f}, {0.74f, 0.18f, 0.26f}, kWood);         // the shelf below
     // The pegboard on two posts, holes in a grid where no tool hangs.
     const float bz = 0.32f, by0 = top, by1 = 1.76f;
-    for (float s : {-1.0f, 1.0f})
-        Block(b, {s > 0 ? x - 0.04f : -x, top, back}, {s > 0 ? x : -x + 0.04f, 1.8f, z}, kWood);
+    Sides(b, x, 0.04f, top, 1.8f, back, z, kWood);
     Block(b, {-x, by1, back}, {x, 1.8f, z}, kWood);
     Block(b, {-x + 0.04f, by0, bz}, {x - 0.04f, by1, bz + 0.02f}, C(0x8a7450));
     for (int i = 0; i < 18; ++i)
