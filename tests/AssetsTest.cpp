@@ -1,8 +1,8 @@
 // The asset generator: two runs make the same bytes and leave unchanged files alone; every name the
 // scenes use exists and reads back through the engine's own loaders; sounds are level and loops
-// seamless; textures tile; meshes are closed, outward and sized in metres (the monster's pieces
-// watertight edge by edge, its eyes deep under the brow); the full-screen pictures are small, dithered
-// and dark; a folder that cannot be written is named in the failure.
+// seamless; textures tile; meshes are closed, outward and sized in metres, with level tops where things
+// are put down (the monster's pieces watertight edge by edge, its eyes deep under the brow); the full-screen
+// pictures are small, dithered and dark; a folder that cannot be written is named in the failure.
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
@@ -144,10 +144,10 @@ TEST(AssetsToolTest, FailsNamingAFolderItCannotWrite) {
 
 // ------------------------------------------------------------------ textures
 
-const char* const kSurfaces[] = {"madera",         "papel_pintado",  "azulejo", "hormigon", "cesped",
-                                 "agua",           "oxido",          "piel_monstruo", "yeso", "puerta",
-                                 "metal",          "alfombra",       "ladrillo", "papel_infantil",
-                                 "baldosa_cocina", "terrazo",        "tierra",  "seto",     "pizarra"};
+const char* const kSurfaces[] = {
+    "madera",         "papel_pintado", "azulejo", "hormigon", "cesped",   "agua",     "oxido",
+    "piel_monstruo",  "yeso",          "puerta",  "metal",    "alfombra", "ladrillo", "papel_infantil",
+    "baldosa_cocina", "terrazo",       "tierra",  "seto",     "pizarra"};
 const char* const kInterface[] = {
     "ui_mano",   "ui_mochila", "ui_linterna",      "ui_agachar",          "ui_levantarse", "ui_pausa",
     "ui_soltar", "ui_boton",   "ui_joystick_base", "ui_joystick_palanca", "ui_bateria", "ui_salir",
@@ -481,6 +481,13 @@ const MeshCase kMeshes[] = {
     {"tumbona", Origin::Bottom, {0.7f, 0, 1.9f}},
 };
 
+platform::Mesh LoadMesh(const fs::path& dir, const std::string& name) {
+    platform::Mesh m;
+    std::string error;
+    EXPECT_TRUE(platform::ReadObj(dir / "meshes" / (name + ".obj"), m, error)) << name << ": " << error;
+    return m;
+}
+
 // Six times the enclosed volume, positive for faces wound outwards the engine's way.
 double SignedVolume(const platform::Mesh& m) {
     double v = 0;
@@ -558,17 +565,76 @@ TEST_F(AssetsTest, EveryMeshLoadsClosedOutwardAndSized) {
     }
 }
 
-TEST_F(AssetsTest, TheBedLeavesRoomToHideUnderneath) {
-    platform::Mesh bed;
-    std::string error;
-    ASSERT_TRUE(platform::ReadObj(Dir() / "meshes" / "cama.obj", bed, error)) << error;
-    // Apart from its legs in the corners, nothing of the bed comes below 0.3 m.
-    for (const platform::MeshVertex& v : bed.Vertices()) {
-        const bool inLegCorner = std::fabs(v.position.x) > 0.4f && std::fabs(v.position.z) > 0.9f;
-        const bool inHeadOrFoot = std::fabs(v.position.z) > 0.95f;
-        if (!inLegCorner && !inHeadOrFoot) {
-            EXPECT_GE(v.position.y, 0.3f - 1e-4f);
+// Where a scene puts things down on a piece: a level, upward face at the top the piece is known by, so
+// an item or a television placed at that height rests on it rather than in it or above it.
+struct TopCase {
+    const char* name;
+    float x, z;    // a point on the top, away from what stands on it
+    float height;  // where the top is
+};
+const TopCase kTops[] = {
+    {"mesa", 0, 0, 0.76f},
+    {"mesa_comedor", -0.75f, 0.3f, 0.76f},
+    {"escritorio", 0.35f, -0.15f, 0.76f},
+    {"mesita", 0, 0, 0.55f},
+    {"cocina_encimera", -0.5f, 0, 0.9f},
+    {"mueble_tv", 0, 0, 0.5f},
+    {"banco_trabajo", 0, -0.1f, 0.9f},
+    {"lavadora", 0, 0, 0.85f},
+    {"baul", 0, 0, 0.5f},
+    {"nevera", 0, 0, 1.8f},
+    {"estanteria_metal", 0, 0, 1.78f},
+    {"banco_jardin", 0, -0.1f, 0.46f},
+};
+
+TEST_F(AssetsTest, ThingsPutOnFurnitureRestOnItsTop) {
+    for (const TopCase& c : kTops) {
+        SCOPED_TRACE(c.name);
+        const platform::Mesh m = LoadMesh(Dir(), c.name);
+        // The highest face straight above the floor at (x, z), seen from above.
+        float best = -1e9f, normalY = 0;
+        const auto& v = m.Vertices();
+        const auto& idx = m.Indices();
+        for (std::size_t i = 0; i + 2 < idx.size(); i += 3) {
+            const platform::Vec3 a = v[idx[i]].position, b = v[idx[i + 1]].position,
+                                 d = v[idx[i + 2]].position;
+            const float area = (b.x - a.x) * (d.z - a.z) - (d.x - a.x) * (b.z - a.z);
+            if (std::fabs(area) < 1e-9f) continue;  // edge-on from above
+            const float wb = ((c.x - a.x) * (d.z - a.z) - (d.x - a.x) * (c.z - a.z)) / area;
+            const float wd = ((b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z)) / area;
+            if (wb < 0 || wd < 0 || wb + wd > 1) continue;
+            const float y = a.y + wb * (b.y - a.y) + wd * (d.y - a.y);
+            if (y > best) {
+                best = y;
+                const platform::Vec3 n = platform::Vec3::Cross(b - a, d - a).Normalized();
+                normalY = std::fabs(n.y);
+            }
         }
+        EXPECT_NEAR(best, c.height, 0.006f);
+        EXPECT_GT(normalY, 0.999f) << "the top there is not level";
+    }
+}
+
+// Beds to slide under: apart from the legs in the corners and the boards at the head and foot, nothing
+// comes below 0.3 m.
+struct BedCase {
+    const char* name;
+    float legX, legZ;  // beyond both, a leg's corner
+    float endZ;        // beyond it, the head or the foot
+};
+const BedCase kBeds[] = {{"cama", 0.4f, 0.9f, 0.95f}, {"cuna", 0.33f, 0.73f, 0.73f}};
+
+TEST_F(AssetsTest, BedsLeaveRoomToHideUnderneath) {
+    for (const BedCase& c : kBeds) {
+        SCOPED_TRACE(c.name);
+        const platform::Mesh bed = LoadMesh(Dir(), c.name);
+        int low = 0;
+        for (const platform::MeshVertex& v : bed.Vertices()) {
+            const bool inLegCorner = std::fabs(v.position.x) > c.legX && std::fabs(v.position.z) > c.legZ;
+            const bool inHeadOrFoot = std::fabs(v.position.z) > c.endZ;
+            if (!inLegCorner && !inHeadOrFoot && v.position.y < 0.3f - 1e-4f) ++low;
+        }
+        EXPECT_EQ(low, 0) << "points of the bed's middle below 0.3 m";
     }
 }
 
@@ -656,13 +722,6 @@ const char* const kMonsterPieces[] = {
     "monstruo_ojos",   "monstruo_cadera",    "monstruo_torso",   "monstruo_brazo",
     "monstruo_antebrazo", "monstruo_mano",   "monstruo_garras_mano", "monstruo_muslo",
     "monstruo_espinilla", "monstruo_pie",    "monstruo_garras_pie"};
-
-platform::Mesh LoadMesh(const fs::path& dir, const std::string& name) {
-    platform::Mesh m;
-    std::string error;
-    EXPECT_TRUE(platform::ReadObj(dir / "meshes" / (name + ".obj"), m, error)) << name << ": " << error;
-    return m;
-}
 
 // Each piece is a closed skin (or a few): once the seam's and the poles' copies of a point are welded,
 // every edge is walked once each way by the triangles either side of it.

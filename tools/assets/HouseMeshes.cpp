@@ -199,8 +199,10 @@ MeshBuilder Mirror() {
     const float gx = w / 2 - border, z = -0.018f;
     Block(b, {-gx, border, z - 0.003f}, {gx, h - border, z}, C(0x8c9a9c));
     // Where the silvering has gone: dark blooms creeping in from the corners.
-    const float spots[][4] = {{-gx, border, 0.09f, 0.06f}, {gx - 0.12f, h - border - 0.05f, 0.12f, 0.05f},
-                              {gx - 0.05f, border, 0.05f, 0.1f}, {-gx, h - border - 0.03f, 0.04f, 0.03f}};
+    const float spots[][4] = {{-gx, border, 0.09f, 0.06f},
+                              {gx - 0.12f, h - border - 0.05f, 0.12f, 0.05f},
+                              {gx - 0.05f, border, 0.05f, 0.1f},
+                              {-gx, h - border - 0.03f, 0.04f, 0.03f}};
     for (const auto& s : spots)
         Block(b, {s[0], s[1], z - 0.0035f}, {s[0] + s[2], s[1] + s[3], z - 0.003f}, C(0x3e4644));
     b.AddBox({0.04f, 0.42f, z - 0.004f}, {0.004f, 0.3f, 0.001f}, C(0xc4cccc), Rz(-25));  // a crack
@@ -215,8 +217,7 @@ MeshBuilder BedsideTable() {
     const float x = 0.225f, z = 0.2f;
     Legs(b, 0.2f, 0.175f, 0, 0.12f, 0.04f, kDarkWood);
     // A carcass open at the front: a niche below, a drawer above.
-    for (float s : {-1.0f, 1.0f})
-        Block(b, {s < 0 ? -x : x - 0.02f, 0.12f, -z}, {s < 0 ? -x + 0.02f : x, 0.52f, z}, kWood);
+    Sides(b, x, 0.02f, 0.12f, 0.52f, -z, z, kWood);
     Block(b, {-x + 0.02f, 0.12f, z - 0.02f}, {x - 0.02f, 0.52f, z}, kDarkWood);
     Block(b, {-x + 0.02f, 0.12f, -z}, {x - 0.02f, 0.14f, z - 0.02f}, kWood);
     Block(b, {-x + 0.02f, 0.3f, -z + 0.02f}, {x - 0.02f, 0.5f, z - 0.02f}, kWood);  // the drawer's body
@@ -232,17 +233,16 @@ MeshBuilder ChildBed() {
     const Color paint = C(0xa09a8a), blanket = C(0x56667a);
     // Like the big bed, it leaves 0.3 m clear underneath.
     Legs(b, x - 0.03f, z - 0.03f, 0, 0.4f, 0.06f, paint);
-    for (float s : {-1.0f, 1.0f})
-        Block(b, {s < 0 ? -x : x - 0.03f, 0.3f, -z}, {s < 0 ? -x + 0.03f : x, 0.4f, z}, paint);
+    Sides(b, x, 0.03f, 0.3f, 0.4f, -z, z, paint);
     Block(b, {-x + 0.03f, 0.33f, -z + 0.03f}, {x - 0.03f, 0.36f, z - 0.03f}, kDarkWood);  // slats
-    Block(b, {-x + 0.04f, 0.36f, -z + 0.04f}, {x - 0.04f, 0.48f, z - 0.04f}, kSheet);    // mattress
+    Block(b, {-x + 0.04f, 0.36f, -z + 0.04f}, {x - 0.04f, 0.48f, z - 0.04f}, kSheet);     // mattress
     Block(b, {-x + 0.02f, 0.44f, -z + 0.02f}, {x - 0.02f, 0.52f, 0.3f}, blanket);
     b.AddBox({0, 0.53f, z - 0.22f}, {0.46f, 0.08f, 0.24f}, kSheet, Rx(-8));  // pillow
     // Spindled ends: tall at the head (+Z), low at the foot.
     for (const auto& [zEnd, top] : {std::pair{z - 0.03f, 0.85f}, std::pair{-z + 0.03f, 0.65f}}) {
         for (float s : {-1.0f, 1.0f})
-            Block(b, {s * (x - 0.03f) - 0.03f, 0.4f, zEnd - 0.03f}, {s * (x - 0.03f) + 0.03f, top, zEnd + 0.03f},
-                  paint);
+            Block(b, {s * (x - 0.03f) - 0.03f, 0.4f, zEnd - 0.03f},
+                  {s * (x - 0.03f) + 0.03f, top, zEnd + 0.03f}, paint);
         Block(b, {-x + 0.06f, top - 0.07f, zEnd - 0.02f}, {x - 0.06f, top - 0.02f, zEnd + 0.02f}, paint);
         Block(b, {-x + 0.06f, 0.4f, zEnd - 0.02f}, {x - 0.06f, 0.46f, zEnd + 0.02f}, paint);
         for (int i = 0; i < 5; ++i)
@@ -267,15 +267,15 @@ MeshBuilder ToyChest() {
     for (float s : {-0.3f, 0.3f})  // wooden straps front and back
         for (float zf : {-z - 0.006f, z})
             Block(b, {s - 0.03f, 0.02f, zf}, {s + 0.03f, 0.36f, zf + 0.006f}, kPaleWood);
-    Block(b, {-0.04f, 0.3f, -z - 0.01f}, {0.04f, 0.41f, -z}, kBrass);  // the latch
-    for (float s : {-1.0f, 1.0f})
-        Block(b, {s * x - (s < 0 ? 0.02f : 0), 0.24f, -0.06f}, {s * x + (s > 0 ? 0.02f : 0), 0.27f, 0.06f},
-              kDarkMetal);
+    Block(b, {-0.04f, 0.3f, -z - 0.01f}, {0.04f, 0.41f, -z}, kBrass);     // the latch
+    Sides(b, x + 0.02f, 0.02f, 0.24f, 0.27f, -0.06f, 0.06f, kDarkMetal);  // handles
     // Painted letter blocks between the straps, faded.
     const Color letters[] = {C(0x8a3a2c), C(0x9a8440), C(0x3e6448), C(0x8a3a2c)};
     for (int i = 0; i < 4; ++i) {
-        const float lx = -0.2f + 0.13f * static_cast<float>(i), ly = 0.12f + 0.05f * static_cast<float>(i % 2);
-        b.AddBox({lx, ly, -z - 0.002f}, {0.08f, 0.08f, 0.004f}, letters[i], Rz(static_cast<float>(i * 7 - 10)));
+        const float lx = -0.2f + 0.13f * static_cast<float>(i),
+                    ly = 0.12f + 0.05f * static_cast<float>(i % 2);
+        b.AddBox({lx, ly, -z - 0.002f}, {0.08f, 0.08f, 0.004f}, letters[i],
+                 Rz(static_cast<float>(i * 7 - 10)));
     }
     return b;
 }
@@ -288,7 +288,7 @@ MeshBuilder TeddyBear() {
         b.AddCapsule({s * 0.05f, 0.035f, -0.065f}, 0.035f, 0.14f, 8, 4, false, kFur, Rx(90));
         b.AddCylinder({s * 0.05f, 0.035f, -0.136f}, 0.027f, 0.004f, 8, kFurPale, Rx(90));  // foot pads
         b.AddCapsule({s * 0.085f, 0.12f, -0.03f}, 0.026f, 0.12f, 8, 4, false, kFur,
-                     Quat::Euler(-35, 0, s * 25));  // arms
+                     Quat::Euler(-35, 0, s * 25));                              // arms
         b.AddCylinder({s * 0.05f, 0.275f, 0}, 0.025f, 0.02f, 8, kFur, Rx(90));  // ears
         b.AddCylinder({s * 0.05f, 0.275f, -0.011f}, 0.014f, 0.004f, 8, kFurPale, Rx(90));
     }
@@ -369,9 +369,9 @@ MeshBuilder TvStand() {
     Block(b, {-mid, 0.26f, face}, {mid, 0.28f, z}, kDarkWood);
     Block(b, {-mid, 0.09f, z - 0.02f}, {mid, 0.47f, z}, kDarkWood);
     Block(b, {-0.19f, 0.09f, -0.17f}, {0.19f, 0.18f, 0.15f}, C(0x2a2a2c));
-    Block(b, {-0.12f, 0.145f, -0.172f}, {0.06f, 0.16f, -0.17f}, kBlack);          // the cassette flap
-    Block(b, {0.09f, 0.12f, -0.172f}, {0.16f, 0.14f, -0.17f}, C(0x3a6a3a));       // its clock
-    for (int i = 0; i < 5; ++i) {                                                 // tapes on the shelf above
+    Block(b, {-0.12f, 0.145f, -0.172f}, {0.06f, 0.16f, -0.17f}, kBlack);     // the cassette flap
+    Block(b, {0.09f, 0.12f, -0.172f}, {0.16f, 0.14f, -0.17f}, C(0x3a6a3a));  // its clock
+    for (int i = 0; i < 5; ++i) {                                            // tapes on the shelf above
         const float tx = -0.2f + 0.035f * static_cast<float>(i);
         Block(b, {tx, 0.28f, -0.15f}, {tx + 0.028f, 0.47f - 0.08f, 0.04f}, kBlack);
         Block(b, {tx, 0.31f, -0.151f}, {tx + 0.028f, 0.36f, -0.15f}, C(0x9a968a));
@@ -406,13 +406,14 @@ MeshBuilder Painting() {
     const Vec3 paint{0, 0, -0.002f};
     auto at = [z](float x, float y) { return Vec3{x, y, z}; };
     b.AddCylinder({0.16f, 0.34f, z - 0.001f}, 0.03f, 0.002f, 10, C(0xb8b49a), Rx(90));  // the moon
-    Prism(b, {at(-0.255f, border), at(0.255f, border), at(0.255f, 0.12f), at(0.1f, 0.2f), at(-0.08f, 0.19f),
-              at(-0.255f, 0.13f)},
+    Prism(b,
+          {at(-0.255f, border), at(0.255f, border), at(0.255f, 0.12f), at(0.1f, 0.2f), at(-0.08f, 0.19f),
+           at(-0.255f, 0.13f)},
           paint, C(0x26301e));  // the hill
     const Vec3 z2 = paint * 2.0f;
     Block(b, {-0.08f, 0.17f, z - 0.004f}, {0.04f, 0.26f, z - 0.002f}, C(0x14161a));
     Prism(b, {at(-0.1f, 0.26f), at(0.06f, 0.26f), at(-0.02f, 0.31f)}, z2, C(0x14161a));  // its roof
-    Block(b, {-0.03f, 0.21f, z - 0.005f}, {-0.01f, 0.235f, z - 0.004f}, C(0xc8a050));  // the lit window
+    Block(b, {-0.03f, 0.21f, z - 0.005f}, {-0.01f, 0.235f, z - 0.004f}, C(0xc8a050));    // the lit window
     return b;
 }
 
@@ -424,16 +425,16 @@ MeshBuilder Workbench() {
     Legs(b, 0.74f, 0.25f, 0, top - 0.05f, 0.07f, kDarkWood);
     Block(b, {-x, top - 0.05f, -z}, {x, top, back}, kPaleWood);
     Block(b, {-0.74f, 0.77f, -0.29f}, {0.74f, top - 0.05f, -0.25f}, kWood);  // apron
-    Block(b, {-0.74f, 0.15f, -0.26f}, {0.74f, 0.18f, 0.26f}, kWood);        // the shelf below
+    Block(b, {-0.74f, 0.15f, -0.26f}, {0.74f, 0.18f, 0.26f}, kWood);         // the shelf below
     // The pegboard on two posts, holes in a grid where no tool hangs.
     const float bz = 0.32f, by0 = top, by1 = 1.76f;
-    for (float s : {-1.0f, 1.0f})
-        Block(b, {s > 0 ? x - 0.04f : -x, top, back}, {s > 0 ? x : -x + 0.04f, 1.8f, z}, kWood);
+    Sides(b, x, 0.04f, top, 1.8f, back, z, kWood);
     Block(b, {-x, by1, back}, {x, 1.8f, z}, kWood);
     Block(b, {-x + 0.04f, by0, bz}, {x - 0.04f, by1, bz + 0.02f}, C(0x8a7450));
     for (int i = 0; i < 18; ++i)
         for (int j = 0; j < 10; ++j) {
-            const float hx = -0.68f + 0.08f * static_cast<float>(i), hy = by0 + 0.06f + 0.08f * static_cast<float>(j);
+            const float hx = -0.68f + 0.08f * static_cast<float>(i),
+                        hy = by0 + 0.06f + 0.08f * static_cast<float>(j);
             const bool behindTool = (hx < -0.35f && hy > 1.1f) || (hx > -0.32f && hx < -0.08f && hy > 1.0f) ||
                                     (hx > 0.05f && hx < 0.3f && hy > 1.15f) || (hx > 0.42f && hy > 1.3f);
             if (!behindTool) b.AddQuad({hx, hy, bz - 0.001f}, {0.014f, 0.014f}, C(0x2a2218));
@@ -507,21 +508,32 @@ MeshBuilder Car() {
     const float body = 0.76f, cabin = 0.68f;
     Block(b, {-0.7f, 0.12f, -1.5f}, {0.7f, 0.26f, 1.5f}, under);
     Prism(b,
-          side({{-1.8f, 0.25f}, {1.8f, 0.25f}, {1.87f, 0.45f}, {1.8f, 0.8f}, {0.9f, 0.92f}, {-0.7f, 0.9f},
-                {-1.78f, 0.78f}, {-1.87f, 0.5f}},
+          side({{-1.8f, 0.25f},
+                {1.8f, 0.25f},
+                {1.87f, 0.45f},
+                {1.8f, 0.8f},
+                {0.9f, 0.92f},
+                {-0.7f, 0.9f},
+                {-1.78f, 0.78f},
+                {-1.87f, 0.5f}},
                body),
           {2 * body, 0, 0}, paint);
-    Prism(b, side({{-0.68f, 0.89f}, {0.97f, 0.91f}, {0.55f, 1.4f}, {-0.15f, 1.4f}}, cabin), {2 * cabin, 0, 0},
-          paint);
+    // The cabin's corners (z, y): the foot and head of the windscreen, then of the rear window.
+    const Vec2 screenFoot{-0.68f, 0.89f}, screenHead{-0.15f, 1.4f}, rearHead{0.55f, 1.4f},
+        rearFoot{0.97f, 0.91f};
+    Prism(b, side({screenFoot, rearFoot, rearHead, screenHead}, cabin), {2 * cabin, 0, 0}, paint);
     // Side windows straight through the cabin, split by the middle pillar; the screens on the slopes.
     Prism(b, side({{-0.52f, 0.95f}, {0.84f, 0.95f}, {0.51f, 1.34f}, {-0.18f, 1.34f}}, cabin + 0.004f),
           {2 * (cabin + 0.004f), 0, 0}, glass);
     Block(b, {-cabin - 0.006f, 0.93f, 0.12f}, {cabin + 0.006f, 1.36f, 0.2f}, paint);
-    const Vec3 slope = Vec3{0, 0.49f, 0.53f}.Normalized(), rear = Vec3{0, 0.49f, -0.42f}.Normalized();
-    const Vec3 out{0, -slope.z, slope.y}, outRear{0, rear.z, -rear.y};
-    Beam(b, Vec3{0, 0.95f, -0.6f} - out * 0.005f, Vec3{0, 1.34f, -0.19f} - out * 0.005f, {1.2f, 0.006f}, glass);
-    Beam(b, Vec3{0, 0.97f, 0.88f} - outRear * 0.005f, Vec3{0, 1.36f, 0.55f} - outRear * 0.005f,
-         {1.1f, 0.006f}, glass);
+    auto screen = [&](Vec2 foot, Vec2 head, float width) {
+        const Vec2 along = head - foot;
+        const Vec2 out = Vec2{along.y, -along.x}.Normalized() * (along.x > 0 ? -0.004f : 0.004f);
+        const Vec2 a = foot + along * 0.1f + out, c = foot + along * 0.9f + out;
+        Beam(b, {0, a.y, a.x}, {0, c.y, c.x}, {width, 0.006f}, glass);
+    };
+    screen(screenFoot, screenHead, 1.2f);
+    screen(rearFoot, rearHead, 1.1f);
     // Wheels in dark arches, hubcaps on the outside.
     for (float wz : {-1.2f, 1.2f})
         for (float s : {-1.0f, 1.0f}) {
@@ -532,9 +544,10 @@ MeshBuilder Car() {
     // Lamps, grille, bumpers and plates.
     for (float s : {-1.0f, 1.0f}) {
         b.AddCylinder({s * 0.52f, 0.64f, -1.81f}, 0.1f, 0.04f, 10, kMetal, Rx(90));
-        b.AddCylinder({s * 0.52f, 0.64f, -1.835f}, 0.08f, 0.02f, 10, s < 0 ? C(0xb8b090) : C(0x5a5850), Rx(90));
+        b.AddCylinder({s * 0.52f, 0.64f, -1.835f}, 0.08f, 0.02f, 10, s < 0 ? C(0xb8b090) : C(0x5a5850),
+                      Rx(90));
         Block(b, {s * 0.62f - 0.08f, 0.58f, 1.8f}, {s * 0.62f + 0.08f, 0.7f, 1.84f}, C(0x6a1a16));
-        b.AddBox({s * (body + 0.02f), 0.98f, -0.58f}, {0.04f, 0.06f, 0.1f}, kDarkMetal);  // mirrors
+        b.AddBox({s * (body + 0.02f), 0.98f, -0.58f}, {0.04f, 0.06f, 0.1f}, kDarkMetal);        // mirrors
         Block(b, {s * body - 0.004f, 0.3f, -0.62f}, {s * body + 0.004f, 0.88f, -0.6f}, under);  // door seams
         Block(b, {s * body - 0.004f, 0.3f, 0.5f}, {s * body + 0.004f, 0.88f, 0.52f}, under);
         Block(b, {s * body - 0.012f, 0.78f, 0.38f}, {s * body + 0.012f, 0.8f, 0.46f}, kMetal);
@@ -555,8 +568,8 @@ MeshBuilder Car() {
 MeshBuilder Hedge() {
     MeshBuilder b;
     const Color greens[] = {C(0x3e5a34), C(0x4a6a3c), C(0x36502e), C(0x56723f)};
-    Block(b, {-0.5f, 0, -0.36f}, {0.5f, 0.12f, 0.36f}, C(0x2e3a24));
-    Block(b, {-0.5f, 0.1f, -0.4f}, {0.5f, 1.45f, 0.4f}, greens[0]);
+    Block(b, {-0.5f, 0, -0.3f}, {0.5f, 0.12f, 0.3f}, C(0x2e3a24));
+    Block(b, {-0.5f, 0.1f, -0.32f}, {0.5f, 1.4f, 0.32f}, greens[0]);
     Rng rng("seto");
     // Clumps on a jittered grid, so they cover the faces evenly, each kept clear of the ends.
     auto clump = [&](float cx, float y, float z, float r) {
@@ -571,9 +584,10 @@ MeshBuilder Hedge() {
             clump(cx, 1.6f - r - 0.08f, z + rng.Range(-0.05f, 0.05f), r);
         }
         for (float s : {-1.0f, 1.0f})
-            for (int row = 0; row < 4; ++row) {
-                const float r = rng.Range(0.2f, 0.26f);
-                clump(cx + (row % 2 ? 0.1f : -0.1f), 0.36f + 0.3f * static_cast<float>(row), s * (0.5f - r), r);
+            for (int row = 0; row < 3; ++row) {
+                const float r = rng.Range(0.22f, 0.28f);
+                clump(cx + (row % 2 ? 0.1f : -0.1f), 0.42f + 0.38f * static_cast<float>(row), s * (0.5f - r),
+                      r);
             }
     }
     return b;
@@ -587,7 +601,8 @@ void Limb(MeshBuilder& b, Rng& rng, Vec3 from, Vec3 dir, float length, float rad
     const int forks = depth == 3 ? 3 : 2;
     const float turn = rng.Range(0, 360);
     for (int k = 0; k < forks; ++k) {
-        const float azimuth = turn + 360.0f * static_cast<float>(k) / static_cast<float>(forks) + rng.Range(-30, 30);
+        const float azimuth =
+            turn + 360.0f * static_cast<float>(k) / static_cast<float>(forks) + rng.Range(-30, 30);
         const Vec3 sideways = Quat::AngleAxis(azimuth, Vec3::Up()) * Vec3{1, 0, 0};
         const Vec3 axis = Vec3::Cross(dir, sideways).Normalized();
         const Vec3 next = (Quat::AngleAxis(rng.Range(25, 45), axis) * dir + Vec3{0, 0.15f, 0}).Normalized();
@@ -653,7 +668,8 @@ MeshBuilder Lounger() {
     const Vec3 foot{0, rail + 0.02f, hinge + 0.02f}, head{0, rail + 0.44f, z - 0.06f};
     for (int i = 0; i < 5; ++i) {
         const float t0 = 0.04f + 0.19f * static_cast<float>(i);
-        Beam(b, foot + (head - foot) * t0, foot + (head - foot) * (t0 + 0.13f), {2 * x - 0.04f, 0.02f}, kPlastic);
+        Beam(b, foot + (head - foot) * t0, foot + (head - foot) * (t0 + 0.13f), {2 * x - 0.04f, 0.02f},
+             kPlastic);
     }
     return b;
 }

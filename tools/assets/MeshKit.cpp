@@ -13,6 +13,11 @@ void Legs(MeshBuilder& b, float x, float z, float y0, float y1, float thick, Col
             Block(b, {lx - h, y0, lz - h}, {lx + h, y1, lz + h}, c);
 }
 
+void Sides(MeshBuilder& b, float edge, float thick, float y0, float y1, float z0, float z1, Color c) {
+    Block(b, {-edge, y0, z0}, {-edge + thick, y1, z1}, c);
+    Block(b, {edge - thick, y0, z0}, {edge, y1, z1}, c);
+}
+
 void Prism(MeshBuilder& b, const std::vector<Vec3>& outline, Vec3 depth, Color c) {
     const std::size_t n = outline.size();
     // The builder winds a face's normal as (c - a) × (b - a): the fan (0, i, i + 1) faces away from the
@@ -65,7 +70,8 @@ void Beam(MeshBuilder& b, Vec3 from, Vec3 to, platform::Vec2 section, Color c) {
 
 void Branch(MeshBuilder& b, Vec3 from, Vec3 to, float r0, float r1, int segments, Color c) {
     const Vec3 along = to - from;
-    b.AddCone((from + to) * 0.5f, r0, r1, along.Magnitude(), segments, c, Quat::FromToRotation(Vec3::Up(), along));
+    b.AddCone((from + to) * 0.5f, r0, r1, along.Magnitude(), segments, c,
+              Quat::FromToRotation(Vec3::Up(), along));
 }
 
 void WallFrame(MeshBuilder& b, float width, float height, float depth, float border, float inset, Color frame,

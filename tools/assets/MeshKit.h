@@ -46,6 +46,10 @@ void Block(MeshBuilder& b, Vec3 lo, Vec3 hi, Color c);
 // Four legs, one at each corner (±x, ±z) of a rectangle, `thick` square, from y0 up to y1.
 void Legs(MeshBuilder& b, float x, float z, float y0, float y1, float thick, Color c);
 
+// Two upright panels `thick` wide just inside x = ±edge, between two heights and two depths: the sides
+// of a carcass, the rails of a bed.
+void Sides(MeshBuilder& b, float edge, float thick, float y0, float y1, float z0, float z1, Color c);
+
 // A flat outline (a convex or star-shaped polygon, either winding) pushed along `depth` into a solid.
 void Prism(MeshBuilder& b, const std::vector<Vec3>& outline, Vec3 depth, Color c);
 // The same for an outline in the XZ plane, made solid between two heights.

@@ -33,8 +33,7 @@ MeshBuilder Bed() {
 
 void LockerBody(MeshBuilder& b) {
     const float w = 0.5f, d = 0.5f, h = 1.9f, t = 0.015f;
-    Block(b, {-w / 2, 0, -d / 2}, {-w / 2 + t, h, d / 2}, kMetal);
-    Block(b, {w / 2 - t, 0, -d / 2}, {w / 2, h, d / 2}, kMetal);
+    Sides(b, w / 2, t, 0, h, -d / 2, d / 2, kMetal);
     Block(b, {-w / 2, 0, d / 2 - t}, {w / 2, h, d / 2}, kMetal);
     Block(b, {-w / 2, h - t, -d / 2}, {w / 2, h, d / 2}, kMetal);
     Block(b, {-w / 2, 0, -d / 2}, {w / 2, 0.08f, d / 2}, kDarkMetal);                      // plinth

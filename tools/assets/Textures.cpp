@@ -507,7 +507,8 @@ Image Soil(Rng& rng) {
             for (int x = static_cast<int>(cx - 3); x <= static_cast<int>(cx + 3); ++x) {
                 const float d = WrapDistance(x, y, cx, cy);
                 if (d < r) {
-                    img.At(x, y) = Ramp(stone, 0.7f - 0.5f * (static_cast<float>(y) - cy + r) / (2 * r), x, y);
+                    img.At(x, y) =
+                        Ramp(stone, 0.7f - 0.5f * (static_cast<float>(y) - cy + r) / (2 * r), x, y);
                 } else if (WrapDistance(x, y, cx, cy - 1.2f) < r + 0.4f && y > cy) {
                     img.At(x, y) = ramp[0];
                 }
@@ -564,13 +565,15 @@ Image Slate(Rng& rng) {
         // The ragged edge at the bottom of each slate, then the dark gap under it.
         const int edge = kH - 2 - static_cast<int>(2.5f * (0.5f + 0.5f * TileNoise(u, v, 32, 4, 191)));
         if (iy > edge || ix == 0) return Ramp(ramp, 0.04f, x, y);
-        float t = 0.6f + tone[row][col] + 0.1f * TileNoise(u, v, 2, 32, 192) + 0.06f * TileNoise(u, v, 32, 193);
+        float t =
+            0.6f + tone[row][col] + 0.1f * TileNoise(u, v, 2, 32, 192) + 0.06f * TileNoise(u, v, 32, 193);
         if (iy < 4) t -= 0.25f * (1.0f - static_cast<float>(iy) / 4.0f);  // shadow of the course above
-        if (iy == edge) t += 0.12f;                                         // the lit lip
+        if (iy == edge) t += 0.12f;                                       // the lit lip
         t -= 0.3f * Grime(u, v, 194);
         Rgba c = Ramp(ramp, t, x, y);
         const float lichen = TileFbm(u, v, 8, 3, 195);
-        if (lichen > 0.35f && Bayer(x, y) < Smooth(0.35f, 0.6f, lichen)) c = Shade(Hex(0x4a5040), 0.6f + 0.5f * t);
+        if (lichen > 0.35f && Bayer(x, y) < Smooth(0.35f, 0.6f, lichen))
+            c = Shade(Hex(0x4a5040), 0.6f + 0.5f * t);
         return c;
     });
     return img;
