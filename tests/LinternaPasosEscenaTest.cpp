@@ -160,37 +160,42 @@ TEST_F(HeadlessTest, ABatteryTakenWithTheHandsKeyRechargesTheFlashlightAndSaysSo
               "Una pila. La linterna aguantará un poco más.");
 }
 
-// Every floor of the test level (what is on the walkable layer, the pool's bottom included) carries a
-// tag the player's footsteps know, and every kind of floor they know is somewhere underfoot.
+// Every floor of the house and of the test level (what is on the walkable layer, the pool's bottom
+// included) carries a tag the player's footsteps know, and every kind of floor they know is somewhere
+// underfoot.
 TEST(LinternaPasosEscenaTest, EveryFloorOfTheLevelHasATagTheFootstepsKnowAndEachTagIsWalked) {
-    platform::World mundo;
-    mundo.SetSceneDirectory(DESVELO_SCENES_DIR);
-    mundo.LoadSceneNow("Pruebas");
-    platform::GameObject* jugador = mundo.Find("Jugador");
-    ASSERT_NE(jugador, nullptr);
-    auto* pasos = jugador->GetComponent<desvelo::SistemaPasos>();
-    ASSERT_NE(pasos, nullptr);
-    std::set<std::string> conocidas;
-    for (const desvelo::DatosSuperficie& fila : pasos->superficies) {
-        EXPECT_FALSE(fila.clips.empty()) << fila.etiquetaTag << " is silent";
-        conocidas.insert(fila.etiquetaTag);
-    }
-    EXPECT_EQ(conocidas, (std::set<std::string>{"Madera", "Baldosa", "Alfombra", "Cemento", "Cesped", "Agua"}));
-
-    const int suelo = platform::Layers::NameToLayer("Suelo");
-    ASSERT_GE(suelo, 0);
-    std::set<std::string> pisadas;
-    int suelos = 0;
-    for (platform::GameObject* raiz : mundo.LiveRoots())
-        for (platform::Collider* c : raiz->GetComponentsInChildren<platform::Collider>(true)) {
-            const platform::GameObject& o = c->gameObject();
-            if (o.Layer() != suelo || c->isTrigger) continue;
-            ++suelos;
-            EXPECT_TRUE(conocidas.count(o.Tag())) << o.Path() << " has the tag '" << o.Tag() << "'";
-            pisadas.insert(o.Tag());
+    for (const char* escena : {"Juego", "Pruebas"}) {
+        SCOPED_TRACE(escena);
+        platform::World mundo;
+        mundo.SetSceneDirectory(DESVELO_SCENES_DIR);
+        mundo.LoadSceneNow(escena);
+        platform::GameObject* jugador = mundo.Find("Jugador");
+        ASSERT_NE(jugador, nullptr);
+        auto* pasos = jugador->GetComponent<desvelo::SistemaPasos>();
+        ASSERT_NE(pasos, nullptr);
+        std::set<std::string> conocidas;
+        for (const desvelo::DatosSuperficie& fila : pasos->superficies) {
+            EXPECT_FALSE(fila.clips.empty()) << fila.etiquetaTag << " is silent";
+            conocidas.insert(fila.etiquetaTag);
         }
-    EXPECT_GT(suelos, 10);
-    EXPECT_EQ(pisadas, conocidas);
+        EXPECT_EQ(conocidas,
+                  (std::set<std::string>{"Madera", "Baldosa", "Alfombra", "Cemento", "Cesped", "Agua"}));
+
+        const int suelo = platform::Layers::NameToLayer("Suelo");
+        ASSERT_GE(suelo, 0);
+        std::set<std::string> pisadas;
+        int suelos = 0;
+        for (platform::GameObject* raiz : mundo.LiveRoots())
+            for (platform::Collider* c : raiz->GetComponentsInChildren<platform::Collider>(true)) {
+                const platform::GameObject& o = c->gameObject();
+                if (o.Layer() != suelo || c->isTrigger) continue;
+                ++suelos;
+                EXPECT_TRUE(conocidas.count(o.Tag())) << o.Path() << " has the tag '" << o.Tag() << "'";
+                pisadas.insert(o.Tag());
+            }
+        EXPECT_GT(suelos, 10);
+        EXPECT_EQ(pisadas, conocidas);
+    }
 }
 
 }  // namespace
