@@ -631,14 +631,14 @@ std::string EscapePlanner::ExplainFact(int fact, Facts held, const std::vector<b
     for (const Mechanism& m : model_.mechanisms) {
         if (!((m.gives >> fact) & 1u)) continue;
         std::string why = m.name;
+        if (!m.where.OpenWith(held)) why += ", which stands " + ExplainAccess(m.where, held, obtainable, depth + 1, seen);
         std::vector<std::string> lacks;
-        if (!m.where.OpenWith(held)) lacks.push_back("it stands " + ExplainAccess(m.where, held, obtainable, depth + 1, seen));
         for (std::size_t f = 0; f < model_.factNames.size(); ++f)
             if (((m.needs & ~held) >> f) & 1u)
                 lacks.push_back(ExplainFact(static_cast<int>(f), held, obtainable, depth + 1, seen));
         if (!m.item.empty()) lacks.push_back(ExplainItem(m.item, held, obtainable, depth + 1, seen));
         for (std::size_t l = 0; l < lacks.size(); ++l)
-            why += (l == 0 ? ", which needs " : ", and ") + lacks[l];
+            why += (l == 0 ? ", which needs " : ", and needs ") + lacks[l];
         openers.push_back(why);
     }
     if (openers.empty()) return text + " (nothing in the scene gives it)";

@@ -161,10 +161,10 @@ std::string Describe(const std::vector<PlacedItem>& items) {
 int Run(const Options& o) {
     const auto began = std::chrono::steady_clock::now();
     Findings findings;
-    const SceneSources sources(o.scenesDir, o.scene);
     World world;
     world.SetSceneDirectory(o.scenesDir);
     if (!world.SceneExists(o.scene)) throw SceneDataError("unknown scene '" + o.scene + "'");
+    const SceneSources sources(o.scenesDir, o.scene);
 
     // The placement's own complaint about a group that came up short, per seed.
     std::vector<std::string> shortGroups;

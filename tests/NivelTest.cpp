@@ -1,0 +1,127 @@
+// The level checker and escape planner (desvelo_nivel) run as the level designer runs it: over the
+// game scene, and over small broken houses in tests/data/nivel, each next to the game's own scenes so
+// that they can include its templates.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "HeadlessSupport.h"
+#include "TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The scene the game plays. 2000 placements take about 35 s in an optimised build.
+constexpr const char* kEscenaDelJuego = "Juego";
+constexpr int kSemillas = 2000;
+
+struct Salida {
+    int codigo = -1;
+    std::string out, err;
+};
+
+class NivelTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::copy(fs::path(DESVELO_SOURCE_DIR) / "scenes", escenas.path, fs::copy_options::recursive);
+        for (const auto& entrada : fs::directory_iterator(fs::path(DESVELO_SOURCE_DIR) / "tests" / "data" / "nivel"))
+            fs::copy_file(entrada.path(), escenas.path / entrada.path().filename());
+    }
+
+    Salida Correr(const std::string& argumentos) const {
+        const fs::path out = escenas.path / "stdout.txt", err = escenas.path / "stderr.txt";
+        const std::string orden = headless::Quoted(DESVELO_NIVEL_BINARY) + " --scenes-dir " +
+                                  headless::Quoted(escenas.path.string()) + " " + argumentos + " >" +
+                                  headless::Quoted(out.string()) + " 2>" + headless::Quoted(err.string());
+        const int estado = std::system(orden.c_str());
+        return {WIFEXITED(estado) ? WEXITSTATUS(estado) : -1, headless::ReadText(out), headless::ReadText(err)};
+    }
+
+    testsupport::TempDir escenas;
+};
+
+TEST_F(NivelTest, TheGameSceneEscapesOnEveryPlacementAtEveryDifficulty) {
+    const Salida s = Correr(std::string("--scene ") + kEscenaDelJuego + " --seeds " + std::to_string(kSemillas));
+    EXPECT_EQ(s.codigo, 0) << s.out << s.err;
+    EXPECT_NE(s.out.find(std::string("scene ") + kEscenaDelJuego + ", seeds 1.." + std::to_string(kSemillas) +
+                         ", difficulties 0..3, 0 findings"),
+              std::string::npos)
+        << s.out;
+}
+
+// Each broken house is caught with a line naming its file, the object at fault and why.
+TEST_F(NivelTest, BrokenHousesAreFoundWithTheFileTheObjectAndTheReason) {
+    struct Caso {
+        const char* escena;
+        std::vector<std::string> linea;  // all in one line of the output
+    };
+    const Caso casos[] = {
+        {"NivelLlaveEncerrada",
+         {"NivelLlaveEncerrada.scene: Casa/Planta/Cuarto/Rincon: Llave_Oro", "cannot be fetched without itself",
+          "the padlock Casa/Planta/PuertaCandado/Candado"}},
+        {"NivelLlaveEncerrada",
+         {"seed 1, difficulty 3 (backpack 1): cannot get out", "the door Casa/Planta/Salida/Puerta/Hoja",
+          "placement: Llave_Oro at Casa/Planta/Cuarto/Rincon"}},
+        {"NivelPuntoFuera",
+         {"NivelPuntoFuera.scene: Jardin: a patrol point handed over of Casa/Planta/PuertaCandado/Puerta/Hoja",
+          "off the walkable mesh"}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.escena);
+        const Salida s = Correr(std::string("--seeds 3 --scene ") + caso.escena);
+        EXPECT_EQ(s.codigo, 1) << s.out << s.err;
+        bool hallada = false;
+        std::size_t inicio = 0;
+        while (!hallada && inicio < s.out.size()) {
+            const std::size_t fin = std::min(s.out.find('\n', inicio), s.out.size());
+            const std::string linea = s.out.substr(inicio, fin - inicio);
+            hallada = std::all_of(caso.linea.begin(), caso.linea.end(),
+                                  [&](const std::string& parte) { return linea.find(parte) != std::string::npos; });
+            inicio = fin + 1;
+        }
+        EXPECT_TRUE(hallada) << s.out;
+    }
+}
+
+TEST_F(NivelTest, TheHouseThatCanBeLeftHasOnlyItsStrayPatrolPointAgainstIt) {
+    const Salida s = Correr("--seeds 20 --scene NivelPuntoFuera");
+    EXPECT_NE(s.out.find(", 1 findings"), std::string::npos) << s.out;
+}
+
+// Bad data stops the check with the loader's own message, as the game stops on it.
+TEST_F(NivelTest, BadSceneDataEndsWithTheLoadersMessage) {
+    struct Caso {
+        const char* escena;
+        std::vector<std::string> mensaje;
+    };
+    const Caso casos[] = {
+        {"NivelPlanRoto", {"NivelPlanRoto.scene:", "plan 'Casa/Planta'", "('1')", "1.1 m wide"}},
+        {"NivelRefRota",
+         {"NivelRefRota.scene:4:", "'Casa/Planta/Salida/Puerta/Hoja'", "field 'candadosFisicos'",
+          "no object 'Casa/Planta/Tablones'"}},
+        {"NoHayTalEscena", {"unknown scene 'NoHayTalEscena'"}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.escena);
+        const Salida s = Correr(std::string("--seeds 1 --scene ") + caso.escena);
+        EXPECT_EQ(s.codigo, 3) << s.out << s.err;
+        for (const std::string& parte : caso.mensaje)
+            EXPECT_NE(s.err.find(parte), std::string::npos) << s.err;
+    }
+}
+
+TEST_F(NivelTest, BadUsageIsRefused) {
+    for (const char* argumentos : {"--seeds 0", "--seeds", "--first-seed -4", "--scene ../Juego", "--nada 1"}) {
+        SCOPED_TRACE(argumentos);
+        EXPECT_EQ(Correr(argumentos).codigo, 2);
+    }
+}
+
+}  // namespace
