@@ -72,6 +72,9 @@ TEST_F(NivelTest, BrokenHousesAreFoundWithTheFileTheObjectAndTheReason) {
         {"NivelPuntoFuera",
          {"NivelPuntoFuera.scene: Jardin: a patrol point handed over of Casa/Planta/PuertaCandado/Puerta/Hoja",
           "off the walkable mesh"}},
+        {"NivelCorto", {"NivelCorto.scene: Azar/LlaveOro: seed 2:", "placed 1 of 2 copies"}},
+        {"NivelDosPlantas",
+         {"NivelDosPlantas.scene: Casa/Desvan: storey 1 of Casa: no walk from the bed reaches its floors"}},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.escena);
@@ -93,6 +96,19 @@ TEST_F(NivelTest, BrokenHousesAreFoundWithTheFileTheObjectAndTheReason) {
 TEST_F(NivelTest, TheHouseThatCanBeLeftHasOnlyItsStrayPatrolPointAgainstIt) {
     const Salida s = Correr("--seeds 20 --scene NivelPuntoFuera");
     EXPECT_NE(s.out.find(", 1 findings"), std::string::npos) << s.out;
+}
+
+// The golden key locked in a cabinet that only an object used on the spot opens, with the master key
+// carried: understood from the components, and escapable with a backpack of one.
+TEST_F(NivelTest, ACabinetOpenedByItsLockWithTheMasterKeyCarriedIsUnderstood) {
+    const Salida s = Correr("--seeds 20 --scene NivelArmario --verbose");
+    EXPECT_EQ(s.codigo, 0) << s.out << s.err;
+    EXPECT_NE(s.out.find("Casa/Planta/Sala/Armario/Dentro: the door Casa/Planta/Sala/Armario/Puerta open"),
+              std::string::npos)
+        << s.out;
+    EXPECT_NE(s.out.find("item Llave_Maestra; gives [the door Casa/Planta/Sala/Armario/Puerta open]"),
+              std::string::npos)
+        << s.out;
 }
 
 // Bad data stops the check with the loader's own message, as the game stops on it.

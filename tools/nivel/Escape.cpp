@@ -242,10 +242,11 @@ class Builder {
         }
         return access;
     }
-    // A place inside furniture is behind each furniture door around it.
-    Access Inside(const GameObject& object, Access access) {
+    // A place inside furniture is behind each furniture door around it, but for what opens that door
+    // (a cabinet's own lock).
+    Access Inside(const GameObject& object, Access access, Facts opens = 0) {
         for (const DoorInfo& d : doors_) {
-            if (!d.door->esMueble || !d.door->transform().Parent()) continue;
+            if (!d.door->esMueble || !d.door->transform().Parent() || (opens & Bit(d.fact))) continue;
             const GameObject& furniture = d.door->transform().Parent()->gameObject();
             // The furniture itself (the clock that opens its own door) stands outside.
             if (&object != &furniture && IsUnder(object, furniture) && !IsUnder(object, d.door->gameObject()))
@@ -409,7 +410,7 @@ class Builder {
 
     void Finish() {
         for (Pending& p : pending_) {
-            p.mechanism.where = Inside(*p.object, AccessOf(p.place));
+            p.mechanism.where = Inside(*p.object, AccessOf(p.place), p.mechanism.gives);
             model_.mechanisms.push_back(std::move(p.mechanism));
         }
         for (const auto& [path, place] : spotPlaces_) {

@@ -15,12 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "Assets.h"
 #include "interaction/Interactuable.h"
 #include "interaction/MenuMochila.h"
+#include "platform/audio/AudioClips.h"
 #include "platform/core/Log.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/Random.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Texture.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
@@ -46,7 +48,7 @@ struct Options {
     std::string scene = "Juego";
     long long seeds = 1000;
     unsigned long long firstSeed = 1;
-    std::filesystem::path scenesDir = desvelo::app::DataFolder("scenes", DESVELO_SCENES_DIR);
+    std::filesystem::path scenesDir = DESVELO_SCENES_DIR;
     bool verbose = false;  // the model and the first placement, for a level designer
 };
 
@@ -79,6 +81,14 @@ std::optional<Options> Parse(int argc, char** argv) {
         }
     }
     return o;
+}
+
+// The scenes name the textures, meshes and sounds this build generated; a name must be found to load.
+void UseBuildAssets() {
+    const std::filesystem::path assets = DESVELO_ASSETS_DIR;
+    Textures::SetFolder(assets / "textures");
+    Meshes::SetFolder(assets / "meshes");
+    AudioClips::SetFolder(assets / "sounds");
 }
 
 // The scene as `desvelo --seed S --scene NAME` starts it: loaded, then its first frame, in which the
@@ -187,8 +197,12 @@ int Run(const Options& o) {
     for (long long n = 0; n < o.seeds && model.valid; ++n) {
         const unsigned long long seed = o.firstSeed + static_cast<unsigned long long>(n);
         if (n > 0) Load(world, o.scene, seed);
-        for (const std::string& line : shortGroups)
-            findings.Add({sources.FileOf(o.scene), {}, "seed " + std::to_string(seed) + ": " + line});
+        for (const std::string& line : shortGroups) {
+            // The line names the group in quotes.
+            const std::size_t open = line.find('\''), close = line.find('\'', open + 1);
+            const std::string group = close == std::string::npos ? std::string() : line.substr(open + 1, close - open - 1);
+            findings.Add({sources.FileOf(group), group, "seed " + std::to_string(seed) + ": " + line});
+        }
         shortGroups.clear();
         const std::vector<PlacedItem> items = Placement(world, model);
         if (o.verbose && n == 0) std::printf("seed %llu: %s\n", seed, Describe(items).c_str());
@@ -201,14 +215,14 @@ int Run(const Options& o) {
             }
             if (it->second.empty()) continue;
             if (++failures <= kFailuresShown)
-                findings.Add({sources.FileOf(o.scene), {},
+                findings.Add({o.scene + ".scene", {},
                               "seed " + std::to_string(seed) + ", difficulty " + std::to_string(d) + " (backpack " +
                                   std::to_string(capacities[d]) + "): " + it->second + "; placement: " +
                                   Describe(items)});
         }
     }
     if (failures > kFailuresShown)
-        findings.Add({sources.FileOf(o.scene), {},
+        findings.Add({o.scene + ".scene", {},
                       std::to_string(failures - kFailuresShown) + " more placements with no escape"});
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
@@ -227,7 +241,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     Preferences::OpenGlobal({});  // never the player's own settings
-    desvelo::app::UseGeneratedAssets();
+    UseBuildAssets();
     try {
         return Run(*options);
     } catch (const SceneDataError& e) {
