@@ -48,12 +48,13 @@ class NivelTest : public ::testing::Test {
 };
 
 TEST_F(NivelTest, TheGameSceneEscapesOnEveryPlacementAtEveryDifficulty) {
-    const Salida s = Correr(std::string("--scene ") + kEscenaDelJuego + " --seeds " + std::to_string(kSemillas));
+    const std::string semillas = std::to_string(kSemillas);
+    const Salida s = Correr("--scene " + std::string(kEscenaDelJuego) + " --seeds " + semillas);
     EXPECT_EQ(s.codigo, 0) << s.out << s.err;
-    EXPECT_NE(s.out.find(std::string("scene ") + kEscenaDelJuego + ", seeds 1.." + std::to_string(kSemillas) +
-                         ", difficulties 0..3, 0 findings"),
-              std::string::npos)
-        << s.out;
+    std::string resumen = "scene ";
+    resumen += kEscenaDelJuego;
+    resumen += ", seeds 1.." + semillas + ", difficulties 0..3, 0 findings";
+    EXPECT_NE(s.out.find(resumen), std::string::npos) << s.out;
 }
 
 // Each broken house is caught with a line naming its file, the object at fault and why.
@@ -73,6 +74,9 @@ TEST_F(NivelTest, BrokenHousesAreFoundWithTheFileTheObjectAndTheReason) {
          {"NivelPuntoFuera.scene: Jardin: a patrol point handed over of Casa/Planta/PuertaCandado/Puerta/Hoja",
           "off the walkable mesh"}},
         {"NivelCorto", {"NivelCorto.scene: Azar/LlaveOro: seed 2:", "placed 1 of 2 copies"}},
+        {"NivelRefMuerta",
+         {"NivelRefMuerta.scene:19: Casa/Planta/Salida/Puerta/Hoja:Puerta.candadosFisicos:",
+          "once the scene has started it is gone"}},
         {"NivelDosPlantas",
          {"NivelDosPlantas.scene: Casa/Desvan: storey 1 of Casa: no walk from the bed reaches its floors"}},
     };

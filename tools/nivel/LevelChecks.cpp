@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <optional>
+#include <filesystem>
+#include <map>
 #include <set>
 
 #include "hiding/EsconditeCama.h"
@@ -13,6 +15,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/OperationBinding.h"
 #include "platform/scene/Reflection.h"
+#include "platform/scene/SceneLoader.h"
 #include "run/GameManager.h"
 #include "world/ControlAleatorio.h"
 #include "world/Puerta.h"
@@ -81,7 +84,49 @@ std::optional<Vec3> Bed(World& world, const Walkable& mesh) {
     return mesh.Nearest(run->puntoReaparicionJugador->Position(), 2);
 }
 
+bool Absent(ConstFieldRef ref) {
+    switch (ref.type->kind) {
+        case FieldKind::ObjectRef:
+        case FieldKind::ComponentRef:
+            return ref.type->getRef(ref.value) == nullptr;
+        case FieldKind::Binding:
+            return !*static_cast<const OperationBinding*>(ref.value);
+        default:
+            return false;
+    }
+}
+
 }  // namespace
+
+void CheckReferences(World& world, const SceneSources& sources, Findings& findings) {
+    const SceneDocument& document = sources.Document();
+    std::map<std::string, int> seen;  // "path:Type": sections so far, to tell unnamed components apart
+    for (const SceneSection& section : document.sections) {
+        if (section.kind != SceneSectionKind::Object || section.component.empty() ||
+            section.component == "Transform" || section.path.starts_with("@"))
+            continue;
+        const int index = section.name.empty() ? seen[section.path + ":" + section.component]++ : 0;
+        GameObject* object = world.Find(section.path);
+        Component* component =
+            object ? FindComponentByTypeName(*object, section.component, section.name, index) : nullptr;
+        if (!component) continue;  // gone with its object, or a duplicate that removed itself
+        for (const SceneEntry& entry : section.entries) {
+            if (entry.value == "null" || entry.value == "[]") continue;
+            WithField(*component, entry.key, [&](FieldRef ref, FieldRole) {
+                bool gone = Absent(ref);
+                if (ref.type->kind == FieldKind::List)
+                    for (std::size_t i = 0; i < ref.type->size(ref.value) && !gone; ++i)
+                        gone = Absent({ref.type->element, ref.type->constAt(ref.value, i)});
+                if (gone)
+                    findings.Add({std::filesystem::path(document.FileOf(section)).filename().string() + ":" +
+                                      std::to_string(entry.line),
+                                  section.path + ":" + section.component + "." + entry.key,
+                                  "the scene sets this reference, and once the scene has started it is gone"});
+                return false;
+            });
+        }
+    }
+}
 
 void CheckWalkable(World& world, const SceneSources& sources, const EscapeModel& model, Findings& findings) {
     Walkable mesh(world, DoorObstacles(world), {}, kReach);

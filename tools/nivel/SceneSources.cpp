@@ -3,17 +3,16 @@
 #include <algorithm>
 
 #include "platform/core/Files.h"
-#include "platform/scene/SceneLoader.h"
 
 using namespace platform;
 
 namespace nivel {
 
-SceneSources::SceneSources(const std::filesystem::path& directory, const std::string& scene) {
-    const SceneDocument document = SceneDocument::ParseFile(directory / (scene + ".scene"));
-    for (const SceneSection& section : document.sections)
+SceneSources::SceneSources(const std::filesystem::path& directory, const std::string& scene)
+    : document_(SceneDocument::ParseFile(directory / (scene + ".scene"))) {
+    for (const SceneSection& section : document_.sections)
         if (section.kind == SceneSectionKind::Object)
-            files_.emplace(section.path, std::filesystem::path(document.FileOf(section)).filename().string());
+            files_.emplace(section.path, std::filesystem::path(document_.FileOf(section)).filename().string());
     ReadPlans(directory, scene);
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/scene/SceneLoader.h"
+
 namespace nivel {
 
 struct StoreyPlanInfo {
@@ -25,10 +27,13 @@ class SceneSources {
     // The file an object (or the template it was cloned from) is written in; empty when unknown.
     std::string FileOf(const std::string& objectPath) const;
     const std::vector<StoreyPlanInfo>& Plans() const { return plans_; }
+    // The scene's sections, every include, preset and template brought in.
+    const platform::SceneDocument& Document() const { return document_; }
 
   private:
     void ReadPlans(const std::filesystem::path& directory, const std::string& scene);
 
+    platform::SceneDocument document_;
     std::map<std::string, std::string> files_;
     std::vector<StoreyPlanInfo> plans_;
     std::vector<std::string> read_;

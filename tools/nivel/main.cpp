@@ -187,6 +187,7 @@ int Run(const Options& o) {
     Load(world, o.scene, o.firstSeed);
     const EscapeModel model(world, sources, findings);
     if (o.verbose) PrintModel(model);
+    CheckReferences(world, sources, findings);
     CheckWalkable(world, sources, model, findings);
     CheckStoreys(world, sources, findings);
     CheckTerms(world, sources, findings);
