@@ -1,7 +1,6 @@
 #include "Escape.h"
 
 #include <algorithm>
-#include <optional>
 #include <unordered_set>
 
 #include "interaction/DetectorObjetos.h"
@@ -183,7 +182,6 @@ class Builder {
             model_.valid = false;
             return false;
         }
-        powerNeeded_ = true;  // without a run manager the tube and the reader count as powered
         bed_ = run->puntoReaparicionJugador->Position();
         return true;
     }
@@ -273,7 +271,8 @@ class Builder {
             Puerta& door = *d.door;
             const GameObject& object = door.gameObject();
             if (HandOffers(object)) {
-                Mechanism m{"the door " + object.Path()};
+                Mechanism m;
+                m.name = "the door " + object.Path();
                 for (const Ref<GameObject>& lock : door.candadosFisicos)
                     if (lock && lock->ActiveInHierarchy()) m.needs |= Bit(LockFact(*lock, door));
                 if (door.requiereTarjeta) m.needs |= Bit(CardFact());
@@ -369,7 +368,7 @@ class Builder {
             Add({"the fuse box " + box->gameObject().Path(), {}, 0, box->idRequerido, true, Bit(PowerFact())},
                 box->gameObject());
         }
-        const Facts power = powerNeeded_ ? Bit(PowerFact()) : 0;
+        const Facts power = Bit(PowerFact());
         for (LectorTarjeta* reader : world_.FindObjectsOfType<LectorTarjeta>(true))
             Add({"the card reader " + reader->gameObject().Path(), {}, power, reader->idTarjetaNecesaria, true,
                  Bit(CardFact())},
@@ -438,7 +437,6 @@ class Builder {
     std::vector<DoorInfo> doors_;
     std::size_t questionCount_ = 0;
     std::vector<BasinInfo> basins_;
-    bool powerNeeded_ = false;
     Vec3 bed_;
     std::unique_ptr<Walkable> walkable_;
     std::vector<Place> places_;
@@ -479,6 +477,9 @@ namespace {
 // Where each item is: lying where it was put, in the backpack, dropped where the player could walk
 // (doors only ever open, so it stays within reach), or used up.
 enum Status : std::uint64_t { kLying = 0, kCarried = 1, kDropped = 2, kUsed = 3 };
+
+// The last bit of the facts, kept for the escape itself (a model has at most 63 facts).
+constexpr Facts kEscaped = Facts{1} << 63;
 
 struct State {
     Facts facts;
@@ -524,12 +525,11 @@ bool EscapePlanner::Solvable() {
             changed = false;
             for (const Mechanism& m : model_.mechanisms)
                 if (!m.consumes && usable(s, m) && (m.item.empty() || carried(s, m.item) >= 0)) {
-                    s.facts |= m.gives | (m.escapes ? Facts{1} << 63 : 0);
+                    s.facts |= m.gives | (m.escapes ? kEscaped : 0);
                     changed = true;
                 }
         }
     };
-    constexpr Facts kEscaped = Facts{1} << 63;
     State start{model_.initial, 0};
     settle(start);
     std::unordered_set<State, StateHash> seen{start};

@@ -64,7 +64,7 @@ void Walkable::Solve(Vec3 bed) {
             reached[t][open] = stand && Walks(*start, *stand);
         }
     }
-    OpenAll();
+    AsAtStart();
     // Keep the smallest sets: one that holds another reached set adds nothing.
     ways_.assign(targets_.size(), {});
     for (std::size_t t = 0; t < targets_.size(); ++t)

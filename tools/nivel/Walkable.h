@@ -33,13 +33,13 @@ class Walkable {
     void OpenAll();
     void AsAtStart();
 
-    // Asks about a place within the hand's reach; answered by Solve.
+    // Asks about a place within the hand's reach; answered by Solve, which leaves the doorways as the
+    // scene started.
     int Ask(platform::Vec3 target);
     void Solve(platform::Vec3 bed);
     // The smallest sets of questioned doorways that let the walk from the bed reach the place; empty
     // when nothing does (or nowhere within reach is walkable).
     const std::vector<DoorSet>& Ways(int question) const { return ways_[static_cast<std::size_t>(question)]; }
-    std::size_t Questions() const { return questions_.size(); }
 
   private:
     void Open(DoorSet open);
