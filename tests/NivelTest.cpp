@@ -44,6 +44,16 @@ class NivelTest : public ::testing::Test {
         return {WIFEXITED(estado) ? WEXITSTATUS(estado) : -1, headless::ReadText(out), headless::ReadText(err)};
     }
 
+    // The game itself, headless, on the same scenes.
+    int CorrerElJuego(const std::string& argumentos) const {
+        const std::string datos = headless::Quoted((escenas.path / "datos").string());
+        const std::string orden = "HOME=" + datos + " XDG_DATA_HOME=" + datos + " " +
+                                  headless::Quoted(DESVELO_BINARY) + " --headless --data-dir " + datos + " " +
+                                  argumentos + " >/dev/null 2>&1";
+        const int estado = std::system(orden.c_str());
+        return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+    }
+
     testsupport::TempDir escenas;
 };
 
@@ -55,6 +65,33 @@ TEST_F(NivelTest, TheGameSceneEscapesOnEveryPlacementAtEveryDifficulty) {
     resumen += kEscenaDelJuego;
     resumen += ", seeds 1.." + semillas + ", difficulties 0..3, 0 findings";
     EXPECT_NE(s.out.find(resumen), std::string::npos) << s.out;
+}
+
+// The placement checked for a seed is the one the game makes with that seed: item by item, the same
+// spawn point as in the game's own dump after its first frame.
+TEST_F(NivelTest, ASeedsPlacementIsTheGamesOwn) {
+    const fs::path volcado = escenas.path / "volcado.json";
+    ASSERT_EQ(CorrerElJuego("--seed 7 --scene " + std::string(kEscenaDelJuego) + " --frames 1 --dump " +
+                            headless::Quoted(volcado.string())),
+              0);
+    const nlohmann::json dump = nlohmann::json::parse(headless::ReadText(volcado));
+    const Salida s = Correr("--scene " + std::string(kEscenaDelJuego) + " --first-seed 7 --seeds 1 --verbose");
+    const std::size_t inicio = s.out.find("\nseed 7: ");
+    ASSERT_NE(inicio, std::string::npos) << s.out;
+    const std::string colocacion = s.out.substr(inicio + 1, s.out.find('\n', inicio + 1) - inicio - 1);
+    int comparados = 0;
+    for (const auto& objeto : dump["objects"])
+        for (const auto& componente : objeto["components"]) {
+            if (componente["type"] != "Interactuable") continue;
+            const std::string id = componente["fields"]["idDelObjeto"];
+            const std::string camino = objeto["path"];
+            const std::size_t barra = camino.rfind('/');
+            if (colocacion.find(id + " at ") == std::string::npos || barra == std::string::npos) continue;
+            EXPECT_NE(colocacion.find(id + " at " + camino.substr(0, barra)), std::string::npos)
+                << id << " lies under " << camino << " in the game; the checker has " << colocacion;
+            ++comparados;
+        }
+    EXPECT_GE(comparados, 5) << colocacion;
 }
 
 // Each broken house is caught with a line naming its file, the object at fault and why.
