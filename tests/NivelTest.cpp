@@ -31,7 +31,8 @@ class NivelTest : public ::testing::Test {
   protected:
     void SetUp() override {
         fs::copy(fs::path(DESVELO_SOURCE_DIR) / "scenes", escenas.path, fs::copy_options::recursive);
-        for (const auto& entrada : fs::directory_iterator(fs::path(DESVELO_SOURCE_DIR) / "tests" / "data" / "nivel"))
+        for (const auto& entrada :
+             fs::directory_iterator(fs::path(DESVELO_SOURCE_DIR) / "tests" / "data" / "nivel"))
             fs::copy_file(entrada.path(), escenas.path / entrada.path().filename());
     }
 
@@ -41,7 +42,8 @@ class NivelTest : public ::testing::Test {
                                   headless::Quoted(escenas.path.string()) + " " + argumentos + " >" +
                                   headless::Quoted(out.string()) + " 2>" + headless::Quoted(err.string());
         const int estado = std::system(orden.c_str());
-        return {WIFEXITED(estado) ? WEXITSTATUS(estado) : -1, headless::ReadText(out), headless::ReadText(err)};
+        return {WIFEXITED(estado) ? WEXITSTATUS(estado) : -1, headless::ReadText(out),
+                headless::ReadText(err)};
     }
 
     // The game itself, headless, on the same scenes.
@@ -75,7 +77,8 @@ TEST_F(NivelTest, ASeedsPlacementIsTheGamesOwn) {
                             headless::Quoted(volcado.string())),
               0);
     const nlohmann::json dump = nlohmann::json::parse(headless::ReadText(volcado));
-    const Salida s = Correr("--scene " + std::string(kEscenaDelJuego) + " --first-seed 7 --seeds 1 --verbose");
+    const Salida s =
+        Correr("--scene " + std::string(kEscenaDelJuego) + " --first-seed 7 --seeds 1 --verbose");
     const std::size_t inicio = s.out.find("\nseed 7: ");
     ASSERT_NE(inicio, std::string::npos) << s.out;
     const std::string colocacion = s.out.substr(inicio + 1, s.out.find('\n', inicio + 1) - inicio - 1);
@@ -102,13 +105,14 @@ TEST_F(NivelTest, BrokenHousesAreFoundWithTheFileTheObjectAndTheReason) {
     };
     const Caso casos[] = {
         {"NivelLlaveEncerrada",
-         {"NivelLlaveEncerrada.scene: Casa/Planta/Cuarto/Rincon: Llave_Oro", "cannot be fetched without itself",
-          "the padlock Casa/Planta/PuertaCandado/Candado"}},
+         {"NivelLlaveEncerrada.scene: Casa/Planta/Cuarto/Rincon: Llave_Oro",
+          "cannot be fetched without itself", "the padlock Casa/Planta/PuertaCandado/Candado"}},
         {"NivelLlaveEncerrada",
          {"seed 1, difficulty 3 (backpack 1): cannot get out", "the door Casa/Planta/Salida/Puerta/Hoja",
           "placement: Llave_Oro at Casa/Planta/Cuarto/Rincon"}},
         {"NivelPuntoFuera",
-         {"NivelPuntoFuera.scene: Jardin: a patrol point handed over of Casa/Planta/PuertaCandado/Puerta/Hoja",
+         {"NivelPuntoFuera.scene: Jardin: a patrol point handed over of "
+          "Casa/Planta/PuertaCandado/Puerta/Hoja",
           "off the walkable mesh"}},
         {"NivelCorto", {"NivelCorto.scene: Azar/LlaveOro: seed 2:", "placed 1 of 2 copies"}},
         {"NivelRefMuerta",
@@ -126,8 +130,9 @@ TEST_F(NivelTest, BrokenHousesAreFoundWithTheFileTheObjectAndTheReason) {
         while (!hallada && inicio < s.out.size()) {
             const std::size_t fin = std::min(s.out.find('\n', inicio), s.out.size());
             const std::string linea = s.out.substr(inicio, fin - inicio);
-            hallada = std::all_of(caso.linea.begin(), caso.linea.end(),
-                                  [&](const std::string& parte) { return linea.find(parte) != std::string::npos; });
+            hallada = std::all_of(caso.linea.begin(), caso.linea.end(), [&](const std::string& parte) {
+                return linea.find(parte) != std::string::npos;
+            });
             inicio = fin + 1;
         }
         EXPECT_TRUE(hallada) << s.out;
@@ -175,7 +180,8 @@ TEST_F(NivelTest, BadSceneDataEndsWithTheLoadersMessage) {
 }
 
 TEST_F(NivelTest, BadUsageIsRefused) {
-    for (const char* argumentos : {"--seeds 0", "--seeds", "--first-seed -4", "--scene ../Juego", "--nada 1"}) {
+    for (const char* argumentos :
+         {"--seeds 0", "--seeds", "--first-seed -4", "--scene ../Juego", "--nada 1"}) {
         SCOPED_TRACE(argumentos);
         EXPECT_EQ(Correr(argumentos).codigo, 2);
     }

@@ -125,7 +125,8 @@ class Builder {
         for (Puerta* door : world_.FindObjectsOfType<Puerta>(true)) {
             DoorInfo info{door};
             info.obstacle = door->gameObject().GetComponent<NavMeshObstacle>();
-            const bool locked = LockInPlace(*door) || door->requiereTarjeta || !HandOffers(door->gameObject());
+            const bool locked =
+                LockInPlace(*door) || door->requiereTarjeta || !HandOffers(door->gameObject());
             if (!door->esMueble && locked && !door->estaAbierta) {
                 if (!info.obstacle) {
                     Fail(door->gameObject().Path(),
@@ -160,7 +161,8 @@ class Builder {
     void ReadBasins() {
         for (TuboPiscina* tube : world_.FindObjectsOfType<TuboPiscina>(true)) {
             if (!tube->planoAgua) {
-                Fail(tube->gameObject().Path(), "TuboPiscina has no planoAgua: the pool it drains is unknown");
+                Fail(tube->gameObject().Path(),
+                     "TuboPiscina has no planoAgua: the pool it drains is unknown");
                 continue;
             }
             const Transform& water = *tube->planoAgua;
@@ -188,9 +190,9 @@ class Builder {
 
     // --- places
     struct Place {
-        int question = -1;     // asked of the mesh
-        int ownDoor = -1;      // a lock's own door: standing at it needs no other side
-        int basin = -1;        // on a pool's bottom
+        int question = -1;  // asked of the mesh
+        int ownDoor = -1;   // a lock's own door: standing at it needs no other side
+        int basin = -1;     // on a pool's bottom
         std::string path;
     };
     int AskPlace(const GameObject& object, const Puerta* ownDoor = nullptr) {
@@ -210,7 +212,8 @@ class Builder {
             EscaleraPiscina* ladder = nullptr;
             float best = 1e30f;
             for (EscaleraPiscina* l : world_.FindObjectsOfType<EscaleraPiscina>(true))
-                if (float d = Vec3::Distance(l->transform().Position(), b.centre); d < best) best = d, ladder = l;
+                if (float d = Vec3::Distance(l->transform().Position(), b.centre); d < best)
+                    best = d, ladder = l;
             if (ladder) {
                 b.ladder = walkable_->Ask(ladder->transform().Position());
                 b.ladderPath = ladder->gameObject().Path();
@@ -235,7 +238,8 @@ class Builder {
         for (DoorSet set : ways) {
             Facts w = 0;
             for (const DoorInfo& d : doors_)
-                if (d.question && d.questionIndex != ownDoor && (set >> d.questionIndex) & 1u) w |= Bit(d.fact);
+                if (d.question && d.questionIndex != ownDoor && (set >> d.questionIndex) & 1u)
+                    w |= Bit(d.fact);
             access.ways.push_back(w);
         }
         return access;
@@ -284,28 +288,39 @@ class Builder {
                 if (keypad->puertaCajaFuerte.Get() == &door) {
                     const GameObject* at = KeypadPlace(*keypad);
                     if (!at) {
-                        Fail(keypad->gameObject().Path(), "no microwave (microondas3D) to open this keypad from");
+                        Fail(keypad->gameObject().Path(),
+                             "no microwave (microondas3D) to open this keypad from");
                         continue;
                     }
                     Add({"the keypad at " + at->Path(), {}, Bit(CodeFact()), "", false, Bit(d.fact)}, *at);
                 }
             for (RelojPuzzle* clock : world_.FindObjectsOfType<RelojPuzzle>(true))
                 if (clock->puertaReloj.Get() == &door)
-                    Add({"the clock " + clock->gameObject().Path(), {}, 0, clock->idRequerido, true, Bit(d.fact)},
+                    Add({"the clock " + clock->gameObject().Path(),
+                         {},
+                         0,
+                         clock->idRequerido,
+                         true,
+                         Bit(d.fact)},
                         clock->gameObject());
             for (Interactuable* used : world_.FindObjectsOfType<Interactuable>(true))
                 if (!used->seGuardaEnMochila && Presses(*used, door))
-                    Add({"the " + used->idDelObjeto + " at " + used->gameObject().Path(), {}, 0,
-                         used->necesitaItemEspecial ? used->idItemNecesario : std::string(), false, Bit(d.fact)},
+                    Add({"the " + used->idDelObjeto + " at " + used->gameObject().Path(),
+                         {},
+                         0,
+                         used->necesitaItemEspecial ? used->idItemNecesario : std::string(),
+                         false,
+                         Bit(d.fact)},
                         used->gameObject());
         }
     }
     static bool Presses(const Interactuable& used, const Puerta& door) {
-        return std::any_of(used.accionEspecial.begin(), used.accionEspecial.end(), [&](const OperationBinding& b) {
-            return b.target.Get() == &door &&
-                   (b.operation == "Interactuar" || b.operation == "AbrirSiCerrada" ||
-                    b.operation == "ForzarAperturaPorMonstruo");
-        });
+        return std::any_of(used.accionEspecial.begin(), used.accionEspecial.end(),
+                           [&](const OperationBinding& b) {
+                               return b.target.Get() == &door &&
+                                      (b.operation == "Interactuar" || b.operation == "AbrirSiCerrada" ||
+                                       b.operation == "ForzarAperturaPorMonstruo");
+                           });
     }
     const GameObject* KeypadPlace(const TecladoMicroondas& keypad) const {
         if (keypad.microondas3D) return keypad.microondas3D.Get();
@@ -362,7 +377,8 @@ class Builder {
     void AddMechanisms() {
         for (CajaFusibles* box : world_.FindObjectsOfType<CajaFusibles>(true)) {
             if (box->forzarElectricidadPrueba) {
-                Fail(box->gameObject().Path(), "forzarElectricidadPrueba is on: the house has power from the start");
+                Fail(box->gameObject().Path(),
+                     "forzarElectricidadPrueba is on: the house has power from the start");
                 model_.initial |= Bit(PowerFact());
             }
             Add({"the fuse box " + box->gameObject().Path(), {}, 0, box->idRequerido, true, Bit(PowerFact())},
@@ -370,22 +386,40 @@ class Builder {
         }
         const Facts power = Bit(PowerFact());
         for (LectorTarjeta* reader : world_.FindObjectsOfType<LectorTarjeta>(true))
-            Add({"the card reader " + reader->gameObject().Path(), {}, power, reader->idTarjetaNecesaria, true,
+            Add({"the card reader " + reader->gameObject().Path(),
+                 {},
+                 power,
+                 reader->idTarjetaNecesaria,
+                 true,
                  Bit(CardFact())},
                 reader->gameObject(), NearestCardDoor(reader->transform().Position()));
         for (BasinInfo& b : basins_)
-            Add({"the drain tube " + b.tube->gameObject().Path(), {}, power, b.tube->idRequerido, true,
+            Add({"the drain tube " + b.tube->gameObject().Path(),
+                 {},
+                 power,
+                 b.tube->idRequerido,
+                 true,
                  Bit(b.drainedFact)},
                 b.tube->gameObject());
         TvSecuencia* television = world_.FindObjectOfType<TvSecuencia>(true);
         for (PuzleLibro* shelf : world_.FindObjectsOfType<PuzleLibro>(true)) {
             if (!television) continue;
             if (tvFact_ < 0) tvFact_ = NewFact("the television on");
-            Add({"the book shelf " + shelf->gameObject().Path(), {}, 0, shelf->idRequerido, true, Bit(tvFact_)},
+            Add({"the book shelf " + shelf->gameObject().Path(),
+                 {},
+                 0,
+                 shelf->idRequerido,
+                 true,
+                 Bit(tvFact_)},
                 shelf->gameObject());
         }
         if (television && tvFact_ >= 0 && television->textoCodigo)
-            Add({"the television " + television->gameObject().Path(), {}, Bit(tvFact_), "", false, Bit(CodeFact())},
+            Add({"the television " + television->gameObject().Path(),
+                 {},
+                 Bit(tvFact_),
+                 "",
+                 false,
+                 Bit(CodeFact())},
                 television->gameObject());
     }
     const Puerta* NearestCardDoor(Vec3 p) const {
@@ -418,7 +452,8 @@ class Builder {
         }
         model_.sceneItemSpots.reserve(sceneItemPlaces_.size());
         for (const auto& [item, place] : sceneItemPlaces_)
-            model_.sceneItemSpots.push_back({item->gameObject().Path(), Inside(item->gameObject(), AccessOf(place))});
+            model_.sceneItemSpots.push_back(
+                {item->gameObject().Path(), Inside(item->gameObject(), AccessOf(place))});
         for (std::size_t i = 0; i < sceneItemPlaces_.size(); ++i)
             model_.sceneItems.push_back({sceneItemPlaces_[i].first->idDelObjeto, &model_.sceneItemSpots[i]});
         for (const Mechanism& m : model_.mechanisms)
@@ -487,7 +522,9 @@ struct State {
     bool operator==(const State&) const = default;
 };
 struct StateHash {
-    std::size_t operator()(const State& s) const { return std::hash<std::uint64_t>()(s.facts * 0x9E3779B97F4A7C15ull ^ s.items); }
+    std::size_t operator()(const State& s) const {
+        return std::hash<std::uint64_t>()(s.facts * 0x9E3779B97F4A7C15ull ^ s.items);
+    }
 };
 
 Status StatusOf(const State& s, std::size_t i) {
@@ -503,15 +540,15 @@ EscapePlanner::EscapePlanner(const EscapeModel& model, std::vector<PlacedItem> i
                              std::vector<std::string> atHand)
     : model_(model), capacity_(capacity), atHand_(std::move(atHand)) {
     for (PlacedItem& item : items)
-        if (model.Needed(item.id) &&
-            std::find(atHand_.begin(), atHand_.end(), item.id) == atHand_.end())
+        if (model.Needed(item.id) && std::find(atHand_.begin(), atHand_.end(), item.id) == atHand_.end())
             items_.push_back(item);
 }
 
 bool EscapePlanner::Solvable() {
     if (items_.size() > 32) throw std::runtime_error("more than 32 items the escape needs");
     auto carried = [&](const State& s, const std::string& id) -> int {
-        if (std::find(atHand_.begin(), atHand_.end(), id) != atHand_.end()) return static_cast<int>(items_.size());
+        if (std::find(atHand_.begin(), atHand_.end(), id) != atHand_.end())
+            return static_cast<int>(items_.size());
         for (std::size_t i = 0; i < items_.size(); ++i)
             if (StatusOf(s, i) == kCarried && items_[i].id == id) return static_cast<int>(i);
         return -1;
@@ -563,7 +600,8 @@ bool EscapePlanner::Solvable() {
             if (i < 0) continue;
             State next = s;
             next.facts |= m.gives | (m.escapes ? kEscaped : 0);
-            if (static_cast<std::size_t>(i) < items_.size()) SetStatus(next, static_cast<std::size_t>(i), kUsed);
+            if (static_cast<std::size_t>(i) < items_.size())
+                SetStatus(next, static_cast<std::size_t>(i), kUsed);
             visit(next);
         }
     }
@@ -595,8 +633,9 @@ Facts EscapePlanner::Relaxed(std::vector<bool>* obtainable) const {
     return facts;
 }
 
-std::string EscapePlanner::ExplainAccess(const Access& access, Facts held, const std::vector<bool>& obtainable,
-                                         int depth, std::vector<bool>& seen) const {
+std::string EscapePlanner::ExplainAccess(const Access& access, Facts held,
+                                         const std::vector<bool>& obtainable, int depth,
+                                         std::vector<bool>& seen) const {
     if (access.ways.empty()) return "which no walk from the bed reaches";
     // The way that lacks fewest facts.
     Facts best = access.ways.front();
@@ -632,7 +671,8 @@ std::string EscapePlanner::ExplainFact(int fact, Facts held, const std::vector<b
     for (const Mechanism& m : model_.mechanisms) {
         if (!((m.gives >> fact) & 1u)) continue;
         std::string why = m.name;
-        if (!m.where.OpenWith(held)) why += ", which stands " + ExplainAccess(m.where, held, obtainable, depth + 1, seen);
+        if (!m.where.OpenWith(held))
+            why += ", which stands " + ExplainAccess(m.where, held, obtainable, depth + 1, seen);
         std::vector<std::string> lacks;
         for (std::size_t f = 0; f < model_.factNames.size(); ++f)
             if (((m.needs & ~held) >> f) & 1u)
@@ -655,8 +695,9 @@ std::string EscapePlanner::Why() const {
     std::vector<bool> seen(model_.factNames.size(), false);
     for (const Mechanism& m : model_.mechanisms)
         if (m.escapes && (held & m.gives) == m.gives)
-            return "every step can be taken, but not in any order a backpack of " + std::to_string(capacity_) +
-                   (capacity_ == 1 ? " place" : " places") + " allows (an item needed twice and used up once?)";
+            return "every step can be taken, but not in any order a backpack of " +
+                   std::to_string(capacity_) + (capacity_ == 1 ? " place" : " places") +
+                   " allows (an item needed twice and used up once?)";
     std::string text;
     for (const Mechanism& m : model_.mechanisms)
         if (m.escapes)

@@ -59,8 +59,8 @@ class EscapeModel {
     std::vector<std::string> factNames;
     Facts initial = 0;
     std::vector<Mechanism> mechanisms;
-    std::map<std::string, Spot> spots;     // every spawn point, by path
-    std::vector<PlacedItem> sceneItems;    // items lying in the scene from the start
+    std::map<std::string, Spot> spots;   // every spawn point, by path
+    std::vector<PlacedItem> sceneItems;  // items lying in the scene from the start
     std::vector<Spot> sceneItemSpots;
     std::vector<std::string> neededItems;  // the identifiers some mechanism takes
     bool valid = true;                     // false when the scene lacks what any escape needs

@@ -1,9 +1,9 @@
 #include "LevelChecks.h"
 
 #include <cmath>
-#include <optional>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "hiding/EsconditeCama.h"
@@ -118,10 +118,11 @@ void CheckReferences(World& world, const SceneSources& sources, Findings& findin
                     for (std::size_t i = 0; i < ref.type->size(ref.value) && !gone; ++i)
                         gone = Absent({ref.type->element, ref.type->constAt(ref.value, i)});
                 if (gone)
-                    findings.Add({std::filesystem::path(document.FileOf(section)).filename().string() + ":" +
-                                      std::to_string(entry.line),
-                                  section.path + ":" + section.component + "." + entry.key,
-                                  "the scene sets this reference, and once the scene has started it is gone"});
+                    findings.Add(
+                        {std::filesystem::path(document.FileOf(section)).filename().string() + ":" +
+                             std::to_string(entry.line),
+                         section.path + ":" + section.component + "." + entry.key,
+                         "the scene sets this reference, and once the scene has started it is gone"});
                 return false;
             });
         }
@@ -182,7 +183,8 @@ void CheckStoreys(World& world, const SceneSources& sources, Findings& findings)
         }
         if (!reached)
             findings.Add({plan.file, plan.path,
-                          "storey " + std::to_string(plan.storey) + (plan.parent.empty() ? "" : " of " + plan.parent) +
+                          "storey " + std::to_string(plan.storey) +
+                              (plan.parent.empty() ? "" : " of " + plan.parent) +
                               ": no walk from the bed reaches its floors"});
     }
 }
@@ -198,12 +200,13 @@ void CollectKeys(const GameObject& object, std::vector<std::pair<std::string, st
                 keys.emplace_back(*b.argument, where + "." + std::string(field));
         };
         ForEachField(static_cast<const Component&>(*component), [&](std::string_view field, ConstFieldRef ref,
-                                                                     FieldRole role) {
+                                                                    FieldRole role) {
             if (role != FieldRole::Setting) return;
             const bool keyField = field.starts_with("clave") || field == "nombreItem";
             const FieldType& type = *ref.type;
             if (type.kind == FieldKind::String && keyField) {
-                keys.emplace_back(*static_cast<const std::string*>(ref.value), where + "." + std::string(field));
+                keys.emplace_back(*static_cast<const std::string*>(ref.value),
+                                  where + "." + std::string(field));
             } else if (type.kind == FieldKind::Binding) {
                 binding(*static_cast<const OperationBinding*>(ref.value), field);
             } else if (type.kind == FieldKind::List && type.element->kind == FieldKind::String && keyField) {
@@ -259,7 +262,8 @@ void CheckItemsOutsideTheirLocks(World& world, const SceneSources& sources, cons
             if (!group || !group->prefabObjeto) continue;
             const Interactuable* item = group->prefabObjeto->GetComponent<Interactuable>();
             if (!item || !model.Needed(item->idDelObjeto)) continue;
-            const auto& pool = group->puntosPosibles.empty() ? placement->puntosComunesGlobales : group->puntosPosibles;
+            const auto& pool =
+                group->puntosPosibles.empty() ? placement->puntosComunesGlobales : group->puntosPosibles;
             for (const Ref<PuntoAparicion>& point : pool) {
                 if (!point || !point->Admite(group->tamanoRequerido)) continue;
                 const std::string path = point->gameObject().Path();

@@ -12,7 +12,8 @@ SceneSources::SceneSources(const std::filesystem::path& directory, const std::st
     : document_(SceneDocument::ParseFile(directory / (scene + ".scene"))) {
     for (const SceneSection& section : document_.sections)
         if (section.kind == SceneSectionKind::Object)
-            files_.emplace(section.path, std::filesystem::path(document_.FileOf(section)).filename().string());
+            files_.emplace(section.path,
+                           std::filesystem::path(document_.FileOf(section)).filename().string());
     ReadPlans(directory, scene);
 }
 

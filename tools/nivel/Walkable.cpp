@@ -70,8 +70,8 @@ void Walkable::Solve(Vec3 bed) {
     for (std::size_t t = 0; t < targets_.size(); ++t)
         for (DoorSet open = 0; open < combinations; ++open) {
             if (!reached[t][open]) continue;
-            const bool smallest = std::none_of(ways_[t].begin(), ways_[t].end(),
-                                               [open](DoorSet w) { return (w & open) == w; });
+            const bool smallest =
+                std::none_of(ways_[t].begin(), ways_[t].end(), [open](DoorSet w) { return (w & open) == w; });
             if (smallest) ways_[t].push_back(open);
         }
 }

@@ -4,7 +4,8 @@
 //
 //   desvelo_nivel [--scene Juego] [--seeds N] [--first-seed S] [--scenes-dir DIR]
 //
-// Exit codes: 0 everything holds, 1 findings (one line each), 2 bad usage, 3 bad scene data.
+// Exit codes: 0 everything holds, 1 findings (one line each) or a house too big to search, 2 bad usage,
+// 3 bad scene data.
 
 #include <algorithm>
 #include <chrono>
@@ -41,7 +42,7 @@ using namespace nivel;
 
 namespace {
 
-constexpr int kDifficulties = 4;          // easy, normal, hard, extreme
+constexpr int kDifficulties = 4;            // easy, normal, hard, extreme
 constexpr std::size_t kFailuresShown = 20;  // failing placements written out in full
 
 struct Options {
@@ -52,7 +53,8 @@ struct Options {
     bool verbose = false;  // the model and the first placement, for a level designer
 };
 
-const char* const kUsage = "usage: desvelo_nivel [--scene NAME] [--seeds N] [--first-seed S] [--scenes-dir DIR] [--verbose]";
+const char* const kUsage =
+    "usage: desvelo_nivel [--scene NAME] [--seeds N] [--first-seed S] [--scenes-dir DIR] [--verbose]";
 
 std::optional<Options> Parse(int argc, char** argv) {
     Options o;
@@ -127,7 +129,8 @@ std::vector<PlacedItem> Placement(World& world, const EscapeModel& model) {
         const PuntoAparicion* point = item->gameObject().GetComponentInParent<PuntoAparicion>();
         if (!point)
             for (const PuntoAparicion* p : taken)
-                if (Vec3::Distance(p->transform().Position(), item->transform().Position()) < 1e-3f) point = p;
+                if (Vec3::Distance(p->transform().Position(), item->transform().Position()) < 1e-3f)
+                    point = p;
         if (!point) continue;  // one of the scene's own, listed already
         auto spot = model.spots.find(point->gameObject().Path());
         if (spot != model.spots.end()) items.push_back({item->idDelObjeto, &spot->second});
@@ -179,8 +182,10 @@ int Run(const Options& o) {
     // The placement's own complaint about a group that came up short, per seed.
     std::vector<std::string> shortGroups;
     Log::SetSink([&](LogLevel level, std::string_view line) {
-        if (level == LogLevel::Warning && line.starts_with("spawn group")) shortGroups.emplace_back(line);
-        else if (level == LogLevel::Error) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+        if (level == LogLevel::Warning && line.starts_with("spawn group"))
+            shortGroups.emplace_back(line);
+        else if (level == LogLevel::Error)
+            std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
     });
 
     const std::vector<int> capacities = Capacities(world, o.scene);
@@ -201,7 +206,8 @@ int Run(const Options& o) {
         for (const std::string& line : shortGroups) {
             // The line names the group in quotes.
             const std::size_t open = line.find('\''), close = line.find('\'', open + 1);
-            const std::string group = close == std::string::npos ? std::string() : line.substr(open + 1, close - open - 1);
+            const std::string group =
+                close == std::string::npos ? std::string() : line.substr(open + 1, close - open - 1);
             findings.Add({sources.FileOf(group), group, "seed " + std::to_string(seed) + ": " + line});
         }
         shortGroups.clear();
@@ -216,14 +222,16 @@ int Run(const Options& o) {
             }
             if (it->second.empty()) continue;
             if (++failures <= kFailuresShown)
-                findings.Add({o.scene + ".scene", {},
-                              "seed " + std::to_string(seed) + ", difficulty " + std::to_string(d) + " (backpack " +
-                                  std::to_string(capacities[d]) + "): " + it->second + "; placement: " +
-                                  Describe(items)});
+                findings.Add({o.scene + ".scene",
+                              {},
+                              "seed " + std::to_string(seed) + ", difficulty " + std::to_string(d) +
+                                  " (backpack " + std::to_string(capacities[d]) + "): " + it->second +
+                                  "; placement: " + Describe(items)});
         }
     }
     if (failures > kFailuresShown)
-        findings.Add({o.scene + ".scene", {},
+        findings.Add({o.scene + ".scene",
+                      {},
                       std::to_string(failures - kFailuresShown) + " more placements with no escape"});
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
@@ -248,5 +256,8 @@ int main(int argc, char** argv) {
     } catch (const SceneDataError& e) {
         std::fprintf(stderr, "desvelo_nivel: %s\n", e.what());
         return 3;
+    } catch (const std::exception& e) {  // a house beyond what the search holds
+        std::fprintf(stderr, "desvelo_nivel: %s\n", e.what());
+        return 1;
     }
 }
