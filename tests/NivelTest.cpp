@@ -155,6 +155,11 @@ TEST_F(NivelTest, ACabinetOpenedByItsLockWithTheMasterKeyCarriedIsUnderstood) {
     EXPECT_NE(s.out.find("item Llave_Maestra; gives [the door Casa/Planta/Sala/Armario/Puerta open]"),
               std::string::npos)
         << s.out;
+    // Left free on its point, the master key is still the placement's, not one more the scene put down.
+    const std::string una = "Llave_Maestra at Casa/Planta/Sala/Rincon";
+    const std::size_t primera = s.out.find(una);
+    ASSERT_NE(primera, std::string::npos) << s.out;
+    EXPECT_EQ(s.out.find(una, primera + 1), std::string::npos) << s.out;
 }
 
 // Bad data stops the check with the loader's own message, as the game stops on it.

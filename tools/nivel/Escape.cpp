@@ -42,15 +42,6 @@ bool IsUnder(const GameObject& object, const GameObject& ancestor) {
     return false;
 }
 
-// The water of a pool: while it is full nobody goes down, and the walk from the bed never reaches
-// its bottom (the ladder is no part of the mesh).
-struct Basin {
-    Vec3 centre, half;
-    bool Holds(Vec3 p) const {
-        return std::abs(p.x - centre.x) <= half.x && std::abs(p.z - centre.z) <= half.z && p.y < centre.y;
-    }
-};
-
 // Builds the model in steps: the facts, then the places asked of the walkable mesh, then the
 // mechanisms once the mesh has answered.
 class Builder {
@@ -78,11 +69,16 @@ class Builder {
     }
 
   private:
-    struct BasinInfo : Basin {
+    // The water of a pool: while it is full nobody goes down, and the walk from the bed never reaches
+    // its bottom (the ladder is no part of the mesh).
+    struct Basin {
+        Vec3 centre, half;
         TuboPiscina* tube = nullptr;
-        int ladder = -1;
-        std::string ladderPath;
+        int ladder = -1;  // the question of where one stands to climb down
         int drainedFact = -1;
+        bool Holds(Vec3 p) const {
+            return std::abs(p.x - centre.x) <= half.x && std::abs(p.z - centre.z) <= half.z && p.y < centre.y;
+        }
     };
     struct DoorInfo {
         Puerta* door;
@@ -167,7 +163,7 @@ class Builder {
             }
             const Transform& water = *tube->planoAgua;
             const Vec3 scale = water.LossyScale();
-            BasinInfo basin;
+            Basin basin;
             basin.centre = water.Position();
             basin.half = Vec3(std::abs(scale.x), 0, std::abs(scale.z)) * 0.5f;
             basin.tube = tube;
@@ -193,11 +189,9 @@ class Builder {
         int question = -1;  // asked of the mesh
         int ownDoor = -1;   // a lock's own door: standing at it needs no other side
         int basin = -1;     // on a pool's bottom
-        std::string path;
     };
     int AskPlace(const GameObject& object, const Puerta* ownDoor = nullptr) {
         Place place;
-        place.path = object.Path();
         const Vec3 p = object.transform().Position();
         for (std::size_t b = 0; b < basins_.size(); ++b)
             if (basins_[b].Holds(p)) place.basin = static_cast<int>(b);
@@ -208,23 +202,24 @@ class Builder {
         return static_cast<int>(places_.size()) - 1;
     }
     void AskLadders() {
-        for (BasinInfo& b : basins_) {
+        for (Basin& b : basins_) {
             EscaleraPiscina* ladder = nullptr;
             float best = 1e30f;
             for (EscaleraPiscina* l : world_.FindObjectsOfType<EscaleraPiscina>(true))
                 if (float d = Vec3::Distance(l->transform().Position(), b.centre); d < best)
                     best = d, ladder = l;
-            if (ladder) {
+            if (ladder)
                 b.ladder = walkable_->Ask(ladder->transform().Position());
-                b.ladderPath = ladder->gameObject().Path();
-            }
+            else
+                Fail(b.tube->gameObject().Path(),
+                     "no EscaleraPiscina: nobody climbs down into the drained pool");
         }
     }
     Access AccessOf(int placeIndex) {
         const Place& place = places_[static_cast<std::size_t>(placeIndex)];
         Access access;
         if (place.basin >= 0) {
-            const BasinInfo& b = basins_[static_cast<std::size_t>(place.basin)];
+            const Basin& b = basins_[static_cast<std::size_t>(place.basin)];
             if (b.ladder < 0) return access;
             access = FromDoors(walkable_->Ways(b.ladder), -1);
             for (Facts& w : access.ways)
@@ -393,7 +388,7 @@ class Builder {
                  true,
                  Bit(CardFact())},
                 reader->gameObject(), NearestCardDoor(reader->transform().Position()));
-        for (BasinInfo& b : basins_)
+        for (Basin& b : basins_)
             Add({"the drain tube " + b.tube->gameObject().Path(),
                  {},
                  power,
@@ -437,7 +432,7 @@ class Builder {
         for (PuntoAparicion* point : world_.FindObjectsOfType<PuntoAparicion>(true))
             spotPlaces_.emplace_back(point->gameObject().Path(), AskPlace(point->gameObject()));
         for (Interactuable* item : world_.FindObjectsOfType<Interactuable>(true))
-            if (item->seGuardaEnMochila && !item->gameObject().GetComponentInParent<PuntoAparicion>())
+            if (item->seGuardaEnMochila && !SpawnPointOf(*item))
                 sceneItemPlaces_.emplace_back(item, AskPlace(item->gameObject()));
     }
 
@@ -471,7 +466,7 @@ class Builder {
     std::uint32_t handLayers_ = 0;
     std::vector<DoorInfo> doors_;
     std::size_t questionCount_ = 0;
-    std::vector<BasinInfo> basins_;
+    std::vector<Basin> basins_;
     Vec3 bed_;
     std::unique_ptr<Walkable> walkable_;
     std::vector<Place> places_;
@@ -489,6 +484,14 @@ class Builder {
 };
 
 }  // namespace
+
+const PuntoAparicion* SpawnPointOf(const Interactuable& item) {
+    if (const PuntoAparicion* under = item.gameObject().GetComponentInParent<PuntoAparicion>()) return under;
+    for (const PuntoAparicion* p : item.gameObject().world().FindObjectsOfType<PuntoAparicion>(true))
+        if (p->estaOcupado && Vec3::Distance(p->transform().Position(), item.transform().Position()) < 1e-3f)
+            return p;
+    return nullptr;
+}
 
 EscapeModel::EscapeModel(World& world, const SceneSources& sources, Findings& findings) {
     Builder(world, sources, findings, *this).Run();

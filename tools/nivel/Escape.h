@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "interaction/Interactuable.h"
 #include "platform/core/Math.h"
 #include "platform/scene/World.h"
+#include "world/PuntoAparicion.h"
 
 #include "Findings.h"
 #include "SceneSources.h"
@@ -55,6 +57,7 @@ class EscapeModel {
   public:
     // Reads the loaded, started scene. Faults that leave the model unsound go to `findings`.
     EscapeModel(platform::World& world, const SceneSources& sources, Findings& findings);
+    EscapeModel(const EscapeModel&) = delete;  // the placed items point into it
 
     std::vector<std::string> factNames;
     Facts initial = 0;
@@ -95,6 +98,10 @@ class EscapePlanner {
     int capacity_;
     std::vector<std::string> atHand_;
 };
+
+// The spawn point the placement put an item on: the one it hangs under, or an occupied one at its very
+// position (a point on fixed furniture leaves the item free). None for an item the scene put down.
+const desvelo::PuntoAparicion* SpawnPointOf(const desvelo::Interactuable& item);
 
 // Item `id` lying at `spot`, every other item at hand: can it be fetched? Empty when it can, else why.
 std::string ReachableWithoutItself(const EscapeModel& model, const std::string& id, const Spot& spot);

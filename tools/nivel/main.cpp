@@ -120,17 +120,10 @@ std::vector<int> Capacities(World& world, const std::string& scene) {
 // Where each item the escape needs landed: under its spawn point, or free on it (a point on fixed
 // furniture), or where the scene put it.
 std::vector<PlacedItem> Placement(World& world, const EscapeModel& model) {
-    std::vector<const PuntoAparicion*> taken;
-    for (const PuntoAparicion* p : world.FindObjectsOfType<PuntoAparicion>(true))
-        if (p->estaOcupado) taken.push_back(p);
     std::vector<PlacedItem> items = model.sceneItems;
     for (const Interactuable* item : world.FindObjectsOfType<Interactuable>(true)) {
         if (!item->seGuardaEnMochila || !model.Needed(item->idDelObjeto)) continue;
-        const PuntoAparicion* point = item->gameObject().GetComponentInParent<PuntoAparicion>();
-        if (!point)
-            for (const PuntoAparicion* p : taken)
-                if (Vec3::Distance(p->transform().Position(), item->transform().Position()) < 1e-3f)
-                    point = p;
+        const PuntoAparicion* point = SpawnPointOf(*item);
         if (!point) continue;  // one of the scene's own, listed already
         auto spot = model.spots.find(point->gameObject().Path());
         if (spot != model.spots.end()) items.push_back({item->idDelObjeto, &spot->second});
