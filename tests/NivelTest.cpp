@@ -18,9 +18,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The scene the game plays. 2000 placements take about 35 s in an optimised build.
+// The scene the game plays. 2000 placements take about 30 s in an optimised build; under the
+// sanitizers (the second run of scripts/test) a load is several times slower, and fewer are run.
 constexpr const char* kEscenaDelJuego = "Juego";
-constexpr int kSemillas = 2000;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kBajoSanitizador = true;
+#elif defined(__has_feature)
+constexpr bool kBajoSanitizador = __has_feature(address_sanitizer);
+#else
+constexpr bool kBajoSanitizador = false;
+#endif
+constexpr int kSemillas = kBajoSanitizador ? 300 : 2000;
 
 struct Salida {
     int codigo = -1;

@@ -85,6 +85,17 @@ std::optional<Options> Parse(int argc, char** argv) {
     return o;
 }
 
+// Takes the log's lines while it lives.
+class LogCapture {
+  public:
+    explicit LogCapture(Log::Sink sink) : previous_(Log::SetSink(std::move(sink))) {}
+    LogCapture(const LogCapture&) = delete;
+    ~LogCapture() { Log::SetSink(std::move(previous_)); }
+
+  private:
+    Log::Sink previous_;
+};
+
 // The scenes name the textures, meshes and sounds this build generated; a name must be found to load.
 void UseBuildAssets() {
     const std::filesystem::path assets = DESVELO_ASSETS_DIR;
@@ -167,19 +178,19 @@ std::string Describe(const std::vector<PlacedItem>& items) {
 int Run(const Options& o) {
     const auto began = std::chrono::steady_clock::now();
     Findings findings;
-    World world;
-    world.SetSceneDirectory(o.scenesDir);
-    if (!world.SceneExists(o.scene)) throw SceneDataError("unknown scene '" + o.scene + "'");
-    const SceneSources sources(o.scenesDir, o.scene);
-
-    // The placement's own complaint about a group that came up short, per seed.
+    // The placement's own complaint about a group that came up short, per seed; the sink goes back
+    // before the world does, so the world's teardown never writes into it.
     std::vector<std::string> shortGroups;
-    Log::SetSink([&](LogLevel level, std::string_view line) {
+    World world;
+    const LogCapture capture([&](LogLevel level, std::string_view line) {
         if (level == LogLevel::Warning && line.starts_with("spawn group"))
             shortGroups.emplace_back(line);
         else if (level == LogLevel::Error)
             std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
     });
+    world.SetSceneDirectory(o.scenesDir);
+    if (!world.SceneExists(o.scene)) throw SceneDataError("unknown scene '" + o.scene + "'");
+    const SceneSources sources(o.scenesDir, o.scene);
 
     const std::vector<int> capacities = Capacities(world, o.scene);
     Load(world, o.scene, o.firstSeed);
