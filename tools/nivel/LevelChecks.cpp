@@ -136,17 +136,14 @@ void CheckWalkable(World& world, const SceneSources& sources, const EscapeModel&
         findings.Add({{}, {}, "the bed (GameManager.puntoReaparicionJugador) is not on the walkable mesh"});
         return;
     }
-    // The monster's first patrol, on its first map: every door shut as the scene starts.
-    mesh.AsAtStart();
-    {
-        PointCheck check(mesh, sources, findings, *bed, "the doors shut as the run starts");
-        for (PatrullaMonstruo* monster : world.FindObjectsOfType<PatrullaMonstruo>(true))
-            for (const Ref<Transform>& p : monster->puntosDePatrulla)
-                check(p.Get(), "a patrol point", monster->gameObject().Path());
-    }
-    // What the doors hand over and where the player hides: the player opens every door.
+    // A door's obstacle cuts its doorway out of the monster's map only until the door first opens, and
+    // the monster throws open any door it walks into, lock or no lock; the player opens them all. So
+    // every doorway counts as open, for the monster's points as for the player's.
     mesh.OpenAll();
     PointCheck check(mesh, sources, findings, *bed, "every door open");
+    for (PatrullaMonstruo* monster : world.FindObjectsOfType<PatrullaMonstruo>(true))
+        for (const Ref<Transform>& p : monster->puntosDePatrulla)
+            check(p.Get(), "a patrol point", monster->gameObject().Path());
     for (Puerta* door : world.FindObjectsOfType<Puerta>(true))
         for (const Ref<Transform>& p : door->waypointsNuevos)
             check(p.Get(), "a patrol point handed over", door->gameObject().Path());
