@@ -175,6 +175,53 @@ std::string Describe(const std::vector<PlacedItem>& items) {
     return text;
 }
 
+// A group that came up short says so in the log, naming itself in quotes.
+void ReportShortGroups(unsigned long long seed, const SceneSources& sources, std::vector<std::string>& lines,
+                       Findings& findings) {
+    for (const std::string& line : lines) {
+        const std::size_t open = line.find('\''), close = line.find('\'', open + 1);
+        const std::string group =
+            close == std::string::npos ? std::string() : line.substr(open + 1, close - open - 1);
+        findings.Add({sources.FileOf(group), group, "seed " + std::to_string(seed) + ": " + line});
+    }
+    lines.clear();
+}
+
+// Seed by seed, the game's placement and a search for the escape at each difficulty. Placements that
+// put the same items on the same points are searched once.
+void CheckPlacements(World& world, const Options& o, const SceneSources& sources, const EscapeModel& model,
+                     const std::vector<int>& capacities, std::vector<std::string>& shortGroups,
+                     Findings& findings) {
+    std::map<std::string, std::string> solved;  // placement and capacity → why not (empty: escapes)
+    std::size_t failures = 0;
+    for (long long n = 0; n < o.seeds; ++n) {
+        const unsigned long long seed = o.firstSeed + static_cast<unsigned long long>(n);
+        if (n > 0) Load(world, o.scene, seed);
+        ReportShortGroups(seed, sources, shortGroups, findings);
+        const std::vector<PlacedItem> items = Placement(world, model);
+        if (o.verbose && n == 0) std::printf("seed %llu: %s\n", seed, Describe(items).c_str());
+        for (int d = 0; d < kDifficulties; ++d) {
+            const std::string key = std::to_string(capacities[d]) + "|" + Describe(items);
+            auto it = solved.find(key);
+            if (it == solved.end()) {
+                EscapePlanner planner(model, items, capacities[d]);
+                it = solved.emplace(key, planner.Solvable() ? std::string() : planner.Why()).first;
+            }
+            if (it->second.empty()) continue;
+            if (++failures <= kFailuresShown)
+                findings.Add({o.scene + ".scene",
+                              {},
+                              "seed " + std::to_string(seed) + ", difficulty " + std::to_string(d) +
+                                  " (backpack " + std::to_string(capacities[d]) + "): " + it->second +
+                                  "; placement: " + Describe(items)});
+        }
+    }
+    if (failures > kFailuresShown)
+        findings.Add({o.scene + ".scene",
+                      {},
+                      std::to_string(failures - kFailuresShown) + " more placements with no escape"});
+}
+
 int Run(const Options& o) {
     const auto began = std::chrono::steady_clock::now();
     Findings findings;
@@ -202,41 +249,7 @@ int Run(const Options& o) {
     CheckTerms(world, sources, findings);
     if (model.valid) CheckItemsOutsideTheirLocks(world, sources, model, findings);
 
-    std::map<std::string, std::string> solved;  // placement and capacity → why not (empty: escapes)
-    std::size_t failures = 0;
-    for (long long n = 0; n < o.seeds && model.valid; ++n) {
-        const unsigned long long seed = o.firstSeed + static_cast<unsigned long long>(n);
-        if (n > 0) Load(world, o.scene, seed);
-        for (const std::string& line : shortGroups) {
-            // The line names the group in quotes.
-            const std::size_t open = line.find('\''), close = line.find('\'', open + 1);
-            const std::string group =
-                close == std::string::npos ? std::string() : line.substr(open + 1, close - open - 1);
-            findings.Add({sources.FileOf(group), group, "seed " + std::to_string(seed) + ": " + line});
-        }
-        shortGroups.clear();
-        const std::vector<PlacedItem> items = Placement(world, model);
-        if (o.verbose && n == 0) std::printf("seed %llu: %s\n", seed, Describe(items).c_str());
-        for (int d = 0; d < kDifficulties; ++d) {
-            const std::string key = std::to_string(capacities[d]) + "|" + Describe(items);
-            auto it = solved.find(key);
-            if (it == solved.end()) {
-                EscapePlanner planner(model, items, capacities[d]);
-                it = solved.emplace(key, planner.Solvable() ? std::string() : planner.Why()).first;
-            }
-            if (it->second.empty()) continue;
-            if (++failures <= kFailuresShown)
-                findings.Add({o.scene + ".scene",
-                              {},
-                              "seed " + std::to_string(seed) + ", difficulty " + std::to_string(d) +
-                                  " (backpack " + std::to_string(capacities[d]) + "): " + it->second +
-                                  "; placement: " + Describe(items)});
-        }
-    }
-    if (failures > kFailuresShown)
-        findings.Add({o.scene + ".scene",
-                      {},
-                      std::to_string(failures - kFailuresShown) + " more placements with no escape"});
+    if (model.valid) CheckPlacements(world, o, sources, model, capacities, shortGroups, findings);
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     std::printf("desvelo_nivel: scene %s, seeds %llu..%llu, difficulties 0..%d, %zu findings, %.1f s\n",
