@@ -308,6 +308,17 @@ TEST_F(NavDoorways, ACarvingObstacleSendsPathsRoundAndDisablingItReopens) {
     EXPECT_LT(MaxX(Path()), 1.0f);
 }
 
+TEST_F(NavDoorways, ApplyingChangesCarvesAndReopensWithoutAFrame) {
+    NavMeshSystem& system = world.System<NavMeshSystem>();
+    obstacle->SetEnabled(true);
+    system.ApplyChanges();
+    EXPECT_GT(MaxX(Path()), 6.5f) << "the near doorway is shut before any frame runs";
+
+    obstacle->SetEnabled(false);
+    system.ApplyChanges();
+    EXPECT_LT(MaxX(Path()), 1.0f) << "and open again";
+}
+
 TEST_F(NavDoorways, WithEveryDoorwayClosedThePathIsPartial) {
     GameObject& far = world.CreateObject("FarDoor");
     far.transform().SetPosition({8, 1, 0});

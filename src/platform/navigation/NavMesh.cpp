@@ -238,6 +238,13 @@ void NavMeshSystem::SyncObstacles() {
     }
 }
 
+void NavMeshSystem::ApplyChanges() {
+    if (!EnsureBuilt()) return;
+    SyncLinks();
+    SyncObstacles();
+    mesh_->Update();
+}
+
 void NavMeshSystem::AfterUpdate(float deltaTime) {
     if (!built_) {
         if (agents_.empty()) return;

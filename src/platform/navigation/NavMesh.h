@@ -90,6 +90,9 @@ class NavMeshSystem final : public WorldSystem {
     bool EnsureBuilt();
     // Drops the mesh; the next use bakes again (geometry changed).
     void Invalidate();
+    // Carves and uncarves now what the obstacles and links ask for, instead of at the next frame's
+    // navigation step: a tool that opens and shuts doorways between queries sees each change at once.
+    void ApplyChanges();
     bool IsBuilt() const;
     const NavMeshBakeInfo& LastBake() const { return bakeInfo_; }
     // Forgets every bake kept in memory (the next build bakes from scratch).
