@@ -270,6 +270,11 @@ bool NavMeshSystem::SamplePosition(Vec3 source, NavMeshHit& hit, float maxDistan
     return true;
 }
 
+std::vector<Vec3> NavMeshSystem::DebugTriangles() {
+    if (!EnsureBuilt()) return {};
+    return mesh_->Triangles();
+}
+
 bool NavMeshSystem::CalculatePath(Vec3 from, Vec3 to, NavMeshPath& path) {
     path = {};
     if (!EnsureBuilt()) return false;
