@@ -1,0 +1,415 @@
+#include "MapPainter.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <utility>
+
+#include "MapStyle.h"
+
+namespace tools {
+
+using platform::Color;
+using platform::Vec2;
+using platform::Vec3;
+using namespace style;
+
+namespace {
+
+constexpr float kLabelSize = 11;  // pixels from line to line
+constexpr float kTitleSize = 16;
+constexpr float kSmallSize = 9;
+constexpr int kHatch = 5;  // pixels between the diagonal lines of what is overhead
+
+// Heights above a storey's floor that sort what stands on it: below the knee it is floor (a step, a
+// rug), through the chest it stops a body, from a crouch's height to a standing head it is overhead.
+constexpr float kKnee = 0.3f;
+constexpr float kCrouch = 1.0f;
+constexpr float kHead = 1.9f;
+constexpr float kFloorTop = 0.6f;  // the highest floor top still drawn as floor rather than solid
+
+enum class Layer { None, Floor, Solid, Overhead };
+
+Layer LayerOf(const Footprint& f, const Storey& s) {
+    if (f.top < s.low || f.bottom >= s.high) return Layer::None;
+    const float bottom = f.bottom - s.floor, top = f.top - s.floor;
+    if (bottom < kCrouch && top > kKnee) return Layer::Solid;
+    if (bottom >= kCrouch && bottom < kHead) return Layer::Overhead;
+    if (s.Holds(f.top) && top < kFloorTop) return Layer::Floor;
+    return Layer::None;
+}
+
+struct Box {
+    Vec2 min, max;
+    bool Overlaps(const Box& o) const {
+        return min.x < o.max.x && o.min.x < max.x && min.y < o.max.y && o.min.y < max.y;
+    }
+};
+
+// Puts each label beside its anchor where it covers no other label and no mark, trying the sides in
+// turn, then further out; a label with no free place goes on the first side.
+class LabelPlacer {
+  public:
+    LabelPlacer(int width, int height) : width_(static_cast<float>(width)), height_(static_cast<float>(height)) {}
+    void Reserve(Box box) { taken_.push_back(box); }
+    Box Place(Vec2 anchor, Vec2 size, float clearance) {
+        for (float reach : {1.0f, 2.0f, 3.5f}) {
+            const float g = (clearance + 2) * reach;
+            const std::array<Vec2, 8> sides{Vec2(g, -size.y / 2),          Vec2(-g - size.x, -size.y / 2),
+                                            Vec2(-size.x / 2, -g - size.y), Vec2(-size.x / 2, g),
+                                            Vec2(g, -g - size.y),           Vec2(g, g),
+                                            Vec2(-g - size.x, -g - size.y), Vec2(-g - size.x, g)};
+            for (Vec2 side : sides)
+                if (const Box box{anchor + side, anchor + side + size}; Fits(box)) return Take(box);
+        }
+        const Vec2 at = anchor + Vec2(clearance + 2, -size.y / 2);
+        return Take({at, at + size});
+    }
+
+  private:
+    bool Fits(const Box& box) const {
+        if (box.min.x < 0 || box.min.y < 0 || box.max.x > width_ || box.max.y > height_) return false;
+        return std::none_of(taken_.begin(), taken_.end(), [&](const Box& t) { return t.Overlaps(box); });
+    }
+    Box Take(Box box) {
+        taken_.push_back(box);
+        return box;
+    }
+    float width_, height_;
+    std::vector<Box> taken_;
+};
+
+std::vector<Vec2> Pixels(const MapFrame& frame, const std::vector<Vec2>& ground) {
+    std::vector<Vec2> out;
+    for (Vec2 p : ground)
+        out.push_back(frame.ToPixel(p));
+    return out;
+}
+
+void DrawSymbol(Canvas& canvas, Symbol symbol, Vec2 c, float r, Color colour) {
+    const Color white = Hex(0xffffff);
+    switch (symbol) {
+        case Symbol::Disc:
+            canvas.Disc(c, r + 1, white);
+            canvas.Disc(c, r, colour);
+            break;
+        case Symbol::Ring:
+            canvas.Disc(c, r + 1, white);
+            canvas.Ring(c, r - 1, 2, colour);
+            break;
+        case Symbol::Square:
+            canvas.FillRect(c - Vec2(r + 1, r + 1), c + Vec2(r + 1, r + 1), white);
+            canvas.FillRect(c - Vec2(r, r), c + Vec2(r, r), colour);
+            break;
+        case Symbol::Diamond: {
+            const Vec2 outer[] = {c + Vec2(0, -r - 1.5f), c + Vec2(r + 1.5f, 0), c + Vec2(0, r + 1.5f),
+                                  c + Vec2(-r - 1.5f, 0)};
+            const Vec2 inner[] = {c + Vec2(0, -r), c + Vec2(r, 0), c + Vec2(0, r), c + Vec2(-r, 0)};
+            canvas.FillPolygon(outer, Hex(0x000000, 0.7f));
+            canvas.FillPolygon(inner, colour);
+            break;
+        }
+        case Symbol::Triangle: {
+            const Vec2 outer[] = {c + Vec2(0, -r - 2), c + Vec2(r + 2, r + 1), c + Vec2(-r - 2, r + 1)};
+            const Vec2 inner[] = {c + Vec2(0, -r), c + Vec2(r, r * 0.75f), c + Vec2(-r, r * 0.75f)};
+            canvas.FillPolygon(outer, white);
+            canvas.FillPolygon(inner, colour);
+            break;
+        }
+        case Symbol::Cross:
+            canvas.Line(c + Vec2(-r, -r), c + Vec2(r, r), 2.5f, colour);
+            canvas.Line(c + Vec2(-r, r), c + Vec2(r, -r), 2.5f, colour);
+            break;
+        case Symbol::Battery: {
+            const Vec2 body[] = {c + Vec2(-r, -r * 0.55f), c + Vec2(r, -r * 0.55f), c + Vec2(r, r * 0.55f),
+                                 c + Vec2(-r, r * 0.55f)};
+            canvas.FillPolygon(body, colour);
+            canvas.Outline(body, 1, Hex(0x0b4f5e));
+            canvas.FillRect(c + Vec2(r, -r * 0.25f), c + Vec2(r + 2, r * 0.25f), Hex(0x0b4f5e));
+            break;
+        }
+        case Symbol::WideBox:
+        case Symbol::TallBox: {
+            const Vec2 half = symbol == Symbol::WideBox ? Vec2(r, r * 0.6f) : Vec2(r * 0.6f, r);
+            const Vec2 box[] = {c - half, c + Vec2(half.x, -half.y), c + half, c + Vec2(-half.x, half.y)};
+            canvas.FillPolygon(box, Hex(0xffffff, 0.85f));
+            canvas.Outline(box, 2, colour);
+            canvas.Disc(c, 1.5f, colour);
+            break;
+        }
+        case Symbol::Glow:
+            canvas.Disc(c, r * 4, Color(colour.r, colour.g, colour.b, 0.22f));
+            canvas.Disc(c, r, colour);
+            canvas.Ring(c, r, 1, Hex(0x7a5c00));
+            break;
+    }
+}
+
+// The order marks are drawn in: what matters most on top.
+int DrawOrder(MarkKind kind) {
+    static constexpr std::array<MarkKind, kMarkKinds> kOrder{
+        MarkKind::Light,        MarkKind::SpawnPoint, MarkKind::NoiseTrap,    MarkKind::HidingBed,
+        MarkKind::HidingLocker, MarkKind::Battery,    MarkKind::ThingOnTheSpot, MarkKind::Mechanism,
+        MarkKind::Item,         MarkKind::Bed,        MarkKind::MonsterRestart, MarkKind::DoorWaypoint,
+        MarkKind::Waypoint};
+    return static_cast<int>(std::find(kOrder.begin(), kOrder.end(), kind) - kOrder.begin());
+}
+
+Color ColourOf(const Mark& mark) {
+    return mark.kind == MarkKind::SpawnPoint ? PoolColour(mark.pool) : StyleOf(mark.kind).colour;
+}
+
+void DrawLabel(Canvas& canvas, LabelPlacer& placer, Vec2 anchor, float clearance, const std::string& text,
+               Color ink) {
+    const Vec2 size = Canvas::MeasureText(text, kLabelSize) + Vec2(4, 1);
+    const Box box = placer.Place(anchor, size, clearance);
+    canvas.FillRect(box.min, box.max, kLabelBack);
+    canvas.Text(text, box.min + Vec2(2, 0), kLabelSize, ink);
+}
+
+Color Darker(Color c) {
+    return {c.r * 0.6f, c.g * 0.6f, c.b * 0.6f, 1};
+}
+
+void DrawGrid(Canvas& canvas, const MapFrame& frame) {
+    for (int x = static_cast<int>(frame.min.x); x <= frame.max.x; ++x) {
+        const float px = frame.ToPixel(Vec2(static_cast<float>(x), 0)).x;
+        canvas.Line({px, 0}, {px, static_cast<float>(canvas.Height())}, 1, x % 5 ? kGridMetre : kGridFive);
+        if (x % 5 == 0 && x > frame.min.x + 1 && x < frame.max.x - 1)
+            canvas.Text(std::to_string(x), {px + 2, canvas.Height() - kSmallSize - 3}, kSmallSize, kGridFive);
+    }
+    for (int z = static_cast<int>(frame.min.y); z <= frame.max.y; ++z) {
+        const float py = frame.ToPixel(Vec2(0, static_cast<float>(z))).y;
+        canvas.Line({0, py}, {static_cast<float>(canvas.Width()), py}, 1, z % 5 ? kGridMetre : kGridFive);
+        if (z % 5 == 0 && z > frame.min.y + 1 && z < frame.max.y - 1)
+            canvas.Text(std::to_string(z), {3, py - kSmallSize - 1}, kSmallSize, kGridFive);
+    }
+}
+
+// Whole metres alternating dark and light, long enough to read and short enough to fit the margin.
+void DrawScaleBar(Canvas& canvas, const MapFrame& frame) {
+    const float ppm = frame.pixelsPerMetre;
+    const int metres = ppm * 5 >= 60 ? 5 : 10;
+    const Vec2 origin(ppm * 0.5f + 4, canvas.Height() - ppm * MapFrame::kMarginMetres * 0.5f);
+    for (int m = 0; m < metres; ++m)
+        canvas.FillRect(origin + Vec2(m * ppm, 0), origin + Vec2((m + 1) * ppm, 5),
+                        m % 2 ? Hex(0xffffff) : kInk);
+    const Vec2 end = origin + Vec2(metres * ppm, 5);
+    const Vec2 corners[] = {origin, {end.x, origin.y}, end, {origin.x, end.y}};
+    canvas.Outline(corners, 1, kInk);
+    canvas.Text("0", origin + Vec2(-2, 6), kLabelSize, kInk);
+    canvas.Text(std::to_string(metres) + " m", {end.x - 6, origin.y + 6}, kLabelSize, kInk);
+}
+
+void DrawNorth(Canvas& canvas) {
+    const Vec2 tip(canvas.Width() - 18.0f, 8);
+    const Vec2 arrow[] = {tip, tip + Vec2(7, 18), tip + Vec2(0, 13), tip + Vec2(-7, 18)};
+    canvas.FillPolygon(arrow, kInk);
+    canvas.Text("N", tip + Vec2(-4, 20), kLabelSize, kInk);
+}
+
+std::string Metres(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", v);
+    return text;
+}
+
+std::string SeedLine(const MapTitle& title) {
+    return title.seed ? "items where seed " + std::to_string(*title.seed) + " put them"
+                      : "no seed: items not placed, spawn pools only";
+}
+
+void DrawWalkable(Canvas& canvas, const MapFrame& frame, const SceneMap& map, const Storey& storey) {
+    CoverageMask mask(canvas.Width(), canvas.Height());
+    // Edges used by one triangle only are the mesh's border, drawn as a line.
+    std::map<std::pair<std::pair<int, int>, std::pair<int, int>>, int> edges;
+    auto key = [](Vec3 p) { return std::pair(static_cast<int>(std::lround(p.x * 100)), static_cast<int>(std::lround(p.z * 100))); };
+    for (std::size_t i = 0; i + 2 < map.walkable.size(); i += 3) {
+        const Vec3 a = map.walkable[i], b = map.walkable[i + 1], c = map.walkable[i + 2];
+        if (!storey.Holds((a.y + b.y + c.y) / 3)) continue;
+        const Vec2 corners[] = {frame.ToPixel(a), frame.ToPixel(b), frame.ToPixel(c)};
+        mask.Fill(corners);
+        for (auto [p, q] : {std::pair(a, b), std::pair(b, c), std::pair(c, a)}) {
+            auto kp = key(p), kq = key(q);
+            ++edges[kp < kq ? std::pair(kp, kq) : std::pair(kq, kp)];
+        }
+    }
+    canvas.Paint(mask, kWalkable);
+    for (const auto& [edge, uses] : edges)
+        if (uses == 1)
+            canvas.Line(frame.ToPixel(Vec2(edge.first.first / 100.0f, edge.first.second / 100.0f)),
+                        frame.ToPixel(Vec2(edge.second.first / 100.0f, edge.second.second / 100.0f)), 1,
+                        kWalkableEdge);
+}
+
+void DrawShapes(Canvas& canvas, const MapFrame& frame, const SceneMap& map, const Storey& storey, Layer layer,
+                Color colour, int hatch = 0) {
+    CoverageMask mask(canvas.Width(), canvas.Height());
+    for (const Footprint& f : map.solids)
+        if (LayerOf(f, storey) == layer) mask.Fill(Pixels(frame, f.outline));
+    canvas.Paint(mask, colour, hatch);
+}
+
+void DrawDoors(Canvas& canvas, LabelPlacer& placer, const MapFrame& frame, const SceneMap& map,
+               const Storey& storey) {
+    std::vector<std::pair<Vec2, const DoorMark*>> labelled;
+    for (const DoorMark& door : map.doors) {
+        if (!storey.Holds(door.position.y)) continue;
+        const Color colour = door.exit ? kExit : door.locks.empty() ? kDoor : kLockedDoor;
+        const Vec2 at = frame.ToPixel(door.position);
+        if (door.leaf.outline.size() >= 3) {
+            const std::vector<Vec2> leaf = Pixels(frame, door.leaf.outline);
+            canvas.FillPolygon(leaf, colour);
+            canvas.Outline(leaf, door.exit ? 2.5f : 1.0f, Darker(colour));
+        } else {
+            canvas.Disc(at, 5, colour);
+        }
+        placer.Reserve({at - Vec2(6, 6), at + Vec2(6, 6)});
+        if (door.exit || !door.locks.empty()) labelled.emplace_back(at, &door);
+    }
+    for (const auto& [at, door] : labelled) {
+        const std::string text = door->exit ? (door->locks.empty() ? "SALIDA" : "SALIDA: " + door->locks) : door->locks;
+        DrawLabel(canvas, placer, at, 8, text, Darker(door->exit ? kExit : kLockedDoor));
+    }
+}
+
+void DrawMarks(Canvas& canvas, LabelPlacer& placer, const MapFrame& frame, const SceneMap& map,
+               const Storey& storey) {
+    std::vector<const Mark*> marks;
+    for (const Mark& m : map.marks)
+        if (storey.Holds(m.position.y)) marks.push_back(&m);
+    std::stable_sort(marks.begin(), marks.end(),
+                     [](const Mark* a, const Mark* b) { return DrawOrder(a->kind) < DrawOrder(b->kind); });
+    for (const Mark* m : marks) {
+        const MarkStyle& s = StyleOf(m->kind);
+        const Vec2 at = frame.ToPixel(m->position);
+        DrawSymbol(canvas, s.symbol, at, s.radius, ColourOf(*m));
+        if (m->kind != MarkKind::Light && m->kind != MarkKind::SpawnPoint)
+            placer.Reserve({at - Vec2(s.radius, s.radius), at + Vec2(s.radius, s.radius)});
+        const bool numbered = m->kind == MarkKind::Waypoint || m->kind == MarkKind::DoorWaypoint;
+        if (numbered) {
+            const Vec2 size = Canvas::MeasureText(m->label, kSmallSize);
+            canvas.Text(m->label, at - size * 0.5f,
+                        kSmallSize, m->kind == MarkKind::Waypoint ? Hex(0xffffff) : s.colour);
+        }
+    }
+    // Labels last, the most important placed first so that they get the best places.
+    for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
+        const Mark& m = **it;
+        if (m.label.empty() || m.kind == MarkKind::Waypoint || m.kind == MarkKind::DoorWaypoint) continue;
+        DrawLabel(canvas, placer, frame.ToPixel(m.position), StyleOf(m.kind).radius, m.label,
+                  Darker(StyleOf(m.kind).colour));
+    }
+}
+
+}  // namespace
+
+MapFrame MapFrame::Of(const SceneMap& map, float pixelsPerMetre) {
+    MapFrame frame;
+    frame.min = {std::floor(map.min.x) - kMarginMetres, std::floor(map.min.y) - kMarginMetres};
+    frame.max = {std::ceil(map.max.x) + kMarginMetres, std::ceil(map.max.y) + kMarginMetres};
+    frame.pixelsPerMetre = pixelsPerMetre;
+    return frame;
+}
+
+int MapFrame::Width() const {
+    return static_cast<int>(std::lround((max.x - min.x) * pixelsPerMetre));
+}
+
+int MapFrame::Height() const {
+    return static_cast<int>(std::lround((max.y - min.y) * pixelsPerMetre));
+}
+
+Vec2 MapFrame::ToPixel(Vec2 ground) const {
+    return {(ground.x - min.x) * pixelsPerMetre, (max.y - ground.y) * pixelsPerMetre};
+}
+
+Vec2 MapFrame::ToPixel(Vec3 world) const {
+    return ToPixel(Vec2(world.x, world.z));
+}
+
+Canvas PaintStorey(const SceneMap& map, const Storey& storey, const MapFrame& frame, const MapTitle& title) {
+    Canvas canvas(frame.Width(), frame.Height(), kPaper);
+    DrawGrid(canvas, frame);
+    DrawShapes(canvas, frame, map, storey, Layer::Floor, kFloor);
+    DrawShapes(canvas, frame, map, storey, Layer::Solid, kSolid);
+    // Over the solids: a raised floor, a ramp or a landing shows as walkable on dark.
+    DrawWalkable(canvas, frame, map, storey);
+    DrawShapes(canvas, frame, map, storey, Layer::Overhead, kOverhead, kHatch);
+    for (const Footprint& area : map.triggers)
+        if (storey.Holds(area.bottom)) canvas.FillPolygon(Pixels(frame, area.outline), kNoiseArea);
+
+    LabelPlacer placer(canvas.Width(), canvas.Height());
+    const std::string heading = title.scene + " - storey " + std::to_string(storey.number) + " (floor at " +
+                                Metres(storey.floor) + " m)";
+    const Vec2 headingSize = canvas.Text(heading, {6, 4}, kTitleSize, kInk);
+    const Vec2 seedSize = canvas.Text(SeedLine(title), {6, 6 + kTitleSize}, kLabelSize, kInk);
+    placer.Reserve({{0, 0}, {6 + std::max(headingSize.x, seedSize.x), 8 + kTitleSize + kLabelSize}});
+    DrawNorth(canvas);
+    placer.Reserve({{canvas.Width() - 30.0f, 0}, {static_cast<float>(canvas.Width()), 40}});
+    DrawScaleBar(canvas, frame);
+
+    DrawDoors(canvas, placer, frame, map, storey);
+    DrawMarks(canvas, placer, frame, map, storey);
+    return canvas;
+}
+
+Canvas PaintLegend(const SceneMap& map, const MapTitle& title) {
+    struct Row {
+        std::string text;
+        std::function<void(Canvas&, Vec2)> swatch;
+    };
+    std::vector<Row> rows;
+    auto area = [](Color fill, Color edge) {
+        return [=](Canvas& c, Vec2 at) {
+            c.FillRect(at - Vec2(9, 6), at + Vec2(9, 6), fill);
+            const Vec2 box[] = {at - Vec2(9, 6), at + Vec2(9, -6), at + Vec2(9, 6), at + Vec2(-9, 6)};
+            c.Outline(box, 1, edge);
+        };
+    };
+    rows.push_back({"walkable (the monster's navigation mesh)", area(kWalkable, kWalkableEdge)});
+    rows.push_back({"floor", area(kFloor, kFloor)});
+    rows.push_back({"wall, furniture: anything that stops a body", area(kSolid, kSolid)});
+    rows.push_back({"overhead: crouch to pass under", [](Canvas& c, Vec2 at) {
+                        CoverageMask mask(c.Width(), c.Height());
+                        const Vec2 box[] = {at - Vec2(9, 6), at + Vec2(9, -6), at + Vec2(9, 6), at + Vec2(-9, 6)};
+                        mask.Fill(box);
+                        c.Paint(mask, kOverhead, kHatch);
+                        c.Outline(box, 1, kOverhead);
+                    }});
+    rows.push_back({"door", area(kDoor, Darker(kDoor))});
+    rows.push_back({"locked door, with what locks it", area(kLockedDoor, Darker(kLockedDoor))});
+    rows.push_back({"the way out (SALIDA)", area(kExit, Darker(kExit))});
+    rows.push_back({"noise trap's area", area(kNoiseArea, kNoiseArea)});
+    for (int k = 0; k < kMarkKinds; ++k) {
+        const MarkStyle& s = StyleOf(static_cast<MarkKind>(k));
+        rows.push_back({s.legend, [s](Canvas& c, Vec2 at) { DrawSymbol(c, s.symbol, at, s.radius, s.colour); }});
+    }
+    for (std::size_t pool = 0; pool < map.pools.size(); ++pool) {
+        const Color colour = PoolColour(static_cast<int>(pool));
+        rows.push_back({"spawn pool: " + map.pools[pool],
+                        [colour](Canvas& c, Vec2 at) { DrawSymbol(c, Symbol::Square, at, 4, colour); }});
+    }
+    rows.push_back({"spawn point in no pool",
+                    [](Canvas& c, Vec2 at) { DrawSymbol(c, Symbol::Square, at, 4, kUnpooled); }});
+
+    constexpr float kRow = 22, kTextX = 40;
+    const std::string heading = "Map of " + title.scene;
+    float width = Canvas::MeasureText(heading, kTitleSize).x;
+    for (const Row& row : rows)
+        width = std::max(width, kTextX + Canvas::MeasureText(row.text, kLabelSize).x);
+    Canvas canvas(static_cast<int>(width) + 24, static_cast<int>(60 + kRow * rows.size() + 12), kPaper);
+    canvas.Text(heading, {12, 8}, kTitleSize, kInk);
+    canvas.Text(SeedLine(title) + "; north up, grid 1 m", {12, 30}, kLabelSize, kInk);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const float y = 60 + kRow * static_cast<float>(i);
+        rows[i].swatch(canvas, {24, y + kLabelSize / 2});
+        canvas.Text(rows[i].text, {kTextX, y}, kLabelSize, kInk);
+    }
+    return canvas;
+}
+
+}  // namespace tools
