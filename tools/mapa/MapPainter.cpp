@@ -345,9 +345,12 @@ Canvas PaintStorey(const SceneMap& map, const Storey& storey, const MapFrame& fr
     LabelPlacer placer(canvas.Width(), canvas.Height());
     const std::string heading = title.scene + " - storey " + std::to_string(storey.number) + " (floor at " +
                                 Metres(storey.floor) + " m)";
-    const Vec2 headingSize = canvas.Text(heading, {6, 4}, kTitleSize, kInk);
-    const Vec2 seedSize = canvas.Text(SeedLine(title), {6, 6 + kTitleSize}, kLabelSize, kInk);
-    placer.Reserve({{0, 0}, {6 + std::max(headingSize.x, seedSize.x), 8 + kTitleSize + kLabelSize}});
+    // A small map's heading steps down a size rather than run under the north arrow.
+    const float headingSize =
+        Canvas::MeasureText(heading, kTitleSize).x + 40 < canvas.Width() ? kTitleSize : kLabelSize;
+    const float headingWidth = canvas.Text(heading, {6, 4}, headingSize, kInk).x;
+    const float seedWidth = canvas.Text(SeedLine(title), {6, 6 + headingSize}, kLabelSize, kInk).x;
+    placer.Reserve({{0, 0}, {6 + std::max(headingWidth, seedWidth), 8 + headingSize + kLabelSize}});
     DrawNorth(canvas);
     placer.Reserve({{canvas.Width() - 30.0f, 0}, {static_cast<float>(canvas.Width()), 40}});
     DrawScaleBar(canvas, frame);

@@ -26,9 +26,12 @@ void CollectPlans(const std::filesystem::path& scenesDir, const std::string& nam
     for (const SceneSection& section : SceneDocument::ReadSections(text, file.filename().string()).sections) {
         if (section.kind == SceneSectionKind::Include) CollectPlans(scenesDir, section.path, read, plans);
         if (section.kind != SceneSectionKind::Plan) continue;
-        PlanInfo plan{section.path, 0};
-        for (const SceneEntry& entry : section.entries)
-            if (entry.key == "storey") plan.storey = std::stoi(entry.value);  // the loader checked it
+        PlanInfo plan{section.path};
+        // The loader has checked both already.
+        for (const SceneEntry& entry : section.entries) {
+            if (entry.key == "storey") plan.storey = std::stoi(entry.value);
+            if (entry.key == "height") plan.height = std::stof(entry.value);
+        }
         plans.push_back(plan);
     }
 }
@@ -45,24 +48,26 @@ std::vector<PlanInfo> ReadPlans(const std::filesystem::path& scenesDir, const st
 std::vector<Storey> StoreysOf(const World& world, const std::vector<PlanInfo>& plans,
                               const std::vector<Vec3>& walkable) {
     // Storeys of the same number in several buildings share a picture, on the lowest of their floors.
-    std::map<int, float> floors;
+    // Its floor, and the highest its ceilings reach.
+    std::map<int, std::pair<float, float>> levels;
     for (const PlanInfo& plan : plans)
         if (const GameObject* root = world.Find(plan.path)) {
             const float y = root->transform().Position().y;
-            auto [it, added] = floors.emplace(plan.storey, y);
-            if (!added) it->second = std::min(it->second, y);
+            auto [it, added] = levels.emplace(plan.storey, std::pair(y, y + plan.height));
+            if (!added) it->second = {std::min(it->second.first, y), std::max(it->second.second, y + plan.height)};
         }
-    if (floors.empty()) {
-        float lowest = walkable.empty() ? 0 : walkable.front().y;
-        for (const Vec3& corner : walkable)
-            lowest = std::min(lowest, corner.y);
-        floors.emplace(0, lowest);
-    }
     std::vector<Storey> storeys;
-    for (const auto& [number, floor] : floors) {
+    for (const auto& [number, level] : levels) {
         Storey s;
-        s.number = number, s.floor = floor;
-        if (!storeys.empty()) s.low = storeys.back().high = floor - kUnderFloor;
+        s.number = number, s.floor = level.first, s.high = level.second;
+        if (!storeys.empty()) s.low = storeys.back().high = s.floor - kUnderFloor;
+        storeys.push_back(s);
+    }
+    if (storeys.empty()) {
+        Storey s;
+        s.floor = walkable.empty() ? 0 : walkable.front().y;
+        for (const Vec3& corner : walkable)
+            s.floor = std::min(s.floor, corner.y);
         storeys.push_back(s);
     }
     return storeys;

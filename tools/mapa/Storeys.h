@@ -3,8 +3,9 @@
 // The storeys a map draws, one picture each. A storey plan's root object stands on its floor, so the
 // plans (read from the scene files as written, includes followed, before they expand into boxes)
 // give each storey's floor height; a storey then owns everything from just under its floor to just
-// under the next storey's. The lowest storey reaches down without end (a garden, a pool's bottom) and
-// the highest up. A scene without plans is one storey on its lowest walkable floor.
+// under the next storey's. The lowest storey reaches down without end (a garden, a pool's bottom), the
+// highest up to its ceiling (the roof above is no place to walk). A scene without plans is one storey
+// on its lowest walkable floor, without bounds.
 
 #include <filesystem>
 #include <limits>
@@ -28,6 +29,7 @@ struct Storey {
 struct PlanInfo {
     std::string path;  // the object the plan builds under
     int storey = 0;
+    float height = 3;  // floor to ceiling, as a plan that leaves it out has it
 };
 
 // Every plan of the scene `name` and of the files it includes. Throws platform::SceneDataError for a
