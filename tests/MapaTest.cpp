@@ -54,16 +54,19 @@ class MapaTest : public headless::HeadlessTest {
   protected:
     headless::RunResult Map(const std::string& args) {
         const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-        const std::string command = "cd " + Quoted(dir.string()) + " && HOME=" + Quoted((dir / "home").string()) +
-                                    " " + Quoted(DESVELO_MAP_TOOL) + " " + args + " >" + Quoted(out.string()) +
+        const std::string command = "cd " + Quoted(dir.string()) +
+                                    " && HOME=" + Quoted((dir / "home").string()) + " " +
+                                    Quoted(DESVELO_MAP_TOOL) + " " + args + " >" + Quoted(out.string()) +
                                     " 2>" + Quoted(err.string());
         const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, headless::ReadText(out), headless::ReadText(err)};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, headless::ReadText(out),
+                headless::ReadText(err)};
     }
     std::vector<fs::path> Storeys(const std::string& scene) const {
         std::vector<fs::path> found;
         for (const auto& entry : fs::directory_iterator(dir / "mapas"))
-            if (entry.path().filename().string().starts_with("mapa_" + scene + "_planta")) found.push_back(entry.path());
+            if (entry.path().filename().string().starts_with("mapa_" + scene + "_planta"))
+                found.push_back(entry.path());
         std::sort(found.begin(), found.end());
         return found;
     }
@@ -79,19 +82,22 @@ TEST_F(MapaTest, TheGamesSceneGetsAPictureOfEachStoreyAndALegendAllDrawnOnOneFra
     const Picture first = Read(storeys.front());
     for (const fs::path& file : storeys) {
         const Picture p = Read(file);
-        EXPECT_EQ(p.width, first.width) << file << ": every storey shares the frame, so they lie one over another";
+        EXPECT_EQ(p.width, first.width)
+            << file << ": every storey shares the frame, so they lie one over another";
         EXPECT_EQ(p.height, first.height) << file;
         EXPECT_EQ(p.width % 24, 0) << "whole metres at 24 pixels each";
         EXPECT_EQ(p.height % 24, 0);
         EXPECT_GT(p.Colours(), 50u) << file << " looks blank";
-        EXPECT_NE(r.out.find(file.filename().string()), std::string::npos) << "each picture is named on stdout";
+        EXPECT_NE(r.out.find(file.filename().string()), std::string::npos)
+            << "each picture is named on stdout";
     }
     EXPECT_GT(Read(dir / "mapas" / (std::string("mapa_") + kEscenaDelJuego + "_leyenda.png")).Colours(), 20u);
 }
 
 TEST_F(MapaTest, ASeedPutsTheItemsWhereThatRunPutsThemAndTheSameSeedDrawsTheSame) {
     auto picture = [&](const std::string& seed) {
-        EXPECT_EQ(Map(std::string("--scene ") + kEscenaDelJuego + " --seed " + seed + " --out mapas").code, 0);
+        EXPECT_EQ(Map(std::string("--scene ") + kEscenaDelJuego + " --seed " + seed + " --out mapas").code,
+                  0);
         return headless::ReadText(Storeys(kEscenaDelJuego).front());
     };
     const std::string once = picture("3");
@@ -121,8 +127,11 @@ TEST_F(MapaTest, EachStoreyOfAPlanIsDrawnAloneOnTheBuildingsFrame) {
     EXPECT_EQ(pixel(upper, 1.5f, 2.5f), kSpawnPointInNoPool);
     EXPECT_NE(pixel(upper, 4.5f, 1.5f), kSpawnPointInNoPool);
 
-    ASSERT_EQ(Map("--scenes-dir " + Quoted(kFixtures.string()) + " --scene MapaDosPlantas --out mapas "
-                  "--pixels-per-metre 10").code, 0);
+    ASSERT_EQ(Map("--scenes-dir " + Quoted(kFixtures.string()) +
+                  " --scene MapaDosPlantas --out mapas "
+                  "--pixels-per-metre 10")
+                  .code,
+              0);
     const Picture coarse = Read(dir / "mapas" / "mapa_MapaDosPlantas_planta0.png");
     EXPECT_EQ(coarse.width, 12 * 10);
     EXPECT_EQ(coarse.height, 10 * 10);

@@ -16,7 +16,7 @@ using platform::Vec2;
 
 namespace {
 
-constexpr int kSubRows = 4;    // a polygon's edges are sampled this many times a pixel row
+constexpr int kSubRows = 4;       // a polygon's edges are sampled this many times a pixel row
 constexpr int kGlyphSamples = 3;  // a glyph's pixel averages this many by this many atlas samples
 
 std::uint8_t Byte(float v) {
@@ -94,7 +94,8 @@ void CoverageMask::Fill(std::span<const Vec2> corners) {
 void Canvas::Paint(const CoverageMask& mask, Color colour, int hatch) {
     for (int y = 0; y < std::min(height_, mask.Height()); ++y)
         for (int x = 0; x < std::min(width_, mask.Width()); ++x)
-            if (const float c = mask.At(x, y); c > 0 && (hatch <= 0 || (x + y) % hatch < 2)) Blend(x, y, colour, c);
+            if (const float c = mask.At(x, y); c > 0 && (hatch <= 0 || (x + y) % hatch < 2))
+                Blend(x, y, colour, c);
 }
 
 void Canvas::FillPolygon(std::span<const Vec2> corners, Color colour) {
@@ -142,7 +143,8 @@ Vec2 Canvas::Text(std::string_view utf8, Vec2 topLeft, float size, Color colour)
     const platform::Texture& atlas = *font.Atlas();
     std::vector<platform::GlyphQuad> quads;
     // The layout's y runs up from the box's bottom; the picture's runs down from its top.
-    font.Layout(utf8, size, platform::Rect(0, 0, 1e5f, size), platform::TextAlignment::UpperLeft, false, quads);
+    font.Layout(utf8, size, platform::Rect(0, 0, 1e5f, size), platform::TextAlignment::UpperLeft, false,
+                quads);
     auto sample = [&](Vec2 uv) {
         const int u = std::clamp(static_cast<int>(uv.x * atlas.Width()), 0, atlas.Width() - 1);
         const int v = std::clamp(static_cast<int>(uv.y * atlas.Height()), 0, atlas.Height() - 1);
@@ -157,7 +159,8 @@ Vec2 Canvas::Text(std::string_view utf8, Vec2 topLeft, float size, Color colour)
                 float coverage = 0;
                 for (int sy = 0; sy < kGlyphSamples; ++sy)
                     for (int sx = 0; sx < kGlyphSamples; ++sx) {
-                        const float px = x + (sx + 0.5f) / kGlyphSamples, py = y + (sy + 0.5f) / kGlyphSamples;
+                        const float px = x + (sx + 0.5f) / kGlyphSamples,
+                                    py = y + (sy + 0.5f) / kGlyphSamples;
                         if (px < left || px >= right || py < top || py >= bottom) continue;
                         const float s = (px - left) / (right - left), t = (bottom - py) / (bottom - top);
                         coverage += sample({q.uvMin.x + (q.uvMax.x - q.uvMin.x) * s,

@@ -19,7 +19,8 @@ namespace tools {
 // one, with no seam where their soft edges meet.
 class CoverageMask {
   public:
-    CoverageMask(int width, int height) : width_(width), height_(height), cover_(static_cast<std::size_t>(width) * height) {}
+    CoverageMask(int width, int height)
+        : width_(width), height_(height), cover_(static_cast<std::size_t>(width) * height) {}
     void Fill(std::span<const platform::Vec2> corners);
     float At(int x, int y) const { return cover_[static_cast<std::size_t>(y) * width_ + x]; }
     int Width() const { return width_; }

@@ -41,15 +41,18 @@ float Cross(Vec2 o, Vec2 a, Vec2 b) {
 
 // The smallest convex outline round the points (Andrew's monotone chain), anticlockwise.
 std::vector<Vec2> ConvexHull(std::vector<Vec2> points) {
-    std::sort(points.begin(), points.end(), [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    std::sort(points.begin(), points.end(),
+              [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
     std::vector<Vec2> hull(points.size() * 2);
     std::size_t k = 0;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        while (k >= 2 && Cross(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
+        while (k >= 2 && Cross(hull[k - 2], hull[k - 1], points[i]) <= 0)
+            --k;
         hull[k++] = points[i];
     }
     for (std::size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
-        while (k >= lower && Cross(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
+        while (k >= lower && Cross(hull[k - 2], hull[k - 1], points[i]) <= 0)
+            --k;
         hull[k++] = points[i];
     }
     hull.resize(k > 1 ? k - 1 : k);
@@ -205,7 +208,8 @@ SceneMap ReadSceneMap(World& world) {
     if (run && run->puntoReaparicionJugador)
         map.marks.push_back({MarkKind::Bed, run->puntoReaparicionJugador->Position(), "Cama"});
     if (run && run->puntoReaparicionMonstruo)
-        map.marks.push_back({MarkKind::MonsterRestart, run->puntoReaparicionMonstruo->Position(), "Monstruo"});
+        map.marks.push_back(
+            {MarkKind::MonsterRestart, run->puntoReaparicionMonstruo->Position(), "Monstruo"});
     for (Light* light : world.FindObjectsOfType<Light>())
         if (light->type != LightType::Directional && !moves(light->gameObject()))
             map.marks.push_back({MarkKind::Light, light->transform().Position(), ""});

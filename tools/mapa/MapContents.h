@@ -50,8 +50,8 @@ struct Mark {
 };
 
 struct SceneMap {
-    std::vector<Footprint> solids;  // static colliders that stop a body
-    std::vector<Footprint> triggers;  // noise traps' areas
+    std::vector<Footprint> solids;         // static colliders that stop a body
+    std::vector<Footprint> triggers;       // noise traps' areas
     std::vector<platform::Vec3> walkable;  // triangle corners
     std::vector<DoorMark> doors;
     std::vector<Mark> marks;

@@ -6,7 +6,8 @@
 namespace tools {
 
 const char* MapUsageText() {
-    return "usage: desvelo_mapa [--scene NAME] [--seed N] [--out DIR] [--pixels-per-metre P] [--scenes-dir DIR]\n"
+    return "usage: desvelo_mapa [--scene NAME] [--seed N] [--out DIR] [--pixels-per-metre P] [--scenes-dir "
+           "DIR]\n"
            "  writes DIR/mapa_NAME_plantaK.png for each storey K, and DIR/mapa_NAME_leyenda.png\n";
 }
 

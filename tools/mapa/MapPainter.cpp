@@ -53,12 +53,13 @@ struct Box {
 // turn, then further out; a label with no free place goes on the first side.
 class LabelPlacer {
   public:
-    LabelPlacer(int width, int height) : width_(static_cast<float>(width)), height_(static_cast<float>(height)) {}
+    LabelPlacer(int width, int height)
+        : width_(static_cast<float>(width)), height_(static_cast<float>(height)) {}
     void Reserve(Box box) { taken_.push_back(box); }
     Box Place(Vec2 anchor, Vec2 size, float clearance) {
         for (float reach : {1.0f, 2.0f, 3.5f}) {
             const float g = (clearance + 2) * reach;
-            const std::array<Vec2, 8> sides{Vec2(g, -size.y / 2),          Vec2(-g - size.x, -size.y / 2),
+            const std::array<Vec2, 8> sides{Vec2(g, -size.y / 2),           Vec2(-g - size.x, -size.y / 2),
                                             Vec2(-size.x / 2, -g - size.y), Vec2(-size.x / 2, g),
                                             Vec2(g, -g - size.y),           Vec2(g, g),
                                             Vec2(-g - size.x, -g - size.y), Vec2(-g - size.x, g)};
@@ -151,7 +152,7 @@ void DrawSymbol(Canvas& canvas, Symbol symbol, Vec2 c, float r, Color colour) {
 // The order marks are drawn in: what matters most on top.
 int DrawOrder(MarkKind kind) {
     static constexpr std::array<MarkKind, kMarkKinds> kOrder{
-        MarkKind::Light,        MarkKind::SpawnPoint, MarkKind::NoiseTrap,    MarkKind::HidingBed,
+        MarkKind::Light,        MarkKind::SpawnPoint, MarkKind::NoiseTrap,      MarkKind::HidingBed,
         MarkKind::HidingLocker, MarkKind::Battery,    MarkKind::ThingOnTheSpot, MarkKind::Mechanism,
         MarkKind::Item,         MarkKind::Bed,        MarkKind::MonsterRestart, MarkKind::DoorWaypoint,
         MarkKind::Waypoint};
@@ -226,7 +227,9 @@ void DrawWalkable(Canvas& canvas, const MapFrame& frame, const SceneMap& map, co
     CoverageMask mask(canvas.Width(), canvas.Height());
     // Edges used by one triangle only are the mesh's border, drawn as a line.
     std::map<std::pair<std::pair<int, int>, std::pair<int, int>>, int> edges;
-    auto key = [](Vec3 p) { return std::pair(static_cast<int>(std::lround(p.x * 100)), static_cast<int>(std::lround(p.z * 100))); };
+    auto key = [](Vec3 p) {
+        return std::pair(static_cast<int>(std::lround(p.x * 100)), static_cast<int>(std::lround(p.z * 100)));
+    };
     for (std::size_t i = 0; i + 2 < map.walkable.size(); i += 3) {
         const Vec3 a = map.walkable[i], b = map.walkable[i + 1], c = map.walkable[i + 2];
         if (!storey.Holds((a.y + b.y + c.y) / 3)) continue;
@@ -271,7 +274,8 @@ void DrawDoors(Canvas& canvas, LabelPlacer& placer, const MapFrame& frame, const
         if (door.exit || !door.locks.empty()) labelled.emplace_back(at, &door);
     }
     for (const auto& [at, door] : labelled) {
-        const std::string text = door->exit ? (door->locks.empty() ? "SALIDA" : "SALIDA: " + door->locks) : door->locks;
+        const std::string text =
+            door->exit ? (door->locks.empty() ? "SALIDA" : "SALIDA: " + door->locks) : door->locks;
         DrawLabel(canvas, placer, at, 8, text, Darker(door->exit ? kExit : kLockedDoor));
     }
 }
@@ -292,8 +296,8 @@ void DrawMarks(Canvas& canvas, LabelPlacer& placer, const MapFrame& frame, const
         const bool numbered = m->kind == MarkKind::Waypoint || m->kind == MarkKind::DoorWaypoint;
         if (numbered) {
             const Vec2 size = Canvas::MeasureText(m->label, kSmallSize);
-            canvas.Text(m->label, at - size * 0.5f,
-                        kSmallSize, m->kind == MarkKind::Waypoint ? Hex(0xffffff) : s.colour);
+            canvas.Text(m->label, at - size * 0.5f, kSmallSize,
+                        m->kind == MarkKind::Waypoint ? Hex(0xffffff) : s.colour);
         }
     }
     // Labels last, the most important placed first so that they get the best places.
@@ -376,20 +380,22 @@ Canvas PaintLegend(const SceneMap& map, const MapTitle& title) {
     rows.push_back({"walkable (the monster's navigation mesh)", area(kWalkable, kWalkableEdge)});
     rows.push_back({"floor", area(kFloor, kFloor)});
     rows.push_back({"wall, furniture: anything that stops a body", area(kSolid, kSolid)});
-    rows.push_back({"overhead: crouch to pass under", [](Canvas& c, Vec2 at) {
-                        CoverageMask mask(c.Width(), c.Height());
-                        const Vec2 box[] = {at - Vec2(9, 6), at + Vec2(9, -6), at + Vec2(9, 6), at + Vec2(-9, 6)};
-                        mask.Fill(box);
-                        c.Paint(mask, kOverhead, kHatch);
-                        c.Outline(box, 1, kOverhead);
-                    }});
+    rows.push_back(
+        {"overhead: crouch to pass under", [](Canvas& c, Vec2 at) {
+             CoverageMask mask(c.Width(), c.Height());
+             const Vec2 box[] = {at - Vec2(9, 6), at + Vec2(9, -6), at + Vec2(9, 6), at + Vec2(-9, 6)};
+             mask.Fill(box);
+             c.Paint(mask, kOverhead, kHatch);
+             c.Outline(box, 1, kOverhead);
+         }});
     rows.push_back({"door", area(kDoor, Darker(kDoor))});
     rows.push_back({"locked door, with what locks it", area(kLockedDoor, Darker(kLockedDoor))});
     rows.push_back({"the way out (SALIDA)", area(kExit, Darker(kExit))});
     rows.push_back({"noise trap's area", area(kNoiseArea, kNoiseArea)});
     for (int k = 0; k < kMarkKinds; ++k) {
         const MarkStyle& s = StyleOf(static_cast<MarkKind>(k));
-        rows.push_back({s.legend, [s](Canvas& c, Vec2 at) { DrawSymbol(c, s.symbol, at, s.radius, s.colour); }});
+        rows.push_back(
+            {s.legend, [s](Canvas& c, Vec2 at) { DrawSymbol(c, s.symbol, at, s.radius, s.colour); }});
     }
     for (std::size_t pool = 0; pool < map.pools.size(); ++pool) {
         const Color colour = PoolColour(static_cast<int>(pool));

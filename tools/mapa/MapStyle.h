@@ -64,9 +64,9 @@ inline constexpr int kMarkKinds = 13;
 
 // Spawn pools, told apart by hue; past the last the colours come round again.
 inline Color PoolColour(int pool) {
-    static constexpr std::array<Color, 10> kPools{
-        Hex(0x1f77b4), Hex(0xd62728), Hex(0x2ca02c), Hex(0x9467bd), Hex(0xff7f0e),
-        Hex(0x17becf), Hex(0xe377c2), Hex(0x8c564b), Hex(0xbcbd22), Hex(0x7f7f7f)};
+    static constexpr std::array<Color, 10> kPools{Hex(0x1f77b4), Hex(0xd62728), Hex(0x2ca02c), Hex(0x9467bd),
+                                                  Hex(0xff7f0e), Hex(0x17becf), Hex(0xe377c2), Hex(0x8c564b),
+                                                  Hex(0xbcbd22), Hex(0x7f7f7f)};
     return pool < 0 ? kUnpooled : kPools[static_cast<std::size_t>(pool) % kPools.size()];
 }
 

@@ -17,8 +17,8 @@ namespace {
 // What of the storey below still counts as it: its lamps hang just under the next floor's slab.
 constexpr float kUnderFloor = 0.1f;
 
-void CollectPlans(const std::filesystem::path& scenesDir, const std::string& name, std::set<std::string>& read,
-                  std::vector<PlanInfo>& plans) {
+void CollectPlans(const std::filesystem::path& scenesDir, const std::string& name,
+                  std::set<std::string>& read, std::vector<PlanInfo>& plans) {
     if (!read.insert(name).second) return;
     const std::filesystem::path file = scenesDir / (name + ".scene");
     std::string text, problem;
@@ -54,7 +54,8 @@ std::vector<Storey> StoreysOf(const World& world, const std::vector<PlanInfo>& p
         if (const GameObject* root = world.Find(plan.path)) {
             const float y = root->transform().Position().y;
             auto [it, added] = levels.emplace(plan.storey, std::pair(y, y + plan.height));
-            if (!added) it->second = {std::min(it->second.first, y), std::max(it->second.second, y + plan.height)};
+            if (!added)
+                it->second = {std::min(it->second.first, y), std::max(it->second.second, y + plan.height)};
         }
     std::vector<Storey> storeys;
     for (const auto& [number, level] : levels) {

@@ -39,7 +39,8 @@ int Draw(const MapOptions& options) {
         return 3;
     }
     const SceneMap map = ReadSceneMap(world);
-    const std::vector<Storey> storeys = StoreysOf(world, ReadPlans(scene.scenesDir, scene.name), map.walkable);
+    const std::vector<Storey> storeys =
+        StoreysOf(world, ReadPlans(scene.scenesDir, scene.name), map.walkable);
     const MapFrame frame = MapFrame::Of(map, options.pixelsPerMetre);
     const MapTitle title{options.scene, options.seed};
 
@@ -47,7 +48,8 @@ int Draw(const MapOptions& options) {
     std::filesystem::create_directories(out);
     const std::string stem = "mapa_" + options.scene + "_";
     for (const Storey& storey : storeys)
-        Save(PaintStorey(map, storey, frame, title), out / (stem + "planta" + std::to_string(storey.number) + ".png"));
+        Save(PaintStorey(map, storey, frame, title),
+             out / (stem + "planta" + std::to_string(storey.number) + ".png"));
     Save(PaintLegend(map, title), out / (stem + "leyenda.png"));
     return 0;
 }
