@@ -56,18 +56,25 @@ class LabelPlacer {
     LabelPlacer(int width, int height)
         : width_(static_cast<float>(width)), height_(static_cast<float>(height)) {}
     void Reserve(Box box) { taken_.push_back(box); }
-    Box Place(Vec2 anchor, Vec2 size, float clearance) {
-        for (float reach : {1.0f, 2.0f, 3.5f}) {
-            const float g = (clearance + 2) * reach;
-            const std::array<Vec2, 8> sides{Vec2(g, -size.y / 2),           Vec2(-g - size.x, -size.y / 2),
-                                            Vec2(-size.x / 2, -g - size.y), Vec2(-size.x / 2, g),
-                                            Vec2(g, -g - size.y),           Vec2(g, g),
-                                            Vec2(-g - size.x, -g - size.y), Vec2(-g - size.x, g)};
-            for (Vec2 side : sides)
-                if (const Box box{anchor + side, anchor + side + size}; Fits(box)) return Take(box);
+    // `around` is what the label names (a mark, a door's leaf), kept clear.
+    Box Place(Box around, Vec2 size) {
+        const Vec2 mid = (around.min + around.max) * 0.5f;
+        for (float gap : {3.0f, 10.0f, 20.0f}) {
+            const float right = around.max.x + gap, left = around.min.x - gap - size.x;
+            const float above = around.min.y - gap - size.y, below = around.max.y + gap;
+            const std::array<Vec2, 8> corners{Vec2(right, mid.y - size.y / 2),
+                                              Vec2(left, mid.y - size.y / 2),
+                                              Vec2(mid.x - size.x / 2, above),
+                                              Vec2(mid.x - size.x / 2, below),
+                                              Vec2(right, above),
+                                              Vec2(right, below),
+                                              Vec2(left, above),
+                                              Vec2(left, below)};
+            for (Vec2 corner : corners)
+                if (const Box box{corner, corner + size}; Fits(box)) return Take(box);
         }
-        const Vec2 at = anchor + Vec2(clearance + 2, -size.y / 2);
-        return Take({at, at + size});
+        const Vec2 corner(around.max.x + 3, mid.y - size.y / 2);
+        return Take({corner, corner + size});
     }
 
   private:
@@ -163,12 +170,23 @@ Color ColourOf(const Mark& mark) {
     return mark.kind == MarkKind::SpawnPoint ? PoolColour(mark.pool) : StyleOf(mark.kind).colour;
 }
 
-void DrawLabel(Canvas& canvas, LabelPlacer& placer, Vec2 anchor, float clearance, const std::string& text,
-               Color ink) {
+void DrawLabel(Canvas& canvas, LabelPlacer& placer, Box around, const std::string& text, Color ink) {
     const Vec2 size = Canvas::MeasureText(text, kLabelSize) + Vec2(4, 1);
-    const Box box = placer.Place(anchor, size, clearance);
+    const Box box = placer.Place(around, size);
     canvas.FillRect(box.min, box.max, kLabelBack);
     canvas.Text(text, box.min + Vec2(2, 0), kLabelSize, ink);
+}
+
+Box Around(Vec2 centre, float radius) {
+    return {centre - Vec2(radius, radius), centre + Vec2(radius, radius)};
+}
+
+Box Bounds(const std::vector<Vec2>& points) {
+    Box box{points.front(), points.front()};
+    for (Vec2 p : points)
+        box = {{std::min(box.min.x, p.x), std::min(box.min.y, p.y)},
+               {std::max(box.max.x, p.x), std::max(box.max.y, p.y)}};
+    return box;
 }
 
 Color Darker(Color c) {
@@ -258,25 +276,29 @@ void DrawShapes(Canvas& canvas, const MapFrame& frame, const SceneMap& map, cons
 
 void DrawDoors(Canvas& canvas, LabelPlacer& placer, const MapFrame& frame, const SceneMap& map,
                const Storey& storey) {
-    std::vector<std::pair<Vec2, const DoorMark*>> labelled;
+    std::vector<std::pair<Box, const DoorMark*>> labelled;
     for (const DoorMark& door : map.doors) {
         if (!storey.Holds(door.position.y)) continue;
         const Color colour = door.exit ? kExit : door.locks.empty() ? kDoor : kLockedDoor;
-        const Vec2 at = frame.ToPixel(door.position);
+        Box drawn = Around(frame.ToPixel(door.position), 5);
         if (door.leaf.outline.size() >= 3) {
+            // A leaf is a few centimetres thick: a stroke round it keeps it visible at any scale.
             const std::vector<Vec2> leaf = Pixels(frame, door.leaf.outline);
+            const float stroke = door.exit ? 6.0f : 4.0f;
             canvas.FillPolygon(leaf, colour);
-            canvas.Outline(leaf, door.exit ? 2.5f : 1.0f, Darker(colour));
+            canvas.Outline(leaf, stroke, colour);
+            drawn = Bounds(leaf);
+            drawn = {drawn.min - Vec2(stroke, stroke) * 0.5f, drawn.max + Vec2(stroke, stroke) * 0.5f};
         } else {
-            canvas.Disc(at, 5, colour);
+            canvas.Disc(frame.ToPixel(door.position), 5, colour);
         }
-        placer.Reserve({at - Vec2(6, 6), at + Vec2(6, 6)});
-        if (door.exit || !door.locks.empty()) labelled.emplace_back(at, &door);
+        placer.Reserve(drawn);
+        if (door.exit || !door.locks.empty()) labelled.emplace_back(drawn, &door);
     }
-    for (const auto& [at, door] : labelled) {
+    for (const auto& [drawn, door] : labelled) {
         const std::string text =
             door->exit ? (door->locks.empty() ? "SALIDA" : "SALIDA: " + door->locks) : door->locks;
-        DrawLabel(canvas, placer, at, 8, text, Darker(door->exit ? kExit : kLockedDoor));
+        DrawLabel(canvas, placer, drawn, text, Darker(door->exit ? kExit : kLockedDoor));
     }
 }
 
@@ -292,7 +314,7 @@ void DrawMarks(Canvas& canvas, LabelPlacer& placer, const MapFrame& frame, const
         const Vec2 at = frame.ToPixel(m->position);
         DrawSymbol(canvas, s.symbol, at, s.radius, ColourOf(*m));
         if (m->kind != MarkKind::Light && m->kind != MarkKind::SpawnPoint)
-            placer.Reserve({at - Vec2(s.radius, s.radius), at + Vec2(s.radius, s.radius)});
+            placer.Reserve(Around(at, s.radius));
         const bool numbered = m->kind == MarkKind::Waypoint || m->kind == MarkKind::DoorWaypoint;
         if (numbered) {
             const Vec2 size = Canvas::MeasureText(m->label, kSmallSize);
@@ -304,7 +326,7 @@ void DrawMarks(Canvas& canvas, LabelPlacer& placer, const MapFrame& frame, const
     for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
         const Mark& m = **it;
         if (m.label.empty() || m.kind == MarkKind::Waypoint || m.kind == MarkKind::DoorWaypoint) continue;
-        DrawLabel(canvas, placer, frame.ToPixel(m.position), StyleOf(m.kind).radius, m.label,
+        DrawLabel(canvas, placer, Around(frame.ToPixel(m.position), StyleOf(m.kind).radius), m.label,
                   Darker(StyleOf(m.kind).colour));
     }
 }
