@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HeadlessSupport.h"
+#include "LabelPlacer.h"
 #include "platform/render/Texture.h"
 
 namespace {
@@ -146,6 +147,28 @@ TEST_F(MapaTest, ASceneWithoutAPlanIsOneStorey) {
     const Picture p = Read(dir / "mapas" / "mapa_Llano_planta0.png");
     EXPECT_EQ(p.width, 8 * 24);
     EXPECT_EQ(p.height, 8 * 24);
+}
+
+TEST(MapaEtiquetas, LabelsRoundOneMarkTakeFreePlacesAndOnlyACrowdedOneCoversAnother) {
+    tools::LabelPlacer placer(200, 200);
+    const tools::Box mark{{95, 95}, {105, 105}};
+    placer.Reserve(mark);
+    std::vector<tools::Box> placed;
+    for (int i = 0; i < 12; ++i) {
+        const tools::Box box = placer.Place(mark, {40, 12});
+        EXPECT_FALSE(box.Overlaps(mark)) << "label " << i << " covers its mark";
+        EXPECT_GE(box.min.x, 0);
+        EXPECT_LE(box.max.x, 200);
+        for (const tools::Box& other : placed)
+            EXPECT_FALSE(box.Overlaps(other)) << "label " << i << " covers another";
+        placed.push_back(box);
+    }
+    // With no room left round the mark, the label still goes beside it, on its right.
+    tools::LabelPlacer full(20, 20);
+    full.Reserve({{0, 0}, {20, 20}});
+    const tools::Box crowded = full.Place({{8, 8}, {12, 12}}, {30, 10});
+    EXPECT_GT(crowded.min.x, 12);
+    EXPECT_NEAR((crowded.min.y + crowded.max.y) / 2, 10, 1e-4);
 }
 
 struct ExitCase {

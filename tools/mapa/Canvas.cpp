@@ -98,6 +98,17 @@ void Canvas::Paint(const CoverageMask& mask, Color colour, int hatch) {
                 Blend(x, y, colour, c);
 }
 
+void Canvas::PaintEdge(const CoverageMask& mask, Color colour) {
+    auto inside = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < mask.Width() && y < mask.Height() && mask.At(x, y) >= 0.5f;
+    };
+    for (int y = 0; y < std::min(height_, mask.Height()); ++y)
+        for (int x = 0; x < std::min(width_, mask.Width()); ++x)
+            if (inside(x, y) &&
+                !(inside(x - 1, y) && inside(x + 1, y) && inside(x, y - 1) && inside(x, y + 1)))
+                Blend(x, y, colour, 1);
+}
+
 void Canvas::FillPolygon(std::span<const Vec2> corners, Color colour) {
     ScanPolygon(corners, width_, height_, [&](int x, int y, float c) { Blend(x, y, colour, c); });
 }

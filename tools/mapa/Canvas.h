@@ -48,6 +48,8 @@ class Canvas {
     void Ring(platform::Vec2 centre, float radius, float width, platform::Color colour);
     // Everything the mask covers, in one colour; with `hatch`, only diagonal lines that far apart.
     void Paint(const CoverageMask& mask, platform::Color colour, int hatch = 0);
+    // A line a pixel wide just inside the mask's edge, holes included.
+    void PaintEdge(const CoverageMask& mask, platform::Color colour);
 
     // Text in the interface's Sans face, `size` pixels from line to line, its top-left corner at
     // `topLeft`. Returns the box it took.

@@ -148,15 +148,18 @@ void AddSpawnPoints(SceneMap& map, const World& world) {
 }
 
 void AddThings(SceneMap& map, const World& world) {
-    for (Interactuable* thing : world.FindObjectsOfType<Interactuable>()) {
+    // What the placement put in a box or a drawer stays switched off until it is opened: it is there
+    // all the same.
+    for (Interactuable* thing : world.FindObjectsOfType<Interactuable>(true)) {
         const GameObject& object = thing->gameObject();
         if (HasInParent<Puerta, Candado, Barricada, CajaFusibles, LectorTarjeta, TuboPiscina, RelojPuzzle,
                         TvSecuencia, PuzleLibro, InteraccionMicroondas, EsconditeCama, ItemBateria>(object))
             continue;
         map.marks.push_back({thing->seGuardaEnMochila ? MarkKind::Item : MarkKind::ThingOnTheSpot,
-                             object.transform().Position(), thing->idDelObjeto});
+                             object.transform().Position(),
+                             thing->idDelObjeto + (object.ActiveInHierarchy() ? "" : " (hidden)")});
     }
-    for (ItemBateria* battery : world.FindObjectsOfType<ItemBateria>())
+    for (ItemBateria* battery : world.FindObjectsOfType<ItemBateria>(true))
         map.marks.push_back({MarkKind::Battery, battery->transform().Position(), ""});
     for (TrampaDeRuido* trap : world.FindObjectsOfType<TrampaDeRuido>()) {
         map.marks.push_back({MarkKind::NoiseTrap, trap->transform().Position(), ""});

@@ -8,6 +8,7 @@
 #include <map>
 #include <utility>
 
+#include "LabelPlacer.h"
 #include "MapStyle.h"
 
 namespace tools {
@@ -22,7 +23,8 @@ namespace {
 constexpr float kLabelSize = 11;  // pixels from line to line
 constexpr float kTitleSize = 16;
 constexpr float kSmallSize = 9;
-constexpr int kHatch = 5;  // pixels between the diagonal lines of what is overhead
+constexpr float kLeaderFrom = 6;  // a label further than this from what it names points to it
+constexpr int kHatch = 5;         // pixels between the diagonal lines of what is overhead
 
 // Heights above a storey's floor that sort what stands on it: below the knee it is floor (a step, a
 // rug), through the chest it stops a body, from a crouch's height to a standing head it is overhead.
@@ -41,54 +43,6 @@ Layer LayerOf(const Footprint& f, const Storey& s) {
     if (s.Holds(f.top) && top < kFloorTop) return Layer::Floor;
     return Layer::None;
 }
-
-struct Box {
-    Vec2 min, max;
-    bool Overlaps(const Box& o) const {
-        return min.x < o.max.x && o.min.x < max.x && min.y < o.max.y && o.min.y < max.y;
-    }
-};
-
-// Puts each label beside its anchor where it covers no other label and no mark, trying the sides in
-// turn, then further out; a label with no free place goes on the first side.
-class LabelPlacer {
-  public:
-    LabelPlacer(int width, int height)
-        : width_(static_cast<float>(width)), height_(static_cast<float>(height)) {}
-    void Reserve(Box box) { taken_.push_back(box); }
-    // `around` is what the label names (a mark, a door's leaf), kept clear.
-    Box Place(Box around, Vec2 size) {
-        const Vec2 mid = (around.min + around.max) * 0.5f;
-        for (float gap : {3.0f, 10.0f, 20.0f}) {
-            const float right = around.max.x + gap, left = around.min.x - gap - size.x;
-            const float above = around.min.y - gap - size.y, below = around.max.y + gap;
-            const std::array<Vec2, 8> corners{Vec2(right, mid.y - size.y / 2),
-                                              Vec2(left, mid.y - size.y / 2),
-                                              Vec2(mid.x - size.x / 2, above),
-                                              Vec2(mid.x - size.x / 2, below),
-                                              Vec2(right, above),
-                                              Vec2(right, below),
-                                              Vec2(left, above),
-                                              Vec2(left, below)};
-            for (Vec2 corner : corners)
-                if (const Box box{corner, corner + size}; Fits(box)) return Take(box);
-        }
-        const Vec2 corner(around.max.x + 3, mid.y - size.y / 2);
-        return Take({corner, corner + size});
-    }
-
-  private:
-    bool Fits(const Box& box) const {
-        if (box.min.x < 0 || box.min.y < 0 || box.max.x > width_ || box.max.y > height_) return false;
-        return std::none_of(taken_.begin(), taken_.end(), [&](const Box& t) { return t.Overlaps(box); });
-    }
-    Box Take(Box box) {
-        taken_.push_back(box);
-        return box;
-    }
-    float width_, height_;
-    std::vector<Box> taken_;
-};
 
 std::vector<Vec2> Pixels(const MapFrame& frame, const std::vector<Vec2>& ground) {
     std::vector<Vec2> out;
@@ -173,6 +127,11 @@ Color ColourOf(const Mark& mark) {
 void DrawLabel(Canvas& canvas, LabelPlacer& placer, Box around, const std::string& text, Color ink) {
     const Vec2 size = Canvas::MeasureText(text, kLabelSize) + Vec2(4, 1);
     const Box box = placer.Place(around, size);
+    const Vec2 mark = (around.min + around.max) * 0.5f;
+    const Vec2 nearest(std::clamp(mark.x, box.min.x, box.max.x), std::clamp(mark.y, box.min.y, box.max.y));
+    if (!box.Overlaps(
+            {around.min - Vec2(kLeaderFrom, kLeaderFrom), around.max + Vec2(kLeaderFrom, kLeaderFrom)}))
+        canvas.Line(mark, nearest, 1, Color(ink.r, ink.g, ink.b, 0.6f));
     canvas.FillRect(box.min, box.max, kLabelBack);
     canvas.Text(text, box.min + Vec2(2, 0), kLabelSize, ink);
 }
@@ -212,15 +171,17 @@ void DrawGrid(Canvas& canvas, const MapFrame& frame) {
 void DrawScaleBar(Canvas& canvas, const MapFrame& frame) {
     const float ppm = frame.pixelsPerMetre;
     const int metres = ppm * 5 >= 60 ? 5 : 10;
-    const Vec2 origin(ppm * 0.5f + 4, canvas.Height() - ppm * MapFrame::kMarginMetres * 0.5f);
+    const Vec2 origin(ppm * 0.5f + 4,
+                      canvas.Height() - std::max(8.0f, ppm * MapFrame::kMarginMetres * 0.3f) - 5);
     for (int m = 0; m < metres; ++m)
         canvas.FillRect(origin + Vec2(m * ppm, 0), origin + Vec2((m + 1) * ppm, 5),
                         m % 2 ? Hex(0xffffff) : kInk);
     const Vec2 end = origin + Vec2(metres * ppm, 5);
     const Vec2 corners[] = {origin, {end.x, origin.y}, end, {origin.x, end.y}};
     canvas.Outline(corners, 1, kInk);
-    canvas.Text("0", origin + Vec2(-2, 6), kLabelSize, kInk);
-    canvas.Text(std::to_string(metres) + " m", {end.x - 6, origin.y + 6}, kLabelSize, kInk);
+    const float above = origin.y - kLabelSize - 1;
+    canvas.Text("0", {origin.x - 3, above}, kLabelSize, kInk);
+    canvas.Text(std::to_string(metres) + " m", {end.x - 6, above}, kLabelSize, kInk);
 }
 
 void DrawNorth(Canvas& canvas) {
@@ -243,27 +204,14 @@ std::string SeedLine(const MapTitle& title) {
 
 void DrawWalkable(Canvas& canvas, const MapFrame& frame, const SceneMap& map, const Storey& storey) {
     CoverageMask mask(canvas.Width(), canvas.Height());
-    // Edges used by one triangle only are the mesh's border, drawn as a line.
-    std::map<std::pair<std::pair<int, int>, std::pair<int, int>>, int> edges;
-    auto key = [](Vec3 p) {
-        return std::pair(static_cast<int>(std::lround(p.x * 100)), static_cast<int>(std::lround(p.z * 100)));
-    };
     for (std::size_t i = 0; i + 2 < map.walkable.size(); i += 3) {
         const Vec3 a = map.walkable[i], b = map.walkable[i + 1], c = map.walkable[i + 2];
         if (!storey.Holds((a.y + b.y + c.y) / 3)) continue;
         const Vec2 corners[] = {frame.ToPixel(a), frame.ToPixel(b), frame.ToPixel(c)};
         mask.Fill(corners);
-        for (auto [p, q] : {std::pair(a, b), std::pair(b, c), std::pair(c, a)}) {
-            auto kp = key(p), kq = key(q);
-            ++edges[kp < kq ? std::pair(kp, kq) : std::pair(kq, kp)];
-        }
     }
     canvas.Paint(mask, kWalkable);
-    for (const auto& [edge, uses] : edges)
-        if (uses == 1)
-            canvas.Line(frame.ToPixel(Vec2(edge.first.first / 100.0f, edge.first.second / 100.0f)),
-                        frame.ToPixel(Vec2(edge.second.first / 100.0f, edge.second.second / 100.0f)), 1,
-                        kWalkableEdge);
+    canvas.PaintEdge(mask, kWalkableEdge);
 }
 
 void DrawShapes(Canvas& canvas, const MapFrame& frame, const SceneMap& map, const Storey& storey, Layer layer,
@@ -274,9 +222,15 @@ void DrawShapes(Canvas& canvas, const MapFrame& frame, const SceneMap& map, cons
     canvas.Paint(mask, colour, hatch);
 }
 
+// A label waiting for every mark to be drawn and reserved, so that none is drawn over.
+struct PendingLabel {
+    Box around;
+    std::string text;
+    Color ink;
+};
+
 void DrawDoors(Canvas& canvas, LabelPlacer& placer, const MapFrame& frame, const SceneMap& map,
-               const Storey& storey) {
-    std::vector<std::pair<Box, const DoorMark*>> labelled;
+               const Storey& storey, std::vector<PendingLabel>& labels) {
     for (const DoorMark& door : map.doors) {
         if (!storey.Holds(door.position.y)) continue;
         const Color colour = door.exit ? kExit : door.locks.empty() ? kDoor : kLockedDoor;
@@ -293,17 +247,15 @@ void DrawDoors(Canvas& canvas, LabelPlacer& placer, const MapFrame& frame, const
             canvas.Disc(frame.ToPixel(door.position), 5, colour);
         }
         placer.Reserve(drawn);
-        if (door.exit || !door.locks.empty()) labelled.emplace_back(drawn, &door);
-    }
-    for (const auto& [drawn, door] : labelled) {
-        const std::string text =
-            door->exit ? (door->locks.empty() ? "SALIDA" : "SALIDA: " + door->locks) : door->locks;
-        DrawLabel(canvas, placer, drawn, text, Darker(door->exit ? kExit : kLockedDoor));
+        if (door.exit)
+            labels.push_back({drawn, door.locks.empty() ? "SALIDA" : "SALIDA: " + door.locks, Darker(kExit)});
+        else if (!door.locks.empty())
+            labels.push_back({drawn, door.locks, Darker(kLockedDoor)});
     }
 }
 
 void DrawMarks(Canvas& canvas, LabelPlacer& placer, const MapFrame& frame, const SceneMap& map,
-               const Storey& storey) {
+               const Storey& storey, std::vector<PendingLabel>& labels) {
     std::vector<const Mark*> marks;
     for (const Mark& m : map.marks)
         if (storey.Holds(m.position.y)) marks.push_back(&m);
@@ -322,12 +274,12 @@ void DrawMarks(Canvas& canvas, LabelPlacer& placer, const MapFrame& frame, const
                         m->kind == MarkKind::Waypoint ? Hex(0xffffff) : s.colour);
         }
     }
-    // Labels last, the most important placed first so that they get the best places.
+    // The most important first, so that they get the best places.
     for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
         const Mark& m = **it;
         if (m.label.empty() || m.kind == MarkKind::Waypoint || m.kind == MarkKind::DoorWaypoint) continue;
-        DrawLabel(canvas, placer, Around(frame.ToPixel(m.position), StyleOf(m.kind).radius), m.label,
-                  Darker(StyleOf(m.kind).colour));
+        labels.push_back({Around(frame.ToPixel(m.position), StyleOf(m.kind).radius), m.label,
+                          Darker(StyleOf(m.kind).colour)});
     }
 }
 
@@ -381,8 +333,11 @@ Canvas PaintStorey(const SceneMap& map, const Storey& storey, const MapFrame& fr
     placer.Reserve({{canvas.Width() - 30.0f, 0}, {static_cast<float>(canvas.Width()), 40}});
     DrawScaleBar(canvas, frame);
 
-    DrawDoors(canvas, placer, frame, map, storey);
-    DrawMarks(canvas, placer, frame, map, storey);
+    std::vector<PendingLabel> labels;
+    DrawDoors(canvas, placer, frame, map, storey, labels);
+    DrawMarks(canvas, placer, frame, map, storey, labels);
+    for (const PendingLabel& label : labels)
+        DrawLabel(canvas, placer, label.around, label.text, label.ink);
     return canvas;
 }
 
