@@ -138,6 +138,16 @@ TEST_F(MapaTest, EachStoreyOfAPlanIsDrawnAloneOnTheBuildingsFrame) {
     EXPECT_EQ(coarse.height, 10 * 10);
 }
 
+TEST_F(MapaTest, ASceneTooWideForAPictureIsRefusedRatherThanDrawn) {
+    Write("escenas/Lejos.scene",
+          "[Suelo]\n[:BoxCollider]\nsize = [4, 0.2, 4]\n[Perdido]\nposition = [900, 0, 0]\n[:BoxCollider]\n");
+    const auto r = Map("--scenes-dir escenas --scene Lejos --out mapas --pixels-per-metre 24");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("the scene spans"), std::string::npos) << r.err;
+    EXPECT_EQ(Map("--scenes-dir escenas --scene Lejos --out mapas --pixels-per-metre 4").code, 0)
+        << "coarser fits";
+}
+
 TEST_F(MapaTest, ASceneWithoutAPlanIsOneStorey) {
     Write("escenas/Llano.scene", "[Suelo]\nposition = [0, -0.1, 0]\n[:BoxCollider]\nsize = [4, 0.2, 4]\n");
     const auto r = Map("--scenes-dir escenas --scene Llano --out mapas");

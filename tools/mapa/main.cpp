@@ -21,6 +21,8 @@ namespace {
 
 using namespace tools;
 
+constexpr int kMaxPictureSide = 16384;  // pixels
+
 void Save(const Canvas& canvas, const std::filesystem::path& file) {
     canvas.SavePng(file);
     std::printf("%s\n", file.string().c_str());
@@ -42,6 +44,12 @@ int Draw(const MapOptions& options) {
     const std::vector<Storey> storeys =
         StoreysOf(world, ReadPlans(scene.scenesDir, scene.name), map.walkable);
     const MapFrame frame = MapFrame::Of(map, options.pixelsPerMetre);
+    // Something far from the house (a stray object kilometres out) would ask for gigabytes of picture.
+    if (frame.Width() > kMaxPictureSide || frame.Height() > kMaxPictureSide) {
+        std::fprintf(stderr, "desvelo_mapa: the scene spans %.0f by %.0f m, too much for %g pixels a metre\n",
+                     frame.max.x - frame.min.x, frame.max.y - frame.min.y, options.pixelsPerMetre);
+        return 1;
+    }
     const MapTitle title{options.scene, options.seed};
 
     const std::filesystem::path out(options.outDir);
