@@ -60,12 +60,9 @@ std::vector<Vec2> ConvexHull(std::vector<Vec2> points) {
 }
 
 Footprint FootprintOf(const BoxCollider& box) {
-    const Vec3 h = box.size * 0.5f;
     std::vector<Vec2> corners;
     Footprint f{{}, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
-    for (int i = 0; i < 8; ++i) {
-        const Vec3 w = box.transform().TransformPoint(
-            box.center + Vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z));
+    for (const Vec3& w : box.WorldCorners()) {
         corners.emplace_back(w.x, w.z);
         f.bottom = std::min(f.bottom, w.y), f.top = std::max(f.top, w.y);
     }
