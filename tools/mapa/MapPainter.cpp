@@ -184,22 +184,31 @@ void DrawScaleBar(Canvas& canvas, const MapFrame& frame) {
     canvas.Text(std::to_string(metres) + " m", {end.x - 6, above}, kLabelSize, kInk);
 }
 
-void DrawNorth(Canvas& canvas) {
+void DrawNorth(Canvas& canvas, LabelPlacer& placer) {
     const Vec2 tip(canvas.Width() - 18.0f, 8);
     const Vec2 arrow[] = {tip, tip + Vec2(7, 18), tip + Vec2(0, 13), tip + Vec2(-7, 18)};
     canvas.FillPolygon(arrow, kInk);
     canvas.Text("N", tip + Vec2(-4, 20), kLabelSize, kInk);
-}
-
-std::string Metres(float v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", v);
-    return text;
+    placer.Reserve({tip - Vec2(10, 8), tip + Vec2(10, 22 + kLabelSize)});
 }
 
 std::string SeedLine(const MapTitle& title) {
     return title.seed ? "items where seed " + std::to_string(*title.seed) + " put them"
                       : "no seed: items not placed, spawn pools only";
+}
+
+// The scene, the storey and its floor's height, and what the seed did, in the top left corner.
+void DrawHeading(Canvas& canvas, LabelPlacer& placer, const MapTitle& title, const Storey& storey) {
+    char floor[32];
+    std::snprintf(floor, sizeof floor, "%.2f", storey.floor);
+    const std::string heading =
+        title.scene + " - storey " + std::to_string(storey.number) + " (floor at " + floor + " m)";
+    // A small map's heading steps down a size rather than run under the north arrow.
+    const float size =
+        Canvas::MeasureText(heading, kTitleSize).x + 40 < canvas.Width() ? kTitleSize : kLabelSize;
+    const float headingWidth = canvas.Text(heading, {6, 4}, size, kInk).x;
+    const float seedWidth = canvas.Text(SeedLine(title), {6, 6 + size}, kLabelSize, kInk).x;
+    placer.Reserve({{0, 0}, {6 + std::max(headingWidth, seedWidth), 8 + size + kLabelSize}});
 }
 
 void DrawWalkable(Canvas& canvas, const MapFrame& frame, const SceneMap& map, const Storey& storey) {
@@ -321,18 +330,9 @@ Canvas PaintStorey(const SceneMap& map, const Storey& storey, const MapFrame& fr
         if (storey.Holds(area.bottom)) canvas.FillPolygon(Pixels(frame, area.outline), kNoiseArea);
 
     LabelPlacer placer(canvas.Width(), canvas.Height());
-    const std::string heading = title.scene + " - storey " + std::to_string(storey.number) + " (floor at " +
-                                Metres(storey.floor) + " m)";
-    // A small map's heading steps down a size rather than run under the north arrow.
-    const float headingSize =
-        Canvas::MeasureText(heading, kTitleSize).x + 40 < canvas.Width() ? kTitleSize : kLabelSize;
-    const float headingWidth = canvas.Text(heading, {6, 4}, headingSize, kInk).x;
-    const float seedWidth = canvas.Text(SeedLine(title), {6, 6 + headingSize}, kLabelSize, kInk).x;
-    placer.Reserve({{0, 0}, {6 + std::max(headingWidth, seedWidth), 8 + headingSize + kLabelSize}});
-    DrawNorth(canvas);
-    placer.Reserve({{canvas.Width() - 30.0f, 0}, {static_cast<float>(canvas.Width()), 40}});
+    DrawHeading(canvas, placer, title, storey);
+    DrawNorth(canvas, placer);
     DrawScaleBar(canvas, frame);
-
     std::vector<PendingLabel> labels;
     DrawDoors(canvas, placer, frame, map, storey, labels);
     DrawMarks(canvas, placer, frame, map, storey, labels);

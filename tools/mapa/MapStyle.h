@@ -42,8 +42,11 @@ struct MarkStyle {
     const char* legend;
 };
 
+inline constexpr int kMarkKinds = static_cast<int>(MarkKind::Light) + 1;
+
+// In the order of MarkKind.
 inline const MarkStyle& StyleOf(MarkKind kind) {
-    static const std::array<MarkStyle, 13> styles{{
+    static const std::array<MarkStyle, kMarkKinds> styles{{
         {Symbol::Disc, Hex(0x5b3fa8), 7, "patrol waypoint, in patrol order"},
         {Symbol::Ring, Hex(0x5b3fa8), 7, "waypoint a door hands over when first opened"},
         {Symbol::Square, kUnpooled, 3.5f, "spawn point, coloured by its pool"},
@@ -60,7 +63,6 @@ inline const MarkStyle& StyleOf(MarkKind kind) {
     }};
     return styles[static_cast<std::size_t>(kind)];
 }
-inline constexpr int kMarkKinds = 13;
 
 // Spawn pools, told apart by hue; past the last the colours come round again.
 inline Color PoolColour(int pool) {
