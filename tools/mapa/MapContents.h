@@ -39,7 +39,7 @@ enum class MarkKind {
     Mechanism,
     Bed,             // where the player wakes up
     MonsterRestart,  // where the monster goes after a capture
-    Light,  // the last: the map style counts the kinds by it
+    Light,           // the last: the map style counts the kinds by it
 };
 
 struct Mark {

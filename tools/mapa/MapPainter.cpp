@@ -379,8 +379,6 @@ Canvas PaintLegend(const SceneMap& map, const MapTitle& title) {
         rows.push_back({"spawn pool: " + map.pools[pool],
                         [colour](Canvas& c, Vec2 at) { DrawSymbol(c, Symbol::Square, at, 4, colour); }});
     }
-    rows.push_back({"spawn point in no pool",
-                    [](Canvas& c, Vec2 at) { DrawSymbol(c, Symbol::Square, at, 4, kUnpooled); }});
 
     constexpr float kRow = 22, kTextX = 40;
     const std::string heading = "Map of " + title.scene;

@@ -49,8 +49,8 @@ inline const MarkStyle& StyleOf(MarkKind kind) {
     static const std::array<MarkStyle, kMarkKinds> styles{{
         {Symbol::Disc, Hex(0x5b3fa8), 7, "patrol waypoint, in patrol order"},
         {Symbol::Ring, Hex(0x5b3fa8), 7, "waypoint a door hands over when first opened"},
-        {Symbol::Square, kUnpooled, 3.5f, "spawn point, coloured by its pool"},
-        {Symbol::Diamond, Hex(0xe0a800), 6, "item, where the seed put it"},
+        {Symbol::Square, kUnpooled, 3.5f, "spawn point in no pool (the pools' colours below)"},
+        {Symbol::Diamond, Hex(0xe0a800), 6, "item where the seed put it; (hidden): in a drawer"},
         {Symbol::Square, Hex(0xb07d00), 5, "thing used where it lies"},
         {Symbol::Battery, Hex(0x18a0c0), 5, "battery"},
         {Symbol::Cross, Hex(0xe67e22), 6, "noise trap (broken glass)"},
