@@ -32,6 +32,7 @@ constexpr float kKnee = 0.3f;
 constexpr float kCrouch = 1.0f;
 constexpr float kHead = 1.9f;
 constexpr float kFloorTop = 0.6f;  // the highest floor top still drawn as floor rather than solid
+constexpr float kSlab = 1.0f;      // a floor is a slab: a thicker thing rising from below (a tree) is not
 
 enum class Layer { None, Floor, Solid, Overhead };
 
@@ -40,7 +41,8 @@ Layer LayerOf(const Footprint& f, const Storey& s) {
     const float bottom = f.bottom - s.floor, top = f.top - s.floor;
     if (bottom < kCrouch && top > kKnee) return Layer::Solid;
     if (bottom >= kCrouch && bottom < kHead) return Layer::Overhead;
-    if (s.Holds(f.top) && top < kFloorTop) return Layer::Floor;
+    if (s.Holds(f.top) && top < kFloorTop && (f.bottom >= s.low || f.top - f.bottom <= kSlab))
+        return Layer::Floor;
     return Layer::None;
 }
 
@@ -318,9 +320,11 @@ Vec2 MapFrame::ToPixel(Vec3 world) const {
     return ToPixel(Vec2(world.x, world.z));
 }
 
-Canvas PaintStorey(const SceneMap& map, const Storey& storey, const MapFrame& frame, const MapTitle& title) {
+Canvas PaintStorey(const SceneMap& map, const Storey& storey, const Storey* below, const MapFrame& frame,
+                   const MapTitle& title) {
     Canvas canvas(frame.Width(), frame.Height(), kPaper);
     DrawGrid(canvas, frame);
+    if (below) DrawShapes(canvas, frame, map, *below, Layer::Solid, kBelow);
     DrawShapes(canvas, frame, map, storey, Layer::Floor, kFloor);
     DrawShapes(canvas, frame, map, storey, Layer::Solid, kSolid);
     // Over the solids: a raised floor, a ramp or a landing shows as walkable on dark.
@@ -365,6 +369,7 @@ Canvas PaintLegend(const SceneMap& map, const MapTitle& title) {
              c.Paint(mask, kOverhead, kHatch);
              c.Outline(box, 1, kOverhead);
          }});
+    rows.push_back({"the storey below's walls, seen through the floor", area(kBelow, kBelow)});
     rows.push_back({"door", area(kDoor, Darker(kDoor))});
     rows.push_back({"locked door, with what locks it", area(kLockedDoor, Darker(kLockedDoor))});
     rows.push_back({"the way out (SALIDA)", area(kExit, Darker(kExit))});

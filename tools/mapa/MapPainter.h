@@ -33,7 +33,9 @@ struct MapTitle {
     std::optional<std::uint64_t> seed;
 };
 
-Canvas PaintStorey(const SceneMap& map, const Storey& storey, const MapFrame& frame, const MapTitle& title);
+// `below`, when there is a storey under this one, shows faintly through it, so the two can be lined up.
+Canvas PaintStorey(const SceneMap& map, const Storey& storey, const Storey* below, const MapFrame& frame,
+                   const MapTitle& title);
 Canvas PaintLegend(const SceneMap& map, const MapTitle& title);
 
 }  // namespace tools

@@ -24,6 +24,7 @@ inline constexpr Color kFloor = Hex(0xd9d2c3, 0.55f);
 inline constexpr Color kWalkable = Hex(0x5fb36a, 0.38f);
 inline constexpr Color kWalkableEdge = Hex(0x3c8a48, 0.7f);
 inline constexpr Color kSolid = Hex(0x3b4049);
+inline constexpr Color kBelow = Hex(0x3b4049, 0.12f);    // the storey below's walls, seen through the floor
 inline constexpr Color kOverhead = Hex(0x4a5260, 0.8f);  // hatched: low beams and ceilings, crouch under
 inline constexpr Color kDoor = Hex(0x9a6a3a);
 inline constexpr Color kLockedDoor = Hex(0xc0392b);

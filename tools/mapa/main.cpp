@@ -55,9 +55,9 @@ int Draw(const MapOptions& options) {
     const std::filesystem::path out(options.outDir);
     std::filesystem::create_directories(out);
     const std::string stem = "mapa_" + options.scene + "_";
-    for (const Storey& storey : storeys)
-        Save(PaintStorey(map, storey, frame, title),
-             out / (stem + "planta" + std::to_string(storey.number) + ".png"));
+    for (std::size_t i = 0; i < storeys.size(); ++i)
+        Save(PaintStorey(map, storeys[i], i > 0 ? &storeys[i - 1] : nullptr, frame, title),
+             out / (stem + "planta" + std::to_string(storeys[i].number) + ".png"));
     Save(PaintLegend(map, title), out / (stem + "leyenda.png"));
     return 0;
 }
