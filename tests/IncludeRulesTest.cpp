@@ -120,8 +120,11 @@ Tree ReadTree(const fs::path& root) {
             if (!std::regex_search(line, m, directive)) continue;
             Include inc{file, number, m[2].str(), m[1].str() == "<", {}};
             if (!inc.angled) {
-                // Beside the including file first, then from src/ (which is on the include path).
-                for (const fs::path& base : {file.parent_path(), fs::path("src")}) {
+                // Beside the including file first, then from src/ (which is on the include path), and
+                // for a tool from app/ as well: a tool builds on the application's set-up.
+                std::vector<fs::path> bases{file.parent_path(), fs::path("src")};
+                if (RoomOf(file) == "tools") bases.emplace_back("app");
+                for (const fs::path& base : bases) {
                     const fs::path candidate = (base / inc.text).lexically_normal();
                     if (fs::exists(root / candidate)) {
                         inc.to = candidate;
@@ -167,7 +170,8 @@ std::string Judge(const Include& inc) {
     if (to == from) return "";
     const std::string toKind = Kind(to);
 
-    if (toKind == "app" || toKind == "tools") return "includes the application or a tool";
+    // Tools sit over the application (they open scenes as it does); nothing sits over a tool.
+    if (toKind == "tools" || (toKind == "app" && kind != "tools")) return "includes the application or a tool";
     if (kind == "game") {
         if (toKind == "backends") return "game code includes a backend";
         return "";  // the facade and other game rooms (cycles are judged apart)
@@ -283,6 +287,8 @@ TEST(IncludeRules, EachForbiddenEdgeIsCaught) {
         {"src/platform/Suelto.h", "", "the file sits in no room"},
         {"src/platform/scene/World.h", "#include \"platform/scene/World.cpp\"", "a cycle of includes, files"},
         {"src/run/Partida.h", "#include \"monster/Bicho.h\"", "a cycle of includes, game rooms"},
+        {"src/monster/Bicho.cpp", "#include \"../../app/Assets.h\"", "includes the application or a tool"},
+        {"app/main.cpp", "#include \"../tools/map/Map.h\"", "includes the application or a tool"},
     };
     auto plant = [](const testsupport::TempDir& dir) {
         dir.Write("src/platform/core/Math.h", "#pragma once\n#include <cmath>\n#include <vector>\n");
@@ -300,7 +306,10 @@ TEST(IncludeRules, EachForbiddenEdgeIsCaught) {
         dir.Write("src/run/Partida.h", "#pragma once\n#include \"platform/scene/World.h\"\n");
         dir.Write("src/run/Partida.cpp", "#include \"run/Partida.h\"\n#include \"monster/Bicho.h\"\n");
         dir.Write("app/main.cpp", "#include <nlohmann/json.hpp>\n#include \"monster/Bicho.h\"\n");
-        dir.Write("tools/map/Map.cpp", "#include \"platform/scene/World.h\"\n");
+        dir.Write("app/Assets.h", "#pragma once\n");
+        dir.Write("tools/map/Map.h", "#pragma once\n");
+        dir.Write("tools/map/Map.cpp",
+                  "#include \"Map.h\"\n#include \"Assets.h\"\n#include \"platform/scene/World.h\"\n");
     };
     {
         testsupport::TempDir clean;

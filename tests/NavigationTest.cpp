@@ -34,6 +34,22 @@ float FlatDistance(Vec3 a, Vec3 b) {
     return std::hypot(a.x - b.x, a.z - b.z);
 }
 
+// The walkable area the debug triangles cover, and how many of them have their middle in the box.
+float Area(const std::vector<Vec3>& triangles) {
+    float area = 0;
+    for (std::size_t i = 0; i + 2 < triangles.size(); i += 3)
+        area += Vec3::Cross(triangles[i + 1] - triangles[i], triangles[i + 2] - triangles[i]).Magnitude() / 2;
+    return area;
+}
+int MiddlesInside(const std::vector<Vec3>& triangles, float x0, float x1, float z0, float z1) {
+    int inside = 0;
+    for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        const Vec3 m = (triangles[i] + triangles[i + 1] + triangles[i + 2]) / 3.0f;
+        inside += m.x > x0 && m.x < x1 && m.z > z0 && m.z < z1;
+    }
+    return inside;
+}
+
 class NavigationTest : public testsupport::WorldFixture {
   protected:
     BoxCollider& Box(Vec3 position, Vec3 size, const std::string& name = "Box") {
@@ -79,6 +95,22 @@ class NavWallRoom : public NavigationTest {
     }
     NavMeshAgent* agent = nullptr;
 };
+
+TEST_F(NavWallRoom, DebugTrianglesCoverTheFloorLessTheWallAndTheAgentsClearance) {
+    const std::vector<Vec3> triangles = world.System<NavMeshSystem>().DebugTriangles();
+    ASSERT_FALSE(triangles.empty());
+    ASSERT_EQ(triangles.size() % 3, 0u);
+    // The floor less 0.4 m round its edge, less the wall's 0.2 m grown by 0.4 m each side.
+    EXPECT_NEAR(Area(triangles), 19.2f * 19.2f - 16.0f * 1.0f, 8.0f);
+    EXPECT_EQ(MiddlesInside(triangles, -9.5f, 6.0f, -0.45f, 0.45f), 0) << "on the wall";
+    for (const Vec3& corner : triangles)
+        EXPECT_NEAR(corner.y, 0, 0.2f);
+}
+
+TEST_F(NavigationTest, DebugTrianglesAreNoneWhenNothingIsWalkable) {
+    Start();
+    EXPECT_TRUE(world.System<NavMeshSystem>().DebugTriangles().empty());
+}
 
 TEST_F(NavWallRoom, AgentWalksRoundTheWallAndArrives) {
     const Vec3 goal{0, 0, 5};
@@ -317,6 +349,16 @@ TEST_F(NavDoorways, ApplyingChangesCarvesAndReopensWithoutAFrame) {
     obstacle->SetEnabled(false);
     system.ApplyChanges();
     EXPECT_LT(MaxX(Path()), 1.0f) << "and open again";
+}
+
+TEST_F(NavDoorways, DebugTrianglesLeaveOutWhatAnObstacleCarves) {
+    NavMeshSystem& nav = world.System<NavMeshSystem>();
+    const float open = Area(nav.DebugTriangles());
+    EXPECT_GT(MiddlesInside(nav.DebugTriangles(), -0.5f, 0.5f, -0.3f, 0.3f), 0) << "the doorway is walkable";
+    obstacle->SetEnabled(true);
+    Step();
+    EXPECT_EQ(MiddlesInside(nav.DebugTriangles(), -0.5f, 0.5f, -0.3f, 0.3f), 0) << "the door shuts it";
+    EXPECT_LT(Area(nav.DebugTriangles()), open - 1.0f);
 }
 
 TEST_F(NavDoorways, WithEveryDoorwayClosedThePathIsPartial) {

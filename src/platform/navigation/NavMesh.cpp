@@ -1,6 +1,7 @@
 #include "platform/navigation/NavMesh.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/backends/recast/RecastNavMesh.h"
@@ -37,15 +38,10 @@ DESVELO_COMPONENT(NavMeshSettings);
 namespace {
 
 void AddBox(const BoxCollider& box, nav_detail::Geometry& g) {
-    const Transform& t = box.transform();
-    const Vec3 h = box.size * 0.5f;
     const int base = static_cast<int>(g.vertices.size() / 3);
-    Vec3 corners[8];
-    for (int i = 0; i < 8; ++i) {
-        const Vec3 local = box.center + Vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
-        corners[i] = t.TransformPoint(local);
-        g.vertices.insert(g.vertices.end(), {corners[i].x, corners[i].y, corners[i].z});
-    }
+    const std::array<Vec3, 8> corners = box.WorldCorners();
+    for (const Vec3& c : corners)
+        g.vertices.insert(g.vertices.end(), {c.x, c.y, c.z});
     Vec3 middle;
     for (const Vec3& c : corners)
         middle += c * 0.125f;
@@ -275,6 +271,11 @@ bool NavMeshSystem::SamplePosition(Vec3 source, NavMeshHit& hit, float maxDistan
     hit.distance = distance;
     hit.hit = true;
     return true;
+}
+
+std::vector<Vec3> NavMeshSystem::DebugTriangles() {
+    if (!EnsureBuilt()) return {};
+    return mesh_->Triangles();
 }
 
 bool NavMeshSystem::CalculatePath(Vec3 from, Vec3 to, NavMeshPath& path) {

@@ -102,6 +102,10 @@ class NavMeshSystem final : public WorldSystem {
 
     bool SamplePosition(Vec3 source, NavMeshHit& hit, float maxDistance);
     bool CalculatePath(Vec3 from, Vec3 to, NavMeshPath& path);
+    // The walkable surface as the last frame left it (obstacles carved then included), three
+    // world-space corners a triangle, for maps and debug views; bakes first if need be, and is empty
+    // when nothing is walkable.
+    std::vector<Vec3> DebugTriangles();
 
     // Used by the components.
     void Add(NavMeshAgent& agent);

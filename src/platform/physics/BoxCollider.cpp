@@ -1,6 +1,7 @@
 #include "platform/physics/BoxCollider.h"
 
 #include "platform/scene/Reflection.h"
+#include "platform/scene/Transform.h"
 
 namespace platform {
 
@@ -16,6 +17,15 @@ physics_detail::ShapeDesc BoxCollider::Describe() const {
     d.center = center;
     d.size = size;
     return d;
+}
+
+std::array<Vec3, 8> BoxCollider::WorldCorners() const {
+    const Vec3 h = size * 0.5f;
+    std::array<Vec3, 8> corners;
+    for (int i = 0; i < 8; ++i)
+        corners[i] = transform().TransformPoint(
+            center + Vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z));
+    return corners;
 }
 
 DESVELO_COMPONENT(BoxCollider);

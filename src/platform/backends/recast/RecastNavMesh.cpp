@@ -708,6 +708,27 @@ bool RecastNavMesh::MoveAlong(std::uint64_t& poly, Vec3 from, Vec3 to, Vec3& res
     return true;
 }
 
+std::vector<Vec3> RecastNavMesh::Triangles() const {
+    std::vector<Vec3> out;
+    const dtNavMesh* mesh = impl_->mesh;
+    if (!mesh) return out;
+    auto corner = [](const float* v) { return Vec3(v[0], v[1], v[2]); };
+    for (int t = 0; t < mesh->getMaxTiles(); ++t) {
+        const dtMeshTile* tile = mesh->getTile(t);
+        if (!tile || !tile->header) continue;
+        for (int p = 0; p < tile->header->polyCount; ++p) {
+            const dtPoly& poly = tile->polys[p];
+            if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
+            // Detour's polygons are convex: a fan from the first corner covers each.
+            const float* first = &tile->verts[poly.verts[0] * 3];
+            for (int i = 2; i < poly.vertCount; ++i)
+                out.insert(out.end(), {corner(first), corner(&tile->verts[poly.verts[i - 1] * 3]),
+                                       corner(&tile->verts[poly.verts[i] * 3])});
+        }
+    }
+    return out;
+}
+
 void RecastNavMesh::ClearCache() {
     std::lock_guard lock(gCacheMutex);
     gCache.clear();

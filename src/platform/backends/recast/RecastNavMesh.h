@@ -98,6 +98,10 @@ class RecastNavMesh {
     // result is. The result's height is the mesh's.
     bool MoveAlong(std::uint64_t& poly, Vec3 from, Vec3 to, Vec3& result);
 
+    // Every walkable polygon of the mesh as it stands (carving included) as triangles, three corners
+    // each, off-mesh links left out: for pictures and debugging, not for queries.
+    std::vector<Vec3> Triangles() const;
+
     // Drops the process-wide bake cache.
     static void ClearCache();
 
