@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The scene the game plays. 2000 placements take about 30 s in an optimised build; under the
+// The scene the game plays: the house, about 35 ms a placement in an optimised build. Under the
 // sanitizers (the second run of scripts/test) a load is several times slower, and fewer are run.
 constexpr const char* kEscenaDelJuego = "Juego";
 #if defined(__SANITIZE_ADDRESS__)
@@ -28,7 +29,6 @@ constexpr bool kBajoSanitizador = __has_feature(address_sanitizer);
 #else
 constexpr bool kBajoSanitizador = false;
 #endif
-constexpr int kSemillas = kBajoSanitizador ? 300 : 2000;
 
 struct Salida {
     int codigo = -1;
@@ -67,15 +67,40 @@ class NivelTest : public ::testing::Test {
     testsupport::TempDir escenas;
 };
 
-TEST_F(NivelTest, TheGameSceneEscapesOnEveryPlacementAtEveryDifficulty) {
-    const std::string semillas = std::to_string(kSemillas);
-    const Salida s = Correr("--scene " + std::string(kEscenaDelJuego) + " --seeds " + semillas);
+// Runs of placements: the house over 2000 in four runs of 500, which a machine with cores to spare
+// checks side by side, and the test level the other tests play over 200.
+struct Tanda {
+    const char* escena;
+    int primera, semillas;
+};
+const Tanda kTandas[] = {
+    {kEscenaDelJuego, 1, 500}, {kEscenaDelJuego, 501, 500}, {kEscenaDelJuego, 1001, 500},
+    {kEscenaDelJuego, 1501, 500}, {"Pruebas", 1, 200},
+};
+
+void PrintTo(const Tanda& tanda, std::ostream* os) {
+    *os << tanda.escena << ", " << tanda.semillas << " seeds from " << tanda.primera;
+}
+
+class NivelTandaTest : public NivelTest, public ::testing::WithParamInterface<Tanda> {};
+
+TEST_P(NivelTandaTest, EscapesOnEveryPlacementAtEveryDifficulty) {
+    const Tanda& tanda = GetParam();
+    const int semillas = kBajoSanitizador ? tanda.semillas / 20 : tanda.semillas;
+    const Salida s = Correr("--scene " + std::string(tanda.escena) + " --first-seed " +
+                            std::to_string(tanda.primera) + " --seeds " + std::to_string(semillas));
     EXPECT_EQ(s.codigo, 0) << s.out << s.err;
-    std::string resumen = "scene ";
-    resumen += kEscenaDelJuego;
-    resumen += ", seeds 1.." + semillas + ", difficulties 0..3, 0 findings";
+    const std::string resumen = "scene " + std::string(tanda.escena) + ", seeds " + std::to_string(tanda.primera) +
+                                ".." + std::to_string(tanda.primera + semillas - 1) +
+                                ", difficulties 0..3, 0 findings";
     EXPECT_NE(s.out.find(resumen), std::string::npos) << s.out;
 }
+
+INSTANTIATE_TEST_SUITE_P(Colocaciones, NivelTandaTest, ::testing::ValuesIn(kTandas),
+                         [](const ::testing::TestParamInfo<Tanda>& info) {
+                             return std::string(info.param.escena) + "Desde" +
+                                    std::to_string(info.param.primera);
+                         });
 
 // The placement checked for a seed is the one the game makes with that seed: item by item, the same
 // spawn point as in the game's own dump after its first frame.
