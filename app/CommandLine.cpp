@@ -1,7 +1,8 @@
 #include "CommandLine.h"
 
-#include <charconv>
 #include <cmath>
+
+#include "Arguments.h"
 
 namespace desvelo::app {
 
@@ -14,12 +15,6 @@ const char* UsageText() {
 }
 
 namespace {
-
-template <class T>
-bool ParseNumber(const std::string& text, T& out) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size() && !text.empty();
-}
 
 bool ParsePref(const std::string& text, PrefAssignment& out, std::string& error) {
     std::size_t eq = text.find('=');
@@ -43,16 +38,10 @@ bool ParsePref(const std::string& text, PrefAssignment& out, std::string& error)
 
 std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
     Options o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
+    OptionReader reader(args);
+    auto value = [&](std::string& out) { return reader.Value(out, error); };
+    while (reader.Next()) {
+        const std::string& a = reader.Option();
         std::string v;
         if (a == "--headless") {
             o.headless = true;

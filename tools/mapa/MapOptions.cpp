@@ -1,9 +1,13 @@
 #include "MapOptions.h"
 
-#include <charconv>
 #include <cmath>
 
+#include "Arguments.h"
+
 namespace tools {
+
+using desvelo::app::OptionReader;
+using desvelo::app::ParseNumber;
 
 const char* MapUsageText() {
     return "usage: desvelo_mapa [--scene NAME] [--seed N] [--out DIR] [--pixels-per-metre P] [--scenes-dir "
@@ -11,28 +15,12 @@ const char* MapUsageText() {
            "  writes DIR/mapa_NAME_plantaK.png for each storey K, and DIR/mapa_NAME_leyenda.png\n";
 }
 
-namespace {
-
-template <class T>
-bool ParseNumber(const std::string& text, T& out) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size() && !text.empty();
-}
-
-}  // namespace
-
 std::optional<MapOptions> ParseMapOptions(const std::vector<std::string>& args, std::string& error) {
     MapOptions o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
+    OptionReader reader(args);
+    auto value = [&](std::string& out) { return reader.Value(out, error); };
+    while (reader.Next()) {
+        const std::string& a = reader.Option();
         std::string v;
         if (a == "--help" || a == "-h") {
             o.help = true;
