@@ -1,5 +1,6 @@
 // The house ("Juego") through the headless command line: where a run starts, the monster's patrol over
-// both storeys, and the whole way out played through the hand button for one seed's placement.
+// both storeys, the whole way out played through the hand button for one seed's placement, a capture
+// that leaves the house as it was, and the end of a run either way.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -54,9 +55,11 @@ TEST_F(HeadlessTest, TheRunStartsInTheBedroomUpstairsAndTheMonsterInTheKitchen) 
 
 // Left alone for five minutes, the monster walks the stairs both ways: the patrol covers both storeys.
 TEST_F(HeadlessTest, TheMonstersPatrolCoversBothStoreys) {
-    Write("in.jsonl", R"({"frame":0,"set":"Monstruo:PatrullaMonstruo.ignorarJugador","value":true})" "\n");
-    RunResult r = Run("--scene Juego --seed 5 --frames 18000 --input in.jsonl --trace t.jsonl --watch Monstruo "
-                      "--trace-every 60");
+    Write("in.jsonl", R"({"frame":0,"set":"Monstruo:PatrullaMonstruo.ignorarJugador","value":true})"
+                      "\n");
+    RunResult r =
+        Run("--scene Juego --seed 5 --frames 18000 --input in.jsonl --trace t.jsonl --watch Monstruo "
+            "--trace-every 60");
     ASSERT_EQ(r.code, 0) << r.err;
     int abajo = 0, arriba = 0, subidas = 0;
     bool estabaArriba = false;
@@ -111,7 +114,69 @@ TEST_F(HeadlessTest, TheHouseIsEscapedStepByStepThroughTheHandButton) {
     EXPECT_TRUE(Campos(dump, "Casa/Baja/Comedor/Reloj/Puerta", "Puerta").at("estaAbierta").get<bool>());
     EXPECT_EQ(DumpObject(dump, "Casa/Baja/PuertaPrincipal/Candado"), nullptr);
     EXPECT_EQ(DumpObject(dump, "Casa/Baja/PuertaPrincipal/Tablones"), nullptr);
-    EXPECT_TRUE(Campos(dump, "Casa/Baja/PuertaPrincipal/Puerta/Hoja", "Puerta").at("estaAbierta").get<bool>());
+    EXPECT_TRUE(
+        Campos(dump, "Casa/Baja/PuertaPrincipal/Puerta/Hoja", "Puerta").at("estaAbierta").get<bool>());
+}
+
+// Seed 3: the book taken from the bathroom and the study's door opened, then the monster, set free and
+// sent to the bathroom, catches the player there (tests/data/casa_captura_semilla3.jsonl). The next day
+// the player wakes in bed with the book still in the backpack and the study's door still open.
+TEST_F(HeadlessTest, ACaptureInTheHouseCostsADayAndLeavesTheHouseAsItWas) {
+    RunResult r = Run("--scene Juego --seed 3 --frames 2700 --input " +
+                      headless::Quoted((kDatos / "casa_captura_semilla3.jsonl").string()) +
+                      " --trace t.jsonl --watch Sistemas/GameManager --trace-every 30 --dump d.json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    bool atrapado = false;
+    std::istringstream lineas(ReadText(dir / "t.jsonl"));
+    for (std::string linea; std::getline(lineas, linea);)
+        atrapado = atrapado || !Campos(json::parse(linea), "Sistemas/GameManager", "GameManager")
+                                    .at("cronometroActivo")
+                                    .get<bool>();
+    EXPECT_TRUE(atrapado) << "the monster took the controls away";
+
+    const json dump = ReadJson("d.json");
+    EXPECT_EQ(Campos(dump, "Sistemas/GameManager", "GameManager").at("diaActual"), 2);
+    const json& jugador = *DumpObject(dump, "Jugador");
+    const json& despertar = *DumpObject(dump, "Casa/Alta/Dormitorio/Despertar");
+    for (int eje = 0; eje < 3; ++eje)
+        EXPECT_NEAR(jugador.at("position")[eje].get<double>(), despertar.at("position")[eje].get<double>(),
+                    0.05)
+            << "back by the bed, axis " << eje;
+    EXPECT_EQ(DumpFields(dump, "MenuMochila").at("inventario"), json::array({"Jugador/Camara/Mano/Libro"}))
+        << "the book is still carried";
+    EXPECT_TRUE(Campos(dump, "Casa/Alta/PuertaEstudio/Puerta/Hoja", "Puerta").at("estaAbierta").get<bool>())
+        << "the study stays open";
+}
+
+// The scripted way out on hard, day one, never caught and well under half an hour: the victory grants
+// the any-difficulty, hard, fast and never-caught achievements, not the extreme one.
+TEST_F(HeadlessTest, EscapingTheHouseOnHardOnDayOneGrantsItsAchievements) {
+    RunResult r = Run("--scene Juego --seed 3 --frames 4800 --pref dificultadJuego=2 --input " +
+                      headless::Quoted((kDatos / "casa_escape_semilla3.jsonl").string()) + " --dump d.json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const json prefs = ReadJson("d.json").at("prefs");
+    for (const char* logro : {"Logro_Cualquiera", "Logro_Dificil", "Logro_Speedrun", "Logro_SinMorir"}) {
+        ASSERT_TRUE(prefs.contains(logro)) << logro;
+        EXPECT_EQ(prefs.at(logro), 1) << logro;
+    }
+    EXPECT_FALSE(prefs.contains("Logro_Extremo") && prefs.at("Logro_Extremo") == 1);
+}
+
+// Extreme gives one day: the monster sent to the bed catches the idle player, and that capture is the
+// game over, which counts the lost run and goes back to the menu by itself.
+TEST_F(HeadlessTest, CaughtOnExtremeInTheHouseTheRunIsLostAndCountedAndTheMenuComesBack) {
+    Write(
+        "cama.jsonl",
+        R"({"frame":0,"set":"Monstruo:PatrullaMonstruo.puntosDePatrulla","value":["Casa/Alta/Dormitorio/Despertar"]})"
+        "\n");
+    RunResult r =
+        Run("--scene Juego --seed 1 --frames 5000 --pref dificultadJuego=3 --pref TotalMuertesJugador=2 "
+            "--input cama.jsonl --dump d.json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const json dump = ReadJson("d.json");
+    EXPECT_EQ(dump.at("scene"), "Menu_Principal");
+    EXPECT_EQ(dump.at("prefs").at("TotalMuertesJugador"), 3) << "one lost run more";
+    EXPECT_EQ(DumpObject(dump, "Jugador"), nullptr) << "the house is gone";
 }
 
 }  // namespace

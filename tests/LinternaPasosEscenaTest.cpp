@@ -75,8 +75,8 @@ TEST_F(HeadlessTest, TheRunStartsDarkAndWalkingFromTheBedSoundsTheRugThenTheBoar
         if (frame == kDespierto + 400) pasosAlCambiarDeDia = n;
         const json& posicion = DumpObject(linea, "Jugador")->at("position");
         if (frame == fin - 1)
-            enCamaOtraVez = std::abs(posicion[0].get<double>()) < 0.01 &&
-                            std::abs(posicion[2].get<double>() + 8) < 0.01;
+            enCamaOtraVez =
+                std::abs(posicion[0].get<double>()) < 0.01 && std::abs(posicion[2].get<double>() + 8) < 0.01;
     }
     EXPECT_TRUE(oscuraAlDespertar) << "the beam is out when the player gets up";
     EXPECT_TRUE(prendidaConF);
