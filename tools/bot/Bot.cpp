@@ -1,0 +1,516 @@
+#include "Bot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "StateDump.h"
+#include "interaction/Interactuable.h"
+#include "interaction/SlotInventario.h"
+#include "platform/input/Input.h"
+#include "platform/navigation/NavMesh.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/UiSystem.h"
+
+namespace bot {
+
+using namespace platform;
+using nlohmann::json;
+using nivel::EscapeStep;
+
+namespace {
+
+constexpr float kDegreesPerPixel = 0.002f;  // times the look's sensitivity, as the look turns
+constexpr float kEyeOverFeet = 1.6f;         // capsule centre 1 m up, camera 0.6 m above it
+constexpr float kArrived = 0.3f;             // metres from a corner or the spot
+constexpr float kWalkTurn = 12;              // degrees a frame while walking
+constexpr float kAimTurn = 6;                // degrees a frame while aiming
+constexpr float kLookAhead = 0.6f;           // metres ahead on the path the walk steers at
+constexpr double kSettle = 1.2;              // seconds after a press before its result is judged
+const Vec2 kDragFinger{820, 160};            // right half, clear of every button
+
+float Wrap(float degrees) {
+    while (degrees > 180) degrees -= 360;
+    while (degrees < -180) degrees += 360;
+    return degrees;
+}
+float YawTo(Vec3 from, Vec3 to) {
+    return std::atan2(to.x - from.x, to.z - from.z) * kRad2Deg;
+}
+Vec3 ToVec3(const json& j) {
+    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+}
+const json* ComponentOf(const json& record, const std::string& type) {
+    if (!record.is_object() || !record.contains("components")) return nullptr;
+    for (const json& c : record["components"])
+        if (c["type"] == type) return &c["fields"];
+    return nullptr;
+}
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+bool IsUnder(const std::string& path, const std::string& root) {
+    return path == root || (StartsWith(path, root) && path.size() > root.size() && path[root.size()] == '/');
+}
+float Horizontal(Vec3 a, Vec3 b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+}  // namespace
+
+Bot::Bot(World& world, std::vector<Task> tasks, InputRecorder& input)
+    : world_(world), input_(input), tasks_(std::move(tasks)) {}
+
+// ---------------------------------------------------------------- reading the world
+
+json Bot::Record(const std::string& path) const {
+    GameObject* object = world_.Find(path);
+    return object ? desvelo::app::ObjectRecord(*object) : json();
+}
+
+json Bot::Fields(const std::string& path, const std::string& type) const {
+    const json record = Record(path);
+    const json* fields = ComponentOf(record, type);
+    return fields ? *fields : json();
+}
+
+std::string Bot::CarriedPath(const std::string& id, const Sight& sight) const {
+    for (const std::string& path : sight.carried)
+        if (Fields(path, "Interactuable").value("idDelObjeto", "") == id) return path;
+    return {};
+}
+
+Bot::Sight Bot::Look() const {
+    Sight s;
+    const json player = Record("Jugador"), camera = Record("Jugador/Camara");
+    s.body = ToVec3(player["position"]);
+    s.bodyYaw = player["rotation"][1].get<float>();
+    s.eye = ToVec3(camera["position"]);
+    if (const json* look = ComponentOf(camera, "MouseLook")) {
+        s.targetYaw = (*look)["rotObjetivoCuerpo"][1].get<float>();
+        s.pitch = (*look)["rotacionX"].get<float>();
+    }
+    if (const json* hand = ComponentOf(camera, "DetectorObjetos"))
+        if ((*hand)["ultimoObjetoMirado"].is_string()) s.looked = (*hand)["ultimoObjetoMirado"];
+    s.handOffered = Record("Interfaz/Controles/BotonMano")["activeInHierarchy"] == true;
+    s.controls = Record("Interfaz/Controles")["activeInHierarchy"] == true;
+    const json backpack = Record("Sistemas/Mochila");
+    if (const json* m = ComponentOf(backpack, "MenuMochila")) {
+        for (const json& item : (*m)["inventario"])
+            if (item.is_string()) s.carried.push_back(item);
+        if ((*m)["itemSeleccionado"].is_string()) s.held = (*m)["itemSeleccionado"];
+        if ((*m)["panelInventario"].is_string())
+            s.backpackOpen = Record((*m)["panelInventario"])["activeInHierarchy"] == true;
+    }
+    s.keypadOpen = Record("Interfaz/Teclado")["activeInHierarchy"] == true;
+    s.victory = Record("Interfaz/PantallaVictoria")["activeInHierarchy"] == true;
+    return s;
+}
+
+// The middle of what the hand must rest on: its box, or the object itself.
+Vec3 Bot::AimPoint(const std::string& path) const {
+    GameObject* object = world_.Find(path);
+    if (!object) return {};
+    const json record = desvelo::app::ObjectRecord(*object);
+    if (const json* box = ComponentOf(record, "BoxCollider"))
+        return object->transform().TransformPoint(ToVec3((*box)["center"]));
+    return ToVec3(record["position"]);
+}
+
+// The copy of an item the plan means: on its spawn point, or any lying free (one dropped earlier).
+std::string Bot::ItemPath(const std::string& id, const std::string& spot) const {
+    std::string best;
+    for (desvelo::Interactuable* item : world_.FindObjectsOfType<desvelo::Interactuable>(true)) {
+        if (item->idDelObjeto != id) continue;
+        const std::string path = item->gameObject().Path();
+        // One lying free shows; one on its point may still be hidden in a closed drawer.
+        if (spot.empty()) {
+            if (item->gameObject().ActiveInHierarchy()) return path;
+            continue;
+        }
+        const desvelo::PuntoAparicion* point = nivel::SpawnPointOf(*item);
+        if (point ? point->gameObject().Path() == spot : path == spot) return path;
+        if (best.empty()) best = path;
+    }
+    return best;
+}
+
+// The television's text, as the screen shows it: the digits of the safe's code.
+std::string Bot::ReadCode() const {
+    for (const json& record : desvelo::app::ObjectRecords(world_)) {
+        const json* tv = ComponentOf(record, "TvSecuencia");
+        if (!tv || (*tv)["encendida"] != true || !(*tv)["textoCodigo"].is_string()) continue;
+        const json text = Record((*tv)["textoCodigo"]);
+        for (const char* type : {"TextMesh", "UiText"})
+            if (const json* t = ComponentOf(text, type)) {
+                std::string digits;
+                for (char c : (*t)["text"].get<std::string>())
+                    if (c >= '0' && c <= '9') digits += c;
+                return digits;
+            }
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------- the plan
+
+std::vector<Bot::Task> Bot::TasksFor(const std::vector<EscapeStep>& steps) {
+    std::vector<Task> tasks;
+    for (const EscapeStep& step : steps) {
+        switch (step.kind) {
+            case EscapeStep::Kind::Take:
+                tasks.push_back({Task::Kind::Take, step.spot ? step.spot->path : "", step.item,
+                                  "taking the " + step.item});
+                break;
+            case EscapeStep::Kind::Drop:
+                tasks.push_back({Task::Kind::Drop, "", step.item, "dropping the " + step.item});
+                break;
+            case EscapeStep::Kind::Use: {
+                const nivel::Mechanism& m = *step.mechanism;
+                Task::Kind kind = StartsWith(m.name, "the television ") ? Task::Kind::Read
+                                  : StartsWith(m.name, "the keypad ")   ? Task::Kind::Type
+                                                                        : Task::Kind::Use;
+                tasks.push_back({kind, m.path, m.item, "using " + m.name, m.consumes});
+                break;
+            }
+        }
+    }
+    return tasks;
+}
+
+std::string Bot::Doing() const {
+    const Sight s = Look();
+    std::string where = "at [" + std::to_string(s.body.x) + ", " + std::to_string(s.body.y) + ", " +
+                        std::to_string(s.body.z) + "]";
+    if (next_ >= tasks_.size()) return where + ", the plan done and no victory";
+    static const char* const kPhases[] = {"walking", "aiming", "pressing", "waiting"};
+    return where + ", " + kPhases[static_cast<int>(phase_)] + ", step " + std::to_string(next_ + 1) + " of " +
+           std::to_string(tasks_.size()) + ": " + tasks_[next_].what;
+}
+
+bool Bot::Done(const Task& task, const Sight& sight) const {
+    auto carries = [&](const std::string& id) {
+        for (const std::string& path : sight.carried)
+            if (Fields(path, "Interactuable").value("idDelObjeto", "") == id) return true;
+        return false;
+    };
+    auto open = [&](const std::string& path) {
+        return Fields(path, "Puerta").value("estaAbierta", false);
+    };
+    switch (task.kind) {
+        case Task::Kind::Take:
+            return carries(task.item);
+        case Task::Kind::Drop:
+            return !carries(task.item);
+        case Task::Kind::Read:
+            return !code_.empty();
+        case Task::Kind::Type: {
+            return Fields("Interfaz/Teclado", "TecladoMicroondas").value("puzleResuelto", false) &&
+                   !sight.keypadOpen;
+        }
+        case Task::Kind::Use:
+            if (Fields(task.target, "Puerta").is_object()) return open(task.target);
+            if (task.consumes) return !carries(task.item);
+            return presses_ > 0 && now_ - lastPress_ > 2.5;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- one frame
+
+Bot::Outcome Bot::Frame(double gameTime) {
+    now_ = gameTime;
+    const Sight sight = Look();
+    if (sight.victory) {
+        Stop();
+        return Outcome::Escaped;
+    }
+
+    // Standing still is a fault only while the bot means to move.
+    if (Vec3::Distance(sight.body, lastPosition_) > 0.05f || waiting_ || !sight.controls) {
+        lastPosition_ = sight.body;
+        stillSince_ = now_;
+    }
+    if (now_ - stillSince_ > 60) return Outcome::Stuck;
+
+    // The start sequence holds the player in bed until the controls come up.
+    waiting_ = !sight.controls;
+    if (!sight.controls || next_ >= tasks_.size()) {
+        Stop();
+        return Outcome::Playing;
+    }
+    const Task& task = tasks_[next_];
+    if (Done(task, sight) && phase_ != Phase::Press) {
+        ++next_;
+        phase_ = Phase::Walk;
+        haveSpot_ = false;
+        aimTry_ = presses_ = 0;
+        typed_ = 0;
+        phaseStart_ = now_;
+        Stop();
+        return Outcome::Playing;
+    }
+    Act(task, sight);
+    return Outcome::Playing;
+}
+
+void Bot::Act(const Task& task, const Sight& sight) {
+    // The backpack shut again once it has served: nothing else is seen through it.
+    if (sight.backpackOpen && task.kind != Task::Kind::Drop && !task.item.empty() && !sight.held.empty() &&
+        phase_ != Phase::Press) {
+        input_.Key("Escape");
+        return;
+    }
+    if (task.kind == Task::Kind::Drop) {
+        Stop();
+        const std::string path = CarriedPath(task.item, sight);
+        if (path.empty() || !Hold(path, sight)) return;
+        if (sight.backpackOpen)
+            input_.Key("Escape");
+        else if (now_ - lastPress_ > 0.5) {
+            input_.Key("Q");
+            lastPress_ = now_;
+        }
+        return;
+    }
+    const std::string wanted = task.kind == Task::Kind::Take ? ItemPath(task.item, task.target) : task.target;
+    if (wanted.empty()) return;  // not there yet (a door still opening, a drawer still sliding)
+
+    switch (phase_) {
+        case Phase::Walk:
+            if (!haveSpot_ && !ChooseSpot(wanted, sight)) return;
+            if (WalkTo(sight)) {
+                Stop();
+                phase_ = Phase::Aim;
+                phaseStart_ = now_;
+            }
+            return;
+        case Phase::Aim: {
+            if (sight.keypadOpen) {
+                phase_ = Phase::Press;
+                return;
+            }
+            // A few points around the middle, for a box whose middle hides behind something.
+            static const Vec2 kOffsets[] = {{0, 0}, {0, 4}, {0, -4}, {4, 0}, {-4, 0}, {0, 8}, {0, -8}, {8, 4}, {-8, 4}};
+            const Vec3 point = AimPoint(wanted);
+            const float flat = Horizontal(sight.eye, point);
+            const Vec2 offset = kOffsets[aimTry_ % std::size(kOffsets)];
+            const float yaw = YawTo(sight.eye, point) + offset.x;
+            const float pitch = -std::atan2(point.y - sight.eye.y, flat) * kRad2Deg + offset.y;
+            Turn(sight, yaw, pitch, kAimTurn);
+            const bool aligned = std::fabs(Wrap(yaw - sight.bodyYaw)) < 1.5f;
+            if (task.kind == Task::Kind::Read) {
+                if (aligned) code_ = ReadCode();
+                return;
+            }
+            if (sight.handOffered && IsUnder(sight.looked, wanted)) {
+                phase_ = Phase::Press;
+                return;
+            }
+            // Something openable in the way (a drawer's front, a cabinet's door): open it.
+            if (aligned && sight.handOffered && now_ - lastPress_ > 1.5) {
+                const json drawer = Fields(sight.looked, "Cajon"), door = Fields(sight.looked, "Puerta");
+                if (drawer.is_object() || (door.is_object() && !door.value("estaAbierta", false))) {
+                    PressHand();
+                    return;
+                }
+            }
+            if (aligned && now_ - phaseStart_ > 0.6) {
+                ++aimTry_;
+                phaseStart_ = now_;
+                if (aimTry_ % std::size(kOffsets) == 0) {
+                    // Seen from here it cannot be reached: walk to another spot.
+                    phase_ = Phase::Walk;
+                    haveSpot_ = false;
+                }
+            }
+            return;
+        }
+        case Phase::Press:
+            if (task.kind == Task::Kind::Type && sight.keypadOpen) {
+                if (now_ - lastPress_ < 0.2) return;
+                lastPress_ = now_;
+                if (typed_ < code_.size())
+                    input_.Key(std::string(1, code_[typed_++]));
+                else {
+                    input_.Key("Return");
+                    phase_ = Phase::Wait;
+                    phaseStart_ = now_;
+                }
+                return;
+            }
+            if (!task.item.empty() && task.kind != Task::Kind::Take) {
+                const std::string item = CarriedPath(task.item, sight);
+                if (!item.empty() && !Hold(item, sight)) return;
+                if (sight.backpackOpen) {
+                    input_.Key("Escape");
+                    return;
+                }
+                if (!sight.handOffered || !IsUnder(sight.looked, wanted)) {
+                    phase_ = Phase::Aim;
+                    return;
+                }
+            }
+            PressHand();
+            ++presses_;
+            phase_ = Phase::Wait;
+            phaseStart_ = now_;
+            return;
+        case Phase::Wait:
+            waiting_ = true;
+            if (task.kind == Task::Kind::Type && sight.keypadOpen && typed_ == 0) {
+                phase_ = Phase::Press;  // the keypad came up: type
+                return;
+            }
+            if (now_ - phaseStart_ > kSettle + (task.kind == Task::Kind::Type ? 2.0 : 0.0)) {
+                waiting_ = false;
+                phase_ = Phase::Aim;
+                phaseStart_ = now_;
+                if (task.kind == Task::Kind::Type) typed_ = 0;
+            }
+            return;
+    }
+}
+
+// ---------------------------------------------------------------- walking
+
+// A point of the walkable mesh from which the eye sees the target within the hand's reach, by the
+// shortest path from the feet.
+bool Bot::ChooseSpot(const std::string& targetPath, const Sight& sight) {
+    const Vec3 target = AimPoint(targetPath);
+    const Vec3 feet = sight.body - Vec3(0, 1, 0);
+    float bestLength = 1e30f;
+    for (float radius : {0.9f, 1.3f, 1.7f, 2.1f})
+        for (int i = 0; i < 16; ++i) {
+            const float angle = static_cast<float>(i) * 22.5f * kDeg2Rad;
+            const Vec3 around = target + Vec3(std::sin(angle), 0, std::cos(angle)) * radius;
+            NavMeshHit hit;
+            if (!NavMesh::SamplePosition(around - Vec3(0, 1, 0), hit, 1.6f)) continue;
+            if (Horizontal(hit.position, around) > 0.35f) continue;
+            const Vec3 eye = hit.position + Vec3(0, kEyeOverFeet, 0);
+            const Vec3 toTarget = target - eye;
+            const float distance = toTarget.Magnitude();
+            if (distance > 2.6f) continue;
+            RaycastHit blocked;
+            if (Physics::Raycast(eye, toTarget / distance, blocked, distance - 0.3f) &&
+                !IsUnder(blocked.collider->gameObject().Path(), targetPath))
+                continue;
+            NavMeshPath path;
+            if (!NavMesh::CalculatePath(feet, hit.position, path) || path.status != NavMeshPathStatus::PathComplete)
+                continue;
+            float length = 0;
+            for (std::size_t c = 1; c < path.corners.size(); ++c)
+                length += Vec3::Distance(path.corners[c - 1], path.corners[c]);
+            if (length < bestLength) {
+                bestLength = length;
+                spot_ = hit.position;
+                path_ = path.corners;
+            }
+        }
+    haveSpot_ = bestLength < 1e30f;
+    corner_ = 1;
+    if (std::getenv("BOT_DEBUG"))
+        std::fprintf(stderr, "spot for %s at [%.2f %.2f %.2f]: %s, from [%.2f %.2f %.2f]\n", targetPath.c_str(), target.x,
+                     target.y, target.z, haveSpot_ ? "found" : "none", feet.x, feet.y, feet.z);
+    if (std::getenv("BOT_DEBUG"))
+        for (const Vec3& c : path_)
+            std::fprintf(stderr, "  corner [%.2f %.2f %.2f]\n", c.x, c.y, c.z);
+    return haveSpot_;
+}
+
+bool Bot::WalkTo(const Sight& sight) {
+    const Vec3 feet = sight.body - Vec3(0, 1, 0);
+    while (corner_ < path_.size() && Horizontal(feet, path_[corner_]) < kArrived)
+        ++corner_;
+    if (corner_ >= path_.size()) return true;
+    if (OpenDoorInTheWay(sight)) return false;
+    // Steered at a point a little ahead on the path, so the walk stays on the line the mesh keeps
+    // clear (off it, the capsule catches on the edge of a stairwell).
+    const Vec3 from = path_[corner_ - 1], to = path_[corner_];
+    Vec3 along = Vec3(to.x - from.x, 0, to.z - from.z);
+    const float length = along.Magnitude();
+    Vec3 aim = to;
+    if (length > 1e-3f) {
+        along = along / length;
+        const float t = std::clamp(Vec3::Dot(Vec3(feet.x - from.x, 0, feet.z - from.z), along) + kLookAhead, 0.f, length);
+        aim = from + along * t;
+    }
+    const float yaw = YawTo(feet, aim);
+    Turn(sight, yaw, 0, kWalkTurn);
+    // The joystick pushed towards that point, in the body's frame: full ahead when facing it, slower
+    // while the body comes round, still while it faces away.
+    const float off = Wrap(yaw - sight.bodyYaw);
+    const float push = std::fabs(off) < 20 ? 1.f : std::fabs(off) < 60 ? 0.4f : 0.f;
+    const float radians = off * kDeg2Rad;
+    input_.Axes(std::sin(radians) * push, std::cos(radians) * push);
+    // No headway for a while: the path is asked again from here.
+    if (now_ - stillSince_ > 3 && now_ - lastProgress_ > 3) {
+        lastProgress_ = now_;
+        haveSpot_ = false;
+    }
+    return false;
+}
+
+// A closed door the hand rests on while walking: open it.
+bool Bot::OpenDoorInTheWay(const Sight& sight) {
+    if (!sight.handOffered || now_ - lastDoor_ < 1.5) return false;
+    const json door = Fields(sight.looked, "Puerta");
+    if (!door.is_object() || door.value("estaAbierta", false) || door.value("esMueble", false)) return false;
+    Stop();
+    PressHand();
+    lastDoor_ = now_;
+    return true;
+}
+
+void Bot::Turn(const Sight& sight, float yaw, float pitch, float maxStep) {
+    const float sensitivity = Fields("Jugador/Camara", "MouseLook").value("sensibilidad", 150.f);
+    const float perPixel = sensitivity * kDegreesPerPixel;
+    const float turn = std::clamp(Wrap(yaw - sight.targetYaw), -maxStep, maxStep);
+    const float tilt = std::clamp(sight.pitch - pitch, -maxStep, maxStep);  // a drag up looks up
+    if (std::fabs(turn) < 0.05f && std::fabs(tilt) < 0.05f) return;
+    input_.Touch("moved", kDragFinger.x, kDragFinger.y, turn / perPixel, tilt / perPixel);
+}
+
+void Bot::Stop() {
+    input_.Axes(0, 0);
+}
+
+// ---------------------------------------------------------------- hands
+
+void Bot::PressHand() {
+    input_.Key("E");
+    lastPress_ = now_;
+}
+
+bool Bot::Hold(const std::string& itemPath, const Sight& sight) {
+    if (sight.held == itemPath) return true;
+    if (now_ - lastPress_ < 0.3) return false;
+    lastPress_ = now_;
+    if (!sight.backpackOpen) {
+        input_.Key("Tab");
+        return false;
+    }
+    if (const std::optional<Vec2> row = RowCentre(itemPath)) {
+        input_.Touch("began", row->x, row->y, 0, 0, 2);
+        input_.Touch("ended", row->x, row->y, 0, 0, 2);
+    }
+    return false;
+}
+
+// Where the backpack's row of an item is drawn on the screen.
+std::optional<Vec2> Bot::RowCentre(const std::string& itemPath) const {
+    std::optional<Vec2> centre;
+    world_.System<UiSystem>().ForEachElement([&](const UiElement& e) {
+        const auto* slot = e.object->GetComponent<desvelo::SlotInventario>();
+        if (!slot) return;
+        const json record = desvelo::app::ObjectRecord(*e.object);
+        const json* fields = ComponentOf(record, "SlotInventario");
+        if (fields && (*fields)["miItem"] == itemPath)
+            centre = Vec2(e.rect.x + e.rect.width / 2, e.rect.y + e.rect.height / 2);
+    });
+    return centre;
+}
+
+}  // namespace bot
