@@ -8,6 +8,9 @@
 #include "StateDump.h"
 #include "interaction/Interactuable.h"
 #include "interaction/SlotInventario.h"
+#include "world/Cajon.h"
+#include "world/EscaleraPiscina.h"
+#include "world/Puerta.h"
 #include "platform/input/Input.h"
 #include "platform/navigation/NavMesh.h"
 #include "platform/physics/Physics.h"
@@ -248,6 +251,7 @@ Bot::Outcome Bot::Frame(double gameTime) {
         haveSpot_ = false;
         aimTry_ = presses_ = 0;
         typed_ = 0;
+        triedSpots_.clear();
         phaseStart_ = now_;
         Stop();
         return Outcome::Playing;
@@ -275,17 +279,33 @@ void Bot::Act(const Task& task, const Sight& sight) {
         }
         return;
     }
-    const std::string wanted = task.kind == Task::Kind::Take ? ItemPath(task.item, task.target) : task.target;
+    std::string wanted = task.kind == Task::Kind::Take ? ItemPath(task.item, task.target) : task.target;
     if (wanted.empty()) return;  // not there yet (a door still opening, a drawer still sliding)
+    // A closed door on the way comes first.
+    if (!door_.empty()) {
+        if (Fields(door_, "Puerta").value("estaAbierta", false)) {
+            door_.clear();
+            haveSpot_ = false;
+            phase_ = Phase::Walk;
+            return;
+        }
+        wanted = door_;
+    }
 
     switch (phase_) {
         case Phase::Walk:
             if (!haveSpot_ && !ChooseSpot(wanted, sight)) return;
-            if (WalkTo(sight)) {
-                Stop();
-                phase_ = Phase::Aim;
-                phaseStart_ = now_;
+            if (!WalkTo(sight)) return;
+            if (ledge_ != Ledge::None) {
+                if (CrossLedge(sight)) {
+                    ledge_ = Ledge::None;
+                    haveSpot_ = false;
+                }
+                return;
             }
+            Stop();
+            phase_ = Phase::Aim;
+            phaseStart_ = now_;
             return;
         case Phase::Aim: {
             if (sight.keypadOpen) {
@@ -322,6 +342,7 @@ void Bot::Act(const Task& task, const Sight& sight) {
                 phaseStart_ = now_;
                 if (aimTry_ % std::size(kOffsets) == 0) {
                     // Seen from here it cannot be reached: walk to another spot.
+                    triedSpots_.push_back(spot_);
                     phase_ = Phase::Walk;
                     haveSpot_ = false;
                 }
@@ -341,7 +362,7 @@ void Bot::Act(const Task& task, const Sight& sight) {
                 }
                 return;
             }
-            if (!task.item.empty() && task.kind != Task::Kind::Take) {
+            if (!task.item.empty() && task.kind != Task::Kind::Take && door_.empty()) {
                 const std::string item = CarriedPath(task.item, sight);
                 if (!item.empty() && !Hold(item, sight)) return;
                 if (sight.backpackOpen) {
@@ -394,9 +415,16 @@ bool Bot::ChooseSpot(const std::string& targetPath, const Sight& sight) {
             const float distance = toTarget.Magnitude();
             if (distance > 2.6f) continue;
             RaycastHit blocked;
-            if (Physics::Raycast(eye, toTarget / distance, blocked, distance - 0.3f) &&
-                !IsUnder(blocked.collider->gameObject().Path(), targetPath))
+            if (std::any_of(triedSpots_.begin(), triedSpots_.end(),
+                            [&](const Vec3& tried) { return Vec3::Distance(tried, hit.position) < 0.5f; }))
                 continue;
+            // Seen, or behind what the hand opens (a drawer's front, a cabinet's door).
+            if (Physics::Raycast(eye, toTarget / distance, blocked, distance - 0.05f)) {
+                const GameObject& in = blocked.collider->gameObject();
+                if (!IsUnder(in.Path(), targetPath) && !in.GetComponentInParent<desvelo::Cajon>() &&
+                    !in.GetComponentInParent<desvelo::Puerta>())
+                    continue;
+            }
             NavMeshPath path;
             if (!NavMesh::CalculatePath(feet, hit.position, path) || path.status != NavMeshPathStatus::PathComplete)
                 continue;
@@ -411,6 +439,8 @@ bool Bot::ChooseSpot(const std::string& targetPath, const Sight& sight) {
         }
     haveSpot_ = bestLength < 1e30f;
     corner_ = 1;
+    if (!haveSpot_ && door_.empty()) door_ = DoorInTheWay(target, feet);
+    if (!haveSpot_ && door_.empty()) haveSpot_ = PlanLedge(target, feet);
     if (std::getenv("BOT_DEBUG"))
         std::fprintf(stderr, "spot for %s at [%.2f %.2f %.2f]: %s, from [%.2f %.2f %.2f]\n", targetPath.c_str(), target.x,
                      target.y, target.z, haveSpot_ ? "found" : "none", feet.x, feet.y, feet.z);
@@ -451,6 +481,80 @@ bool Bot::WalkTo(const Sight& sight) {
         haveSpot_ = false;
     }
     return false;
+}
+
+// The mesh stops short of a target lower down (the drained pool's bottom): walk to the edge and off
+// it. Or the bot stands in a pit under the target: walk to a ladder's foot and climb it.
+bool Bot::PlanLedge(const Vec3& target, const Vec3& feet) {
+    NavMeshHit end;
+    NavMeshPath path;
+    if (!NavMesh::SamplePosition(target, end, 3)) return false;
+    NavMesh::CalculatePath(feet, end.position, path);
+    if (path.corners.empty()) return false;
+    const Vec3 stop = path.corners.back();
+    ledgeStartY_ = feet.y;
+    if (target.y < stop.y - 1) {
+        ledge_ = Ledge::Drop;
+        path_ = path.corners;
+        ledgeToward_ = target;
+        return true;
+    }
+    for (desvelo::EscaleraPiscina* ladder : world_.FindObjectsOfType<desvelo::EscaleraPiscina>()) {
+        const std::string at = ladder->gameObject().Path();
+        const json box = Fields(at, "BoxCollider");
+        if (!box.is_object()) continue;
+        const Vec3 centre = AimPoint(at);
+        const float half = box["size"][1].get<float>() / 2 * ladder->transform().LossyScale().y;
+        NavMeshHit foot;
+        if (!NavMesh::SamplePosition(centre - Vec3(0, half, 0), foot, 1.5f) || foot.position.y > feet.y + 0.5f)
+            continue;
+        if (!NavMesh::CalculatePath(feet, foot.position, path) || path.status != NavMeshPathStatus::PathComplete)
+            continue;
+        ledge_ = Ledge::Climb;
+        path_ = path.corners;
+        // Facing the rungs: from the foot through the ladder to the wall it hangs on.
+        const Vec3 across = Vec3(centre.x - foot.position.x, 0, centre.z - foot.position.z);
+        ledgeToward_ = centre + across.Normalized() * 2;
+        return true;
+    }
+    return false;
+}
+
+// Faces the drop or the rungs and pushes ahead; done once standing still at a new level.
+bool Bot::CrossLedge(const Sight& sight) {
+    const Vec3 feet = sight.body - Vec3(0, 1, 0);
+    const float yaw = YawTo(feet, ledgeToward_);
+    Turn(sight, yaw, 0, kWalkTurn);
+    const bool facing = std::fabs(Wrap(yaw - sight.bodyYaw)) < 10;
+    input_.Axes(0, facing ? 1.f : 0.f);
+    const bool settled = std::fabs(sight.body.y - ledgeLastY_) < 0.005f;
+    ledgeLastY_ = sight.body.y;
+    const bool moved = ledge_ == Ledge::Drop ? feet.y < ledgeStartY_ - 1.5f : feet.y > ledgeStartY_ + 2;
+    if (!moved || !settled) return false;
+    Stop();
+    return true;
+}
+
+// The closed door nearest where the mesh stops short of the target: it shuts a doorway on the way.
+std::string Bot::DoorInTheWay(const Vec3& target, const Vec3& feet) const {
+    NavMeshHit end;
+    NavMeshPath path;
+    if (!NavMesh::SamplePosition(target, end, 3) || !NavMesh::CalculatePath(feet, end.position, path) ||
+        path.corners.empty())
+        return {};
+    const Vec3 stop = path.corners.back();
+    std::string best;
+    float nearest = 3;
+    for (desvelo::Puerta* door : world_.FindObjectsOfType<desvelo::Puerta>()) {
+        const std::string path = door->gameObject().Path();
+        const json fields = Fields(path, "Puerta");
+        if (fields.value("estaAbierta", false) || fields.value("esMueble", false)) continue;
+        if (const float d = Vec3::Distance(AimPoint(path), stop); d < nearest) {
+            nearest = d;
+            best = path;
+        }
+    }
+    return best;
 }
 
 // A closed door the hand rests on while walking: open it.

@@ -75,6 +75,9 @@ class Bot {
     void Turn(const Sight& sight, float yaw, float pitch, float maxStep);
     void Stop();
     bool OpenDoorInTheWay(const Sight& sight);
+    bool PlanLedge(const platform::Vec3& target, const platform::Vec3& feet);
+    bool CrossLedge(const Sight& sight);  // true once across
+    std::string DoorInTheWay(const platform::Vec3& target, const platform::Vec3& feet) const;
 
     // Hands: the item in hand, the hand button.
     bool Hold(const std::string& itemPath, const Sight& sight);  // true when held
@@ -96,9 +99,15 @@ class Bot {
     std::size_t corner_ = 0;
     platform::Vec3 spot_;
     bool haveSpot_ = false;
+    std::vector<platform::Vec3> triedSpots_;  // spots from which the target could not be aimed at
     int aimTry_ = 0;
     double phaseStart_ = 0, now_ = 0, lastPress_ = -10, lastDoor_ = -10;
     int presses_ = 0;
+    // A drop or a climb the mesh does not walk: off the deck into the drained pool, up its ladder.
+    enum class Ledge { None, Drop, Climb } ledge_ = Ledge::None;
+    platform::Vec3 ledgeToward_;
+    float ledgeStartY_ = 0, ledgeLastY_ = 0;
+    std::string door_;  // a closed door to open before the target can be reached
     std::string code_;
     std::size_t typed_ = 0;
 

@@ -112,6 +112,9 @@ int Run(const Options& o) {
         return 1;
     }
 
+    if (std::getenv("BOT_DEBUG"))
+        for (const bot::Bot::Task& t : tasks)
+            std::fprintf(stderr, "task: %s (%s)\n", t.what.c_str(), t.target.c_str());
     std::ofstream out(o.out, std::ios::binary | std::ios::trunc);
     if (!out) {
         std::fprintf(stderr, "desvelo_bot: cannot write %s\n", o.out.c_str());
