@@ -535,23 +535,24 @@ bool Bot::CrossLedge(const Sight& sight) {
     return true;
 }
 
-// The closed door nearest where the mesh stops short of the target: it shuts a doorway on the way.
+// The target lies beyond a closed door: of the closed doors the bot can walk up to, the one nearest
+// the target.
 std::string Bot::DoorInTheWay(const Vec3& target, const Vec3& feet) const {
-    NavMeshHit end;
-    NavMeshPath path;
-    if (!NavMesh::SamplePosition(target, end, 3) || !NavMesh::CalculatePath(feet, end.position, path) ||
-        path.corners.empty())
-        return {};
-    const Vec3 stop = path.corners.back();
     std::string best;
-    float nearest = 3;
+    float nearest = 1e30f;
     for (desvelo::Puerta* door : world_.FindObjectsOfType<desvelo::Puerta>()) {
-        const std::string path = door->gameObject().Path();
-        const json fields = Fields(path, "Puerta");
+        const std::string at = door->gameObject().Path();
+        const json fields = Fields(at, "Puerta");
         if (fields.value("estaAbierta", false) || fields.value("esMueble", false)) continue;
-        if (const float d = Vec3::Distance(AimPoint(path), stop); d < nearest) {
+        const Vec3 middle = AimPoint(at);
+        NavMeshHit front;
+        NavMeshPath path;
+        if (!NavMesh::SamplePosition(middle, front, 1.5f) ||
+            !NavMesh::CalculatePath(feet, front.position, path) || path.status != NavMeshPathStatus::PathComplete)
+            continue;
+        if (const float d = Vec3::Distance(middle, target); d < nearest) {
             nearest = d;
-            best = path;
+            best = at;
         }
     }
     return best;
