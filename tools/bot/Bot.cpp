@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "StateDump.h"
 #include "interaction/Interactuable.h"
@@ -63,8 +62,8 @@ float Horizontal(Vec3 a, Vec3 b) {
 
 }  // namespace
 
-Bot::Bot(World& world, std::vector<Task> tasks, InputRecorder& input)
-    : world_(world), input_(input), tasks_(std::move(tasks)) {}
+Bot::Bot(World& world, std::vector<Task> tasks, InputRecorder& input, bool verbose)
+    : world_(world), input_(input), tasks_(std::move(tasks)), verbose_(verbose) {}
 
 // ---------------------------------------------------------------- reading the world
 
@@ -441,12 +440,13 @@ bool Bot::ChooseSpot(const std::string& targetPath, const Sight& sight) {
     corner_ = 1;
     if (!haveSpot_ && door_.empty()) door_ = DoorInTheWay(target, feet);
     if (!haveSpot_ && door_.empty()) haveSpot_ = PlanLedge(target, feet);
-    if (std::getenv("BOT_DEBUG"))
-        std::fprintf(stderr, "spot for %s at [%.2f %.2f %.2f]: %s, from [%.2f %.2f %.2f]\n", targetPath.c_str(), target.x,
-                     target.y, target.z, haveSpot_ ? "found" : "none", feet.x, feet.y, feet.z);
-    if (std::getenv("BOT_DEBUG"))
-        for (const Vec3& c : path_)
-            std::fprintf(stderr, "  corner [%.2f %.2f %.2f]\n", c.x, c.y, c.z);
+    if (verbose_)
+        std::fprintf(stderr, "%.2f s: to %s from [%.2f %.2f %.2f]: %s\n", now_, targetPath.c_str(), feet.x, feet.y,
+                     feet.z,
+                     haveSpot_ && ledge_ != Ledge::None ? "over a ledge"
+                     : haveSpot_                        ? "walking"
+                     : door_.empty()                    ? "no way"
+                                                        : ("through " + door_).c_str());
     return haveSpot_;
 }
 

@@ -35,7 +35,8 @@ class Bot {
     // The planner's steps as things to do in the house: made while the planner's model lives.
     static std::vector<Task> TasksFor(const std::vector<nivel::EscapeStep>& steps);
 
-    Bot(platform::World& world, std::vector<Task> tasks, InputRecorder& input);
+    // `verbose`: where each walk goes, on stderr.
+    Bot(platform::World& world, std::vector<Task> tasks, InputRecorder& input, bool verbose = false);
 
     // Looks, decides and queues this frame's input (played by the recorder before the step).
     Outcome Frame(double gameTime);
@@ -92,6 +93,7 @@ class Bot {
     platform::World& world_;
     InputRecorder& input_;
     std::vector<Task> tasks_;
+    bool verbose_;
     std::size_t next_ = 0;
 
     Phase phase_ = Phase::Walk;

@@ -2,14 +2,14 @@
 // joystick's axes, look drags, the buttons' keys), following the level planner's escape for the run's
 // placement, and writes that input down so that the game replays the same run:
 //
-//   desvelo_bot [--seed N] [--difficulty D] [--monster ignore|hunt] [--out FILE] [--max-minutes M]
+//   desvelo_bot [--seed N] [--difficulty D] [--monster ignore|hunt] [--out FILE] [--max-minutes M] [--verbose]
 //   desvelo --scene Juego --seed N --pref dificultadJuego=D --input FILE
 //
 // Exit codes: 0 escaped, 1 stuck, out of time or no escape, 2 bad usage, 3 bad scene data. One JSON
-// line at the end: result, seed, difficulty, frames, game and wall seconds, frames per second.
+// line at the end: result, seed, difficulty, frames, the player's last position, game and wall
+// seconds, frames per second. The run stops on the frame that first shows the victory screen.
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -22,7 +22,6 @@
 #include "interaction/MenuMochila.h"
 #include "platform/core/Preferences.h"
 #include "platform/input/Input.h"
-#include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
@@ -49,16 +48,22 @@ struct Options {
     bool hunt = false;
     std::string out = "bot.jsonl";
     double maxMinutes = 30;
+    bool verbose = false;  // the plan, and where each walk goes
 };
 
 const char* const kUsage =
-    "usage: desvelo_bot [--seed N] [--difficulty 0..3] [--monster ignore|hunt] [--out FILE] [--max-minutes M]";
+    "usage: desvelo_bot [--seed N] [--difficulty 0..3] [--monster ignore|hunt] [--out FILE] [--max-minutes M] "
+    "[--verbose]";
 
 std::optional<Options> Parse(const std::vector<std::string>& args, std::string& error) {
     Options o;
     desvelo::app::OptionReader reader(args);
     while (reader.Next()) {
         const std::string option = reader.Option();
+        if (option == "--verbose") {
+            o.verbose = true;
+            continue;
+        }
         std::string value;
         if (!reader.Value(value, error)) return std::nullopt;
         bool ok = true;
@@ -112,9 +117,9 @@ int Run(const Options& o) {
         return 1;
     }
 
-    if (std::getenv("BOT_DEBUG"))
+    if (o.verbose)
         for (const bot::Bot::Task& t : tasks)
-            std::fprintf(stderr, "task: %s (%s)\n", t.what.c_str(), t.target.c_str());
+            std::fprintf(stderr, "plan: %s\n", t.what.c_str());
     std::ofstream out(o.out, std::ios::binary | std::ios::trunc);
     if (!out) {
         std::fprintf(stderr, "desvelo_bot: cannot write %s\n", o.out.c_str());
@@ -124,14 +129,9 @@ int Run(const Options& o) {
     World world;
     std::string error;
     if (!tools::OpenHeadless(world, {DESVELO_SCENES_DIR, kScene, o.seed, 0}, error)) throw SceneDataError(error);
-    if (std::getenv("BOT_DEBUG"))
-        for (const char* path : {"Casa/Alta/Dormitorio/Despertar", "Casa/Alta/Dormitorio", "Casa/Alta", "Casa"})
-            if (GameObject* o = world.Find(path))
-                std::fprintf(stderr, "%s at [%.2f %.2f %.2f]\n", path, o->transform().Position().x,
-                             o->transform().Position().y, o->transform().Position().z);
     bot::InputRecorder input(out);
     if (!o.hunt) input.Set("Monstruo:PatrullaMonstruo.ignorarJugador", true);
-    bot::Bot player(world, std::move(tasks), input);
+    bot::Bot player(world, std::move(tasks), input, o.verbose);
 
     const long long lastFrame = static_cast<long long>(o.maxMinutes * 60 / kFrameTime);
     bot::Bot::Outcome outcome = bot::Bot::Outcome::Playing;
@@ -149,19 +149,12 @@ int Run(const Options& o) {
                                                                : "out of time";
     if (outcome != bot::Bot::Outcome::Escaped)
         std::fprintf(stderr, "desvelo_bot: %s %s\n", result, player.Doing().c_str());
-    if (std::getenv("BOT_DEBUG")) {
-        const Vec3 p = world.Find("Jugador")->transform().Position();
-        for (Vec3 d : {Vec3(0, -1, 0), Vec3(0, 0, -1), Vec3(0, 0, 1), Vec3(1, 0, 0), Vec3(-1, 0, 0)}) {
-            RaycastHit hit;
-            if (Physics::Raycast(p, d, hit, 3))
-                std::fprintf(stderr, "ray [%.0f %.0f %.0f]: %s at %.2f, layer %d\n", d.x, d.y, d.z,
-                             hit.collider->gameObject().Path().c_str(), hit.distance, hit.collider->gameObject().Layer());
-        }
-    }
+    const Vec3 at = world.Find("Jugador") ? world.Find("Jugador")->transform().Position() : Vec3();
     const json summary = {{"result", result},
                           {"seed", o.seed},
                           {"difficulty", o.difficulty},
                           {"frames", frame},
+                          {"position", {at.x, at.y, at.z}},
                           {"game_seconds", world.Clock().time},
                           {"wall_seconds", wall},
                           {"frames_per_second", wall > 0 ? static_cast<double>(frame) / wall : 0.0}};
