@@ -87,6 +87,11 @@ std::string Bot::CarriedPath(const std::string& id, const Sight& sight) const {
 Bot::Sight Bot::Look() const {
     Sight s;
     const json player = Record("Jugador"), camera = Record("Jugador/Camara");
+    s.victory = Record("Interfaz/PantallaVictoria")["activeInHierarchy"] == true;
+    // The last day lost, or the run left for the menu.
+    s.gameOver = Record("Interfaz/PantallaGameOver")["activeInHierarchy"] == true || !world_.Find("Interfaz");
+    // A capture takes the camera off the player: nothing to see or do until the next day.
+    if (!player.is_object() || !camera.is_object()) return s;
     s.body = ToVec3(player["position"]);
     s.bodyYaw = player["rotation"][1].get<float>();
     s.eye = ToVec3(camera["position"]);
@@ -107,7 +112,6 @@ Bot::Sight Bot::Look() const {
             s.backpackOpen = Record((*m)["panelInventario"])["activeInHierarchy"] == true;
     }
     s.keypadOpen = Record("Interfaz/Teclado")["activeInHierarchy"] == true;
-    s.victory = Record("Interfaz/PantallaVictoria")["activeInHierarchy"] == true;
     return s;
 }
 
@@ -229,6 +233,7 @@ Bot::Outcome Bot::Frame(double gameTime) {
         Stop();
         return Outcome::Escaped;
     }
+    if (sight.gameOver) return Outcome::GameOver;
 
     // Standing still is a fault only while the bot means to move.
     if (Vec3::Distance(sight.body, lastPosition_) > 0.05f || waiting_ || !sight.controls) {
@@ -237,7 +242,14 @@ Bot::Outcome Bot::Frame(double gameTime) {
     }
     if (now_ - stillSince_ > 60) return Outcome::Stuck;
 
-    // The start sequence holds the player in bed until the controls come up.
+    // The start sequence holds the player in bed until the controls come up; so does a new day after
+    // a capture, and the walk starts again from there.
+    if (!sight.controls && !waiting_) {
+        haveSpot_ = false;
+        phase_ = Phase::Walk;
+        ledge_ = Ledge::None;
+        door_.clear();
+    }
     waiting_ = !sight.controls;
     if (!sight.controls || next_ >= tasks_.size()) {
         Stop();

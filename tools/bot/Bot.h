@@ -22,7 +22,7 @@ namespace bot {
 
 class Bot {
   public:
-    enum class Outcome { Playing, Escaped, Stuck };
+    enum class Outcome { Playing, Escaped, Stuck, GameOver };
     // One thing to do on the way to the next step of the plan.
     struct Task {
         enum class Kind { Take, Drop, Use, Read, Type };
@@ -59,6 +59,7 @@ class Bot {
         std::vector<std::string> carried;  // item paths, in the backpack's order
         std::string held;
         bool victory = false;
+        bool gameOver = false;
     };
     enum class Phase { Walk, Aim, Press, Wait };
 

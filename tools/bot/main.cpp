@@ -144,9 +144,10 @@ int Run(const Options& o) {
         Input::EndFrame();
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    const char* result = outcome == bot::Bot::Outcome::Escaped ? "escaped"
-                         : outcome == bot::Bot::Outcome::Stuck ? "stuck"
-                                                               : "out of time";
+    const char* result = outcome == bot::Bot::Outcome::Escaped    ? "escaped"
+                         : outcome == bot::Bot::Outcome::Stuck    ? "stuck"
+                         : outcome == bot::Bot::Outcome::GameOver ? "game over"
+                                                                  : "out of time";
     if (outcome != bot::Bot::Outcome::Escaped)
         std::fprintf(stderr, "desvelo_bot: %s %s\n", result, player.Doing().c_str());
     const Vec3 at = world.Find("Jugador") ? world.Find("Jugador")->transform().Position() : Vec3();
