@@ -235,63 +235,74 @@ Bot::Outcome Bot::Frame(double gameTime) {
     }
     if (sight.gameOver) return Outcome::GameOver;
 
-    // Standing still is a fault only while the bot means to move.
+    // 1. Standing still is a fault only while the bot means to move.
     if (Vec3::Distance(sight.body, lastPosition_) > 0.05f || waiting_ || !sight.controls) {
         lastPosition_ = sight.body;
         stillSince_ = now_;
     }
     if (now_ - stillSince_ > 60) return Outcome::Stuck;
 
-    // The start sequence holds the player in bed until the controls come up; so does a new day after
-    // a capture, and the walk starts again from there.
-    if (!sight.controls && !waiting_) {
-        haveSpot_ = false;
-        phase_ = Phase::Walk;
-        ledge_ = Ledge::None;
-        door_.clear();
-    }
-    waiting_ = !sight.controls;
-    if (!sight.controls || next_ >= tasks_.size()) {
+    // 2. The start sequence holds the player in bed until the controls come up; so does a new day
+    // after a capture, and the step starts again from there.
+    if (!sight.controls) {
+        if (hadControls_) StartStep();
+        hadControls_ = false;
         Stop();
         return Outcome::Playing;
     }
-    const Task& task = tasks_[next_];
-    if (Done(task, sight) && phase_ != Phase::Press) {
-        ++next_;
-        phase_ = Phase::Walk;
-        haveSpot_ = false;
-        aimTry_ = presses_ = 0;
-        typed_ = 0;
-        triedSpots_.clear();
-        phaseStart_ = now_;
+    hadControls_ = true;
+    waiting_ = false;
+    if (next_ >= tasks_.size()) {
         Stop();
+        return Outcome::Playing;
+    }
+
+    // 3. The step done: the next one. Otherwise one more move towards it.
+    const Task& task = tasks_[next_];
+    if (phase_ != Phase::Press && Done(task, sight)) {
+        ++next_;
+        StartStep();
+        Stop();
+        return Outcome::Playing;
+    }
+    if (task.kind == Task::Kind::Drop) {
+        Drop(task, sight);
         return Outcome::Playing;
     }
     Act(task, sight);
     return Outcome::Playing;
 }
 
+void Bot::StartStep() {
+    phase_ = Phase::Walk;
+    phaseStart_ = now_;
+    haveSpot_ = false;
+    triedSpots_.clear();
+    ledge_ = Ledge::None;
+    door_.clear();
+    aimTry_ = presses_ = 0;
+    typed_ = 0;
+}
+
+// The item in the hand, then the drop button.
+void Bot::Drop(const Task& task, const Sight& sight) {
+    Stop();
+    const std::string path = CarriedPath(task.item, sight);
+    if (path.empty() || !Hold(path, sight)) return;
+    if (sight.backpackOpen)
+        input_.Key("Escape");
+    else if (now_ - lastPress_ > 0.5)
+        Press("Q");
+}
+
 void Bot::Act(const Task& task, const Sight& sight) {
-    // The backpack shut again once it has served: nothing else is seen through it.
-    if (sight.backpackOpen && task.kind != Task::Kind::Drop && !task.item.empty() && !sight.held.empty() &&
-        phase_ != Phase::Press) {
+    // The backpack shut again once it has served: the hand offers nothing through it.
+    if (sight.backpackOpen && !sight.held.empty() && phase_ != Phase::Press) {
         input_.Key("Escape");
         return;
     }
-    if (task.kind == Task::Kind::Drop) {
-        Stop();
-        const std::string path = CarriedPath(task.item, sight);
-        if (path.empty() || !Hold(path, sight)) return;
-        if (sight.backpackOpen)
-            input_.Key("Escape");
-        else if (now_ - lastPress_ > 0.5) {
-            input_.Key("Q");
-            lastPress_ = now_;
-        }
-        return;
-    }
-    std::string wanted = task.kind == Task::Kind::Take ? ItemPath(task.item, task.target) : task.target;
-    if (wanted.empty()) return;  // not there yet (a door still opening, a drawer still sliding)
+    std::string target = task.kind == Task::Kind::Take ? ItemPath(task.item, task.target) : task.target;
+    if (target.empty()) return;
     // A closed door on the way comes first.
     if (!door_.empty()) {
         if (Fields(door_, "Puerta").value("estaAbierta", false)) {
@@ -300,109 +311,124 @@ void Bot::Act(const Task& task, const Sight& sight) {
             phase_ = Phase::Walk;
             return;
         }
-        wanted = door_;
+        target = door_;
     }
-
     switch (phase_) {
         case Phase::Walk:
-            if (!haveSpot_ && !ChooseSpot(wanted, sight)) return;
-            if (!WalkTo(sight)) return;
-            if (ledge_ != Ledge::None) {
-                if (CrossLedge(sight)) {
-                    ledge_ = Ledge::None;
-                    haveSpot_ = false;
-                }
-                return;
-            }
-            Stop();
-            phase_ = Phase::Aim;
-            phaseStart_ = now_;
+            WalkPhase(target, sight);
             return;
-        case Phase::Aim: {
-            if (sight.keypadOpen) {
-                phase_ = Phase::Press;
-                return;
-            }
-            // A few points around the middle, for a box whose middle hides behind something.
-            static const Vec2 kOffsets[] = {{0, 0}, {0, 4}, {0, -4}, {4, 0}, {-4, 0}, {0, 8}, {0, -8}, {8, 4}, {-8, 4}};
-            const Vec3 point = AimPoint(wanted);
-            const float flat = Horizontal(sight.eye, point);
-            const Vec2 offset = kOffsets[aimTry_ % std::size(kOffsets)];
-            const float yaw = YawTo(sight.eye, point) + offset.x;
-            const float pitch = -std::atan2(point.y - sight.eye.y, flat) * kRad2Deg + offset.y;
-            Turn(sight, yaw, pitch, kAimTurn);
-            const bool aligned = std::fabs(Wrap(yaw - sight.bodyYaw)) < 1.5f;
-            if (task.kind == Task::Kind::Read) {
-                if (aligned) code_ = ReadCode();
-                return;
-            }
-            if (sight.handOffered && IsUnder(sight.looked, wanted)) {
-                phase_ = Phase::Press;
-                return;
-            }
-            // Something openable in the way (a drawer's front, a cabinet's door): open it.
-            if (aligned && sight.handOffered && now_ - lastPress_ > 1.5) {
-                const json drawer = Fields(sight.looked, "Cajon"), door = Fields(sight.looked, "Puerta");
-                if (drawer.is_object() || (door.is_object() && !door.value("estaAbierta", false))) {
-                    PressHand();
-                    return;
-                }
-            }
-            if (aligned && now_ - phaseStart_ > 0.6) {
-                ++aimTry_;
-                phaseStart_ = now_;
-                if (aimTry_ % std::size(kOffsets) == 0) {
-                    // Seen from here it cannot be reached: walk to another spot.
-                    triedSpots_.push_back(spot_);
-                    phase_ = Phase::Walk;
-                    haveSpot_ = false;
-                }
-            }
+        case Phase::Aim:
+            AimPhase(task, target, sight);
             return;
-        }
         case Phase::Press:
-            if (task.kind == Task::Kind::Type && sight.keypadOpen) {
-                if (now_ - lastPress_ < 0.2) return;
-                lastPress_ = now_;
-                if (typed_ < code_.size())
-                    input_.Key(std::string(1, code_[typed_++]));
-                else {
-                    input_.Key("Return");
-                    phase_ = Phase::Wait;
-                    phaseStart_ = now_;
-                }
-                return;
-            }
-            if (!task.item.empty() && task.kind != Task::Kind::Take && door_.empty()) {
-                const std::string item = CarriedPath(task.item, sight);
-                if (!item.empty() && !Hold(item, sight)) return;
-                if (sight.backpackOpen) {
-                    input_.Key("Escape");
-                    return;
-                }
-                if (!sight.handOffered || !IsUnder(sight.looked, wanted)) {
-                    phase_ = Phase::Aim;
-                    return;
-                }
-            }
-            PressHand();
-            ++presses_;
-            phase_ = Phase::Wait;
-            phaseStart_ = now_;
+            PressPhase(task, target, sight);
             return;
         case Phase::Wait:
-            waiting_ = true;
-            if (task.kind == Task::Kind::Type && sight.keypadOpen && typed_ == 0) {
-                phase_ = Phase::Press;  // the keypad came up: type
-                return;
-            }
-            if (now_ - phaseStart_ > kSettle + (task.kind == Task::Kind::Type ? 2.0 : 0.0)) {
-                waiting_ = false;
-                phase_ = Phase::Aim;
-                phaseStart_ = now_;
-                if (task.kind == Task::Kind::Type) typed_ = 0;
-            }
+            WaitPhase(task, sight);
             return;
+    }
+}
+
+// To a spot in reach of the target, over a ledge if the mesh stops at one.
+void Bot::WalkPhase(const std::string& target, const Sight& sight) {
+    if (!haveSpot_ && !ChooseSpot(target, sight)) return;
+    if (!WalkTo(sight)) return;
+    if (ledge_ != Ledge::None) {
+        if (CrossLedge(sight)) {
+            ledge_ = Ledge::None;
+            haveSpot_ = false;
+        }
+        return;
+    }
+    Stop();
+    phase_ = Phase::Aim;
+    phaseStart_ = now_;
+}
+
+// Look drags until the hand button is offered for the target.
+void Bot::AimPhase(const Task& task, const std::string& target, const Sight& sight) {
+    if (sight.keypadOpen) {
+        phase_ = Phase::Press;
+        return;
+    }
+    // A few points around the middle, for a box whose middle hides behind something.
+    static const Vec2 kOffsets[] = {{0, 0}, {0, 4}, {0, -4}, {4, 0}, {-4, 0}, {0, 8}, {0, -8}, {8, 4}, {-8, 4}};
+    const Vec3 point = AimPoint(target);
+    const Vec2 offset = kOffsets[aimTry_ % std::size(kOffsets)];
+    const float yaw = YawTo(sight.eye, point) + offset.x;
+    const float pitch = -std::atan2(point.y - sight.eye.y, Horizontal(sight.eye, point)) * kRad2Deg + offset.y;
+    Turn(sight, yaw, pitch, kAimTurn);
+    const bool aligned = std::fabs(Wrap(yaw - sight.bodyYaw)) < 1.5f;
+    if (task.kind == Task::Kind::Read) {
+        if (aligned) code_ = ReadCode();
+        return;
+    }
+    if (sight.handOffered && IsUnder(sight.looked, target)) {
+        phase_ = Phase::Press;
+        return;
+    }
+    // Something the hand opens in the way (a drawer's front, a cabinet's door): open it.
+    if (aligned && sight.handOffered && now_ - lastPress_ > 1.5) {
+        const json drawer = Fields(sight.looked, "Cajon"), door = Fields(sight.looked, "Puerta");
+        if (drawer.is_object() || (door.is_object() && !door.value("estaAbierta", false))) {
+            Press("E");
+            return;
+        }
+    }
+    if (aligned && now_ - phaseStart_ > 0.6) {
+        ++aimTry_;
+        phaseStart_ = now_;
+        if (aimTry_ % std::size(kOffsets) == 0) {
+            // Seen from here it cannot be reached: walk to another spot.
+            triedSpots_.push_back(spot_);
+            phase_ = Phase::Walk;
+            haveSpot_ = false;
+        }
+    }
+}
+
+// The item the target takes in the hand, then the hand button; on the keypad, the code and Return.
+void Bot::PressPhase(const Task& task, const std::string& target, const Sight& sight) {
+    if (task.kind == Task::Kind::Type && sight.keypadOpen) {
+        if (now_ - lastPress_ < 0.2) return;
+        if (typed_ < code_.size()) {
+            Press(std::string(1, code_[typed_++]));
+            return;
+        }
+        Press("Return");
+        phase_ = Phase::Wait;
+        phaseStart_ = now_;
+        return;
+    }
+    if (!task.item.empty() && task.kind != Task::Kind::Take && door_.empty()) {
+        const std::string item = CarriedPath(task.item, sight);
+        if (!item.empty() && !Hold(item, sight)) return;
+        if (sight.backpackOpen) {
+            input_.Key("Escape");
+            return;
+        }
+        if (!sight.handOffered || !IsUnder(sight.looked, target)) {
+            phase_ = Phase::Aim;
+            return;
+        }
+    }
+    Press("E");
+    ++presses_;
+    phase_ = Phase::Wait;
+    phaseStart_ = now_;
+}
+
+// A deliberate wait for what the press set going (a door swinging, the keypad coming up).
+void Bot::WaitPhase(const Task& task, const Sight& sight) {
+    waiting_ = true;
+    if (task.kind == Task::Kind::Type && sight.keypadOpen && typed_ == 0) {
+        phase_ = Phase::Press;
+        return;
+    }
+    if (now_ - phaseStart_ > kSettle + (task.kind == Task::Kind::Type ? 2.0 : 0.0)) {
+        phase_ = Phase::Aim;
+        phaseStart_ = now_;
+        if (task.kind == Task::Kind::Type) typed_ = 0;
     }
 }
 
@@ -576,7 +602,7 @@ bool Bot::OpenDoorInTheWay(const Sight& sight) {
     const json door = Fields(sight.looked, "Puerta");
     if (!door.is_object() || door.value("estaAbierta", false) || door.value("esMueble", false)) return false;
     Stop();
-    PressHand();
+    Press("E");
     lastDoor_ = now_;
     return true;
 }
@@ -596,19 +622,20 @@ void Bot::Stop() {
 
 // ---------------------------------------------------------------- hands
 
-void Bot::PressHand() {
-    input_.Key("E");
+void Bot::Press(const std::string& key) {
+    input_.Key(key);
     lastPress_ = now_;
 }
 
 bool Bot::Hold(const std::string& itemPath, const Sight& sight) {
     if (sight.held == itemPath) return true;
     if (now_ - lastPress_ < 0.3) return false;
-    lastPress_ = now_;
     if (!sight.backpackOpen) {
-        input_.Key("Tab");
+        Press("Tab");
         return false;
     }
+    // A tap on the item's row.
+    lastPress_ = now_;
     if (const std::optional<Vec2> row = RowCentre(itemPath)) {
         input_.Touch("began", row->x, row->y, 0, 0, 2);
         input_.Touch("ended", row->x, row->y, 0, 0, 2);

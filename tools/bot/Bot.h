@@ -15,7 +15,7 @@
 #include "platform/core/Math.h"
 #include "platform/scene/World.h"
 
-#include "Escape.h"
+#include "../nivel/Escape.h"
 #include "InputRecorder.h"
 
 namespace bot {
@@ -69,7 +69,13 @@ class Bot {
     nlohmann::json Fields(const std::string& path, const std::string& type) const;
     std::string CarriedPath(const std::string& id, const Sight& sight) const;
     bool Done(const Task& task, const Sight& sight) const;
+    void StartStep();
+    void Drop(const Task& task, const Sight& sight);
     void Act(const Task& task, const Sight& sight);
+    void WalkPhase(const std::string& target, const Sight& sight);
+    void AimPhase(const Task& task, const std::string& target, const Sight& sight);
+    void PressPhase(const Task& task, const std::string& target, const Sight& sight);
+    void WaitPhase(const Task& task, const Sight& sight);
 
     // Walking: the standing spot near a target, the path there, the joystick and the turns.
     bool ChooseSpot(const std::string& targetPath, const Sight& sight);
@@ -83,7 +89,7 @@ class Bot {
 
     // Hands: the item in hand, the hand button.
     bool Hold(const std::string& itemPath, const Sight& sight);  // true when held
-    void PressHand();
+    void Press(const std::string& key);  // a button's shortcut
     std::optional<platform::Vec2> RowCentre(const std::string& itemPath) const;
 
     platform::Vec3 AimPoint(const std::string& path) const;
@@ -117,6 +123,7 @@ class Bot {
     platform::Vec3 lastPosition_;
     double stillSince_ = 0, lastProgress_ = 0;
     bool waiting_ = false;  // a deliberate wait: standing still is no fault
+    bool hadControls_ = false;
 };
 
 }  // namespace bot

@@ -27,12 +27,12 @@
 #include "platform/scene/World.h"
 #include "progress/ClavesPreferencias.h"
 
+#include "../mapa/HeadlessScene.h"
+#include "../nivel/Escape.h"
+#include "../nivel/Findings.h"
+#include "../nivel/SceneSources.h"
 #include "Bot.h"
-#include "Escape.h"
-#include "Findings.h"
-#include "HeadlessScene.h"
 #include "InputRecorder.h"
-#include "SceneSources.h"
 
 using namespace platform;
 using nlohmann::json;
