@@ -7,6 +7,7 @@
 #include "StateDump.h"
 #include "interaction/Interactuable.h"
 #include "interaction/SlotInventario.h"
+#include "hiding/EsconditeCama.h"
 #include "world/Cajon.h"
 #include "world/EscaleraPiscina.h"
 #include "world/Puerta.h"
@@ -31,6 +32,10 @@ constexpr float kWalkTurn = 12;              // degrees a frame while walking
 constexpr float kAimTurn = 6;                // degrees a frame while aiming
 constexpr float kLookAhead = 0.6f;           // metres ahead on the path the walk steers at
 constexpr double kSettle = 1.2;              // seconds after a press before its result is judged
+constexpr float kDanger = 8;                 // metres from a hunting monster that send the bot to hide
+constexpr float kBedReach = 7;               // the furthest bed it runs to
+constexpr float kSafe = 10;                  // metres away the monster must stay before it comes out
+constexpr double kLongestHide = 25;          // seconds: a patrol that never goes far is waited out no longer
 const Vec2 kDragFinger{820, 160};            // right half, clear of every button
 
 float Wrap(float degrees) {
@@ -62,8 +67,8 @@ float Horizontal(Vec3 a, Vec3 b) {
 
 }  // namespace
 
-Bot::Bot(World& world, std::vector<Task> tasks, InputRecorder& input, bool verbose)
-    : world_(world), input_(input), tasks_(std::move(tasks)), verbose_(verbose) {}
+Bot::Bot(World& world, std::vector<Task> tasks, InputRecorder& input, bool hunt, bool verbose)
+    : world_(world), input_(input), tasks_(std::move(tasks)), hunt_(hunt), verbose_(verbose) {}
 
 // ---------------------------------------------------------------- reading the world
 
@@ -257,7 +262,10 @@ Bot::Outcome Bot::Frame(double gameTime) {
         return Outcome::Playing;
     }
 
-    // 3. The step done: the next one. Otherwise one more move towards it.
+    // 3. A hunting monster close by: under the nearest bed until it has gone.
+    if (hunt_ && Hide(sight)) return Outcome::Playing;
+
+    // 4. The step done: the next one. Otherwise one more move towards it.
     const Task& task = tasks_[next_];
     if (phase_ != Phase::Press && Done(task, sight)) {
         ++next_;
@@ -271,6 +279,43 @@ Bot::Outcome Bot::Frame(double gameTime) {
     }
     Act(task, sight);
     return Outcome::Playing;
+}
+
+// True while hiding takes the bot's attention. Walking to the bed, a step's progress is set aside
+// and its walk starts again afterwards.
+bool Bot::Hide(const Sight& sight) {
+    const json monster = Record("Monstruo");
+    if (!monster.is_object()) return false;
+    const Vec3 at = ToVec3(monster["position"]);
+    const bool near = Vec3::Distance(at, sight.body) < kDanger && std::fabs(at.y - sight.body.y) < 3.5f;
+    if (bed_.target.empty()) {
+        if (!near) return false;
+        float nearest = kBedReach;
+        for (desvelo::EsconditeCama* bed : world_.FindObjectsOfType<desvelo::EsconditeCama>())
+            if (const float d = Vec3::Distance(bed->transform().Position(), sight.body); d < nearest) {
+                nearest = d;
+                bed_ = {Task::Kind::Use, bed->gameObject().Path(), "", "hiding under " + bed->gameObject().Path()};
+            }
+        if (bed_.target.empty()) return false;
+        StartStep();
+    }
+    if (!Fields(bed_.target, "EsconditeCama").value("estaEscondido", false)) {
+        const bool gone = presses_ > 0 ? phase_ != Phase::Wait : Vec3::Distance(at, sight.body) > kSafe;
+        if (!near && gone) {
+            // Gone before the bed was reached, or out from under it: back to the step.
+            bed_ = {};
+            StartStep();
+            return false;
+        }
+        Act(bed_, sight);
+        return true;
+    }
+    // Under the bed: still until the monster is well away, then out.
+    waiting_ = true;
+    Stop();
+    if (Vec3::Distance(at, sight.body) < kSafe) safeSince_ = now_;
+    if ((now_ - safeSince_ > 4 || now_ - lastPress_ > kLongestHide) && now_ - lastPress_ > 1) Press("Space");
+    return true;
 }
 
 void Bot::StartStep() {

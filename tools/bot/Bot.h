@@ -35,8 +35,9 @@ class Bot {
     // The planner's steps as things to do in the house: made while the planner's model lives.
     static std::vector<Task> TasksFor(const std::vector<nivel::EscapeStep>& steps);
 
-    // `verbose`: where each walk goes, on stderr.
-    Bot(platform::World& world, std::vector<Task> tasks, InputRecorder& input, bool verbose = false);
+    // `hunt`: the monster hunts, and the bot hides from it. `verbose`: where each walk goes, on stderr.
+    Bot(platform::World& world, std::vector<Task> tasks, InputRecorder& input, bool hunt = false,
+        bool verbose = false);
 
     // Looks, decides and queues this frame's input (played by the recorder before the step).
     Outcome Frame(double gameTime);
@@ -69,6 +70,7 @@ class Bot {
     nlohmann::json Fields(const std::string& path, const std::string& type) const;
     std::string CarriedPath(const std::string& id, const Sight& sight) const;
     bool Done(const Task& task, const Sight& sight) const;
+    bool Hide(const Sight& sight);
     void StartStep();
     void Drop(const Task& task, const Sight& sight);
     void Act(const Task& task, const Sight& sight);
@@ -100,7 +102,9 @@ class Bot {
     platform::World& world_;
     InputRecorder& input_;
     std::vector<Task> tasks_;
-    bool verbose_;
+    bool hunt_, verbose_;
+    Task bed_{Task::Kind::Use, "", "", ""};  // the bed the bot hides under, while it does
+    double safeSince_ = 0;
     std::size_t next_ = 0;
 
     Phase phase_ = Phase::Walk;

@@ -131,7 +131,7 @@ int Run(const Options& o) {
     if (!tools::OpenHeadless(world, {DESVELO_SCENES_DIR, kScene, o.seed, 0}, error)) throw SceneDataError(error);
     bot::InputRecorder input(out);
     if (!o.hunt) input.Set("Monstruo:PatrullaMonstruo.ignorarJugador", true);
-    bot::Bot player(world, std::move(tasks), input, o.verbose);
+    bot::Bot player(world, std::move(tasks), input, o.hunt, o.verbose);
 
     const long long lastFrame = static_cast<long long>(o.maxMinutes * 60 / kFrameTime);
     bot::Bot::Outcome outcome = bot::Bot::Outcome::Playing;
