@@ -60,7 +60,7 @@ class Builder {
         std::vector<NavMeshObstacle*> questions;
         for (const DoorInfo& d : doors_)
             if (d.question) questions.push_back(d.obstacle);
-        walkable_ = std::make_unique<Walkable>(world_, DoorObstacles(), std::move(questions), reach_);
+        walkable_ = std::make_unique<Walkable>(world_, DoorObstacles(), std::move(questions), reach_, sightBlockers_);
         // Every place is asked of the mesh first, answered in one pass over the doorways.
         AskLadders();
         AddDoorOpeners();
@@ -112,6 +112,7 @@ class Builder {
         }
         reach_ = hand->distancia > 0 ? hand->distancia : kDefaultReach;
         handLayers_ = (hand->capaItems.bits | hand->capaMuebles.bits) & ~hand->capaDefault.bits;
+        sightBlockers_ = hand->capaDefault;
     }
     bool HandOffers(const GameObject& object) const { return (handLayers_ >> object.Layer()) & 1u; }
 
@@ -468,6 +469,7 @@ class Builder {
     EscapeModel& model_;
     float reach_ = kDefaultReach;
     std::uint32_t handLayers_ = 0;
+    LayerMask sightBlockers_{1u};  // what stops the hand's ray: the walls
     std::vector<DoorInfo> doors_;
     std::size_t questionCount_ = 0;
     std::vector<Basin> basins_;
