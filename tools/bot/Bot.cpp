@@ -31,6 +31,7 @@ constexpr float kArrived = 0.3f;             // metres from a corner or the spot
 constexpr float kWalkTurn = 12;              // degrees a frame while walking
 constexpr float kAimTurn = 6;                // degrees a frame while aiming
 constexpr float kLookAhead = 0.6f;           // metres ahead on the path the walk steers at
+constexpr double kBackOff = 0.5;             // seconds of stepping back when caught
 constexpr double kSettle = 1.2;              // seconds after a press before its result is judged
 constexpr float kDanger = 8;                 // metres from a hunting monster that send the bot to hide
 constexpr float kBedReach = 7;               // the furthest bed it runs to
@@ -556,11 +557,18 @@ bool Bot::WalkTo(const Sight& sight) {
     // while the body comes round, still while it faces away.
     const float off = Wrap(yaw - sight.bodyYaw);
     const float push = std::fabs(off) < 20 ? 1.f : std::fabs(off) < 60 ? 0.4f : 0.f;
+    // Caught on something the mesh does not know (a door leaf, a frame's edge): a step back and to
+    // one side, the sides taken in turn, then the path asked again from there.
+    if (now_ < backingOff_) {
+        input_.Axes(backOffSide_, -1);
+        return false;
+    }
     const float radians = off * kDeg2Rad;
     input_.Axes(std::sin(radians) * push, std::cos(radians) * push);
-    // No headway for a while: the path is asked again from here.
-    if (now_ - stillSince_ > 3 && now_ - lastProgress_ > 3) {
+    if (now_ - stillSince_ > 2 && now_ - lastProgress_ > 2) {
         lastProgress_ = now_;
+        backingOff_ = now_ + kBackOff;
+        backOffSide_ = -backOffSide_;
         haveSpot_ = false;
     }
     return false;

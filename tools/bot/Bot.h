@@ -125,7 +125,8 @@ class Bot {
     std::size_t typed_ = 0;
 
     platform::Vec3 lastPosition_;
-    double stillSince_ = 0, lastProgress_ = 0;
+    double stillSince_ = 0, lastProgress_ = 0, backingOff_ = 0;
+    float backOffSide_ = 1;
     bool waiting_ = false;  // a deliberate wait: standing still is no fault
     bool hadControls_ = false;
 };
