@@ -39,8 +39,8 @@ class BotTest : public headless::HeadlessTest {
     BotRun RunBot(const std::string& args) {
         const std::string out = (dir / "bot_out.txt").string(), err = (dir / "bot_err.txt").string();
         const std::string command = "cd " + headless::Quoted(dir.string()) + " && " +
-                                    headless::Quoted(DESVELO_BOT) + " " + args + " >" + headless::Quoted(out) +
-                                    " 2>" + headless::Quoted(err);
+                                    headless::Quoted(DESVELO_BOT) + " " + args + " >" +
+                                    headless::Quoted(out) + " 2>" + headless::Quoted(err);
         const int status = std::system(command.c_str());
         BotRun run;
         run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -67,8 +67,8 @@ class BotEscapes : public BotTest, public ::testing::WithParamInterface<Case> {}
 TEST_P(BotEscapes, FromTheBedToTheVictoryScreen) {
     const Case c = GetParam();
     if (kUnderSanitizer && !c.underSanitizer) GTEST_SKIP() << "one run under the sanitizers";
-    const BotRun run = RunBot("--seed " + std::to_string(c.seed) + " --difficulty " + std::to_string(c.difficulty) +
-                              " --out escape.jsonl");
+    const BotRun run = RunBot("--seed " + std::to_string(c.seed) + " --difficulty " +
+                              std::to_string(c.difficulty) + " --out escape.jsonl");
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_TRUE(run.summary.is_object()) << run.err;
     EXPECT_EQ(run.summary["result"], "escaped");
@@ -116,7 +116,8 @@ TEST_F(BotTest, TheGameReplaysTheWrittenInputToTheSameEnding) {
     const BotRun run = RunBot("--seed 3 --difficulty 3 --out escape.jsonl");
     ASSERT_EQ(run.code, 0) << run.err;
     const long long frames = run.summary["frames"].get<long long>();
-    const std::string replay = "--scene Juego --seed 3 --pref dificultadJuego=3 --input escape.jsonl --frames ";
+    const std::string replay =
+        "--scene Juego --seed 3 --pref dificultadJuego=3 --input escape.jsonl --frames ";
     ASSERT_EQ(Run(replay + std::to_string(frames - 1) + " --dump before.json").code, 0);
     ASSERT_EQ(Run(replay + std::to_string(frames) + " --dump after.json").code, 0);
     const json before = ReadJson("before.json"), after = ReadJson("after.json");

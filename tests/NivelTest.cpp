@@ -74,7 +74,7 @@ struct Tanda {
     int primera, semillas;
 };
 const Tanda kTandas[] = {
-    {kEscenaDelJuego, 1, 500}, {kEscenaDelJuego, 501, 500}, {kEscenaDelJuego, 1001, 500},
+    {kEscenaDelJuego, 1, 500},    {kEscenaDelJuego, 501, 500}, {kEscenaDelJuego, 1001, 500},
     {kEscenaDelJuego, 1501, 500}, {"Pruebas", 1, 200},
 };
 
@@ -90,9 +90,9 @@ TEST_P(NivelTandaTest, EscapesOnEveryPlacementAtEveryDifficulty) {
     const Salida s = Correr("--scene " + std::string(tanda.escena) + " --first-seed " +
                             std::to_string(tanda.primera) + " --seeds " + std::to_string(semillas));
     EXPECT_EQ(s.codigo, 0) << s.out << s.err;
-    const std::string resumen = "scene " + std::string(tanda.escena) + ", seeds " + std::to_string(tanda.primera) +
-                                ".." + std::to_string(tanda.primera + semillas - 1) +
-                                ", difficulties 0..3, 0 findings";
+    const std::string resumen =
+        "scene " + std::string(tanda.escena) + ", seeds " + std::to_string(tanda.primera) + ".." +
+        std::to_string(tanda.primera + semillas - 1) + ", difficulties 0..3, 0 findings";
     EXPECT_NE(s.out.find(resumen), std::string::npos) << s.out;
 }
 
@@ -134,7 +134,8 @@ TEST_F(NivelTest, ASeedsPlacementIsTheGamesOwn) {
 // the stairs, nearer the hall's floor than the garage's, yet only the garage's door leads to it.
 TEST_F(NivelTest, APlaceIsReachedFromWhereTheEyeSeesItNotThroughAWall) {
     const Salida s = Correr("--scene " + std::string(kEscenaDelJuego) + " --seeds 1 --verbose");
-    EXPECT_NE(s.out.find("  Puntos/Valvula1: the door Casa/Baja/PuertaGaraje/Puerta/Hoja open\n"), std::string::npos)
+    EXPECT_NE(s.out.find("  Puntos/Valvula1: the door Casa/Baja/PuertaGaraje/Puerta/Hoja open\n"),
+              std::string::npos)
         << s.out;
 }
 

@@ -5,43 +5,45 @@
 #include <cstdio>
 
 #include "StateDump.h"
+#include "hiding/EsconditeCama.h"
 #include "interaction/Interactuable.h"
 #include "interaction/SlotInventario.h"
-#include "hiding/EsconditeCama.h"
-#include "world/Cajon.h"
-#include "world/EscaleraPiscina.h"
-#include "world/Puerta.h"
 #include "platform/input/Input.h"
 #include "platform/navigation/NavMesh.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/UiSystem.h"
+#include "world/Cajon.h"
+#include "world/EscaleraPiscina.h"
+#include "world/Puerta.h"
 
 namespace bot {
 
 using namespace platform;
-using nlohmann::json;
 using nivel::EscapeStep;
+using nlohmann::json;
 
 namespace {
 
 constexpr float kDegreesPerPixel = 0.002f;  // times the look's sensitivity, as the look turns
-constexpr float kEyeOverFeet = 1.6f;         // capsule centre 1 m up, camera 0.6 m above it
-constexpr float kArrived = 0.3f;             // metres from a corner or the spot
-constexpr float kWalkTurn = 12;              // degrees a frame while walking
-constexpr float kAimTurn = 6;                // degrees a frame while aiming
-constexpr float kLookAhead = 0.6f;           // metres ahead on the path the walk steers at
-constexpr double kBackOff = 0.5;             // seconds of stepping back when caught
-constexpr double kSettle = 1.2;              // seconds after a press before its result is judged
-constexpr float kDanger = 8;                 // metres from a hunting monster that send the bot to hide
-constexpr float kBedReach = 7;               // the furthest bed it runs to
-constexpr float kSafe = 10;                  // metres away the monster must stay before it comes out
-constexpr double kLongestHide = 25;          // seconds: a patrol that never goes far is waited out no longer
-const Vec2 kDragFinger{820, 160};            // right half, clear of every button
+constexpr float kEyeOverFeet = 1.6f;        // capsule centre 1 m up, camera 0.6 m above it
+constexpr float kArrived = 0.3f;            // metres from a corner or the spot
+constexpr float kWalkTurn = 12;             // degrees a frame while walking
+constexpr float kAimTurn = 6;               // degrees a frame while aiming
+constexpr float kLookAhead = 0.6f;          // metres ahead on the path the walk steers at
+constexpr double kBackOff = 0.5;            // seconds of stepping back when caught
+constexpr double kSettle = 1.2;             // seconds after a press before its result is judged
+constexpr float kDanger = 8;                // metres from a hunting monster that send the bot to hide
+constexpr float kBedReach = 7;              // the furthest bed it runs to
+constexpr float kSafe = 10;                 // metres away the monster must stay before it comes out
+constexpr double kLongestHide = 25;         // seconds: a patrol that never goes far is waited out no longer
+const Vec2 kDragFinger{820, 160};           // right half, clear of every button
 
 float Wrap(float degrees) {
-    while (degrees > 180) degrees -= 360;
-    while (degrees < -180) degrees += 360;
+    while (degrees > 180)
+        degrees -= 360;
+    while (degrees < -180)
+        degrees += 360;
     return degrees;
 }
 float YawTo(Vec3 from, Vec3 to) {
@@ -174,7 +176,7 @@ std::vector<Bot::Task> Bot::TasksFor(const std::vector<EscapeStep>& steps) {
         switch (step.kind) {
             case EscapeStep::Kind::Take:
                 tasks.push_back({Task::Kind::Take, step.spot ? step.spot->path : "", step.item,
-                                  "taking the " + step.item});
+                                 "taking the " + step.item});
                 break;
             case EscapeStep::Kind::Drop:
                 tasks.push_back({Task::Kind::Drop, "", step.item, "dropping the " + step.item});
@@ -208,9 +210,7 @@ bool Bot::Done(const Task& task, const Sight& sight) const {
             if (Fields(path, "Interactuable").value("idDelObjeto", "") == id) return true;
         return false;
     };
-    auto open = [&](const std::string& path) {
-        return Fields(path, "Puerta").value("estaAbierta", false);
-    };
+    auto open = [&](const std::string& path) { return Fields(path, "Puerta").value("estaAbierta", false); };
     switch (task.kind) {
         case Task::Kind::Take:
             return carries(task.item);
@@ -295,7 +295,8 @@ bool Bot::Hide(const Sight& sight) {
         for (desvelo::EsconditeCama* bed : world_.FindObjectsOfType<desvelo::EsconditeCama>())
             if (const float d = Vec3::Distance(bed->transform().Position(), sight.body); d < nearest) {
                 nearest = d;
-                bed_ = {Task::Kind::Use, bed->gameObject().Path(), "", "hiding under " + bed->gameObject().Path()};
+                bed_ = {Task::Kind::Use, bed->gameObject().Path(), "",
+                        "hiding under " + bed->gameObject().Path()};
             }
         if (bed_.target.empty()) return false;
         StartStep();
@@ -398,11 +399,13 @@ void Bot::AimPhase(const Task& task, const std::string& target, const Sight& sig
         return;
     }
     // A few points around the middle, for a box whose middle hides behind something.
-    static const Vec2 kOffsets[] = {{0, 0}, {0, 4}, {0, -4}, {4, 0}, {-4, 0}, {0, 8}, {0, -8}, {8, 4}, {-8, 4}};
+    static const Vec2 kOffsets[] = {{0, 0}, {0, 4},  {0, -4}, {4, 0}, {-4, 0},
+                                    {0, 8}, {0, -8}, {8, 4},  {-8, 4}};
     const Vec3 point = AimPoint(target);
     const Vec2 offset = kOffsets[aimTry_ % std::size(kOffsets)];
     const float yaw = YawTo(sight.eye, point) + offset.x;
-    const float pitch = -std::atan2(point.y - sight.eye.y, Horizontal(sight.eye, point)) * kRad2Deg + offset.y;
+    const float pitch =
+        -std::atan2(point.y - sight.eye.y, Horizontal(sight.eye, point)) * kRad2Deg + offset.y;
     Turn(sight, yaw, pitch, kAimTurn);
     const bool aligned = std::fabs(Wrap(yaw - sight.bodyYaw)) < 1.5f;
     if (task.kind == Task::Kind::Read) {
@@ -509,7 +512,8 @@ bool Bot::ChooseSpot(const std::string& targetPath, const Sight& sight) {
                     continue;
             }
             NavMeshPath path;
-            if (!NavMesh::CalculatePath(feet, hit.position, path) || path.status != NavMeshPathStatus::PathComplete)
+            if (!NavMesh::CalculatePath(feet, hit.position, path) ||
+                path.status != NavMeshPathStatus::PathComplete)
                 continue;
             float length = 0;
             for (std::size_t c = 1; c < path.corners.size(); ++c)
@@ -525,8 +529,8 @@ bool Bot::ChooseSpot(const std::string& targetPath, const Sight& sight) {
     if (!haveSpot_ && door_.empty()) door_ = DoorInTheWay(target, feet);
     if (!haveSpot_ && door_.empty()) haveSpot_ = PlanLedge(target, feet);
     if (verbose_)
-        std::fprintf(stderr, "%.2f s: to %s from [%.2f %.2f %.2f]: %s\n", now_, targetPath.c_str(), feet.x, feet.y,
-                     feet.z,
+        std::fprintf(stderr, "%.2f s: to %s from [%.2f %.2f %.2f]: %s\n", now_, targetPath.c_str(), feet.x,
+                     feet.y, feet.z,
                      haveSpot_ && ledge_ != Ledge::None ? "over a ledge"
                      : haveSpot_                        ? "walking"
                      : door_.empty()                    ? "no way"
@@ -548,7 +552,8 @@ bool Bot::WalkTo(const Sight& sight) {
     Vec3 aim = to;
     if (length > 1e-3f) {
         along = along / length;
-        const float t = std::clamp(Vec3::Dot(Vec3(feet.x - from.x, 0, feet.z - from.z), along) + kLookAhead, 0.f, length);
+        const float t =
+            std::clamp(Vec3::Dot(Vec3(feet.x - from.x, 0, feet.z - from.z), along) + kLookAhead, 0.f, length);
         aim = from + along * t;
     }
     const float yaw = YawTo(feet, aim);
@@ -597,9 +602,11 @@ bool Bot::PlanLedge(const Vec3& target, const Vec3& feet) {
         const Vec3 centre = AimPoint(at);
         const float half = box["size"][1].get<float>() / 2 * ladder->transform().LossyScale().y;
         NavMeshHit foot;
-        if (!NavMesh::SamplePosition(centre - Vec3(0, half, 0), foot, 1.5f) || foot.position.y > feet.y + 0.5f)
+        if (!NavMesh::SamplePosition(centre - Vec3(0, half, 0), foot, 1.5f) ||
+            foot.position.y > feet.y + 0.5f)
             continue;
-        if (!NavMesh::CalculatePath(feet, foot.position, path) || path.status != NavMeshPathStatus::PathComplete)
+        if (!NavMesh::CalculatePath(feet, foot.position, path) ||
+            path.status != NavMeshPathStatus::PathComplete)
             continue;
         ledge_ = Ledge::Climb;
         path_ = path.corners;
@@ -639,7 +646,8 @@ std::string Bot::DoorInTheWay(const Vec3& target, const Vec3& feet) const {
         NavMeshHit front;
         NavMeshPath path;
         if (!NavMesh::SamplePosition(middle, front, 1.5f) ||
-            !NavMesh::CalculatePath(feet, front.position, path) || path.status != NavMeshPathStatus::PathComplete)
+            !NavMesh::CalculatePath(feet, front.position, path) ||
+            path.status != NavMeshPathStatus::PathComplete)
             continue;
         if (const float d = Vec3::Distance(middle, target); d < nearest) {
             nearest = d;

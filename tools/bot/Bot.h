@@ -47,12 +47,12 @@ class Bot {
   private:
     // What the screen and the records show this frame.
     struct Sight {
-        platform::Vec3 body;   // the capsule's centre
-        platform::Vec3 eye;    // the camera
-        float bodyYaw = 0;     // where the body faces now
-        float targetYaw = 0;   // where the look drags have turned it (it follows smoothly)
-        float pitch = 0;       // the camera's pitch target, down positive
-        std::string looked;    // what the hand's ray rests on
+        platform::Vec3 body;  // the capsule's centre
+        platform::Vec3 eye;   // the camera
+        float bodyYaw = 0;    // where the body faces now
+        float targetYaw = 0;  // where the look drags have turned it (it follows smoothly)
+        float pitch = 0;      // the camera's pitch target, down positive
+        std::string looked;   // what the hand's ray rests on
         bool handOffered = false;
         bool controls = false;  // the touch controls are up: the player can act
         bool backpackOpen = false;
@@ -91,7 +91,7 @@ class Bot {
 
     // Hands: the item in hand, the hand button.
     bool Hold(const std::string& itemPath, const Sight& sight);  // true when held
-    void Press(const std::string& key);  // a button's shortcut
+    void Press(const std::string& key);                          // a button's shortcut
     std::optional<platform::Vec2> RowCentre(const std::string& itemPath) const;
 
     platform::Vec3 AimPoint(const std::string& path) const;

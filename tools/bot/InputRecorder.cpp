@@ -33,7 +33,11 @@ void InputRecorder::Key(const std::string& name) {
 
 void InputRecorder::Touch(const std::string& phase, float x, float y, float dx, float dy, int finger) {
     Add({{"touch",
-          {{"finger", finger}, {"phase", phase}, {"x", Rounded(x)}, {"y", Rounded(y)}, {"dx", Rounded(dx)},
+          {{"finger", finger},
+           {"phase", phase},
+           {"x", Rounded(x)},
+           {"y", Rounded(y)},
+           {"dx", Rounded(dx)},
            {"dy", Rounded(dy)}}}});
 }
 

@@ -2,8 +2,8 @@
 // joystick's axes, look drags, the buttons' keys), following the level planner's escape for the run's
 // placement, and writes that input down so that the game replays the same run:
 //
-//   desvelo_bot [--seed N] [--difficulty D] [--monster ignore|hunt] [--out FILE] [--max-minutes M] [--verbose]
-//   desvelo --scene Juego --seed N --pref dificultadJuego=D --input FILE
+//   desvelo_bot [--seed N] [--difficulty D] [--monster ignore|hunt] [--out FILE] [--max-minutes M]
+//   [--verbose] desvelo --scene Juego --seed N --pref dificultadJuego=D --input FILE
 //
 // Exit codes: 0 escaped, 1 stuck, out of time or no escape, 2 bad usage, 3 bad scene data. One JSON
 // line at the end: result, seed, difficulty, frames, the player's last position, game and wall
@@ -52,7 +52,8 @@ struct Options {
 };
 
 const char* const kUsage =
-    "usage: desvelo_bot [--seed N] [--difficulty 0..3] [--monster ignore|hunt] [--out FILE] [--max-minutes M] "
+    "usage: desvelo_bot [--seed N] [--difficulty 0..3] [--monster ignore|hunt] [--out FILE] [--max-minutes "
+    "M] "
     "[--verbose]";
 
 std::optional<Options> Parse(const std::vector<std::string>& args, std::string& error) {
@@ -128,7 +129,8 @@ int Run(const Options& o) {
     Input::Reset();
     World world;
     std::string error;
-    if (!tools::OpenHeadless(world, {DESVELO_SCENES_DIR, kScene, o.seed, 0}, error)) throw SceneDataError(error);
+    if (!tools::OpenHeadless(world, {DESVELO_SCENES_DIR, kScene, o.seed, 0}, error))
+        throw SceneDataError(error);
     bot::InputRecorder input(out);
     if (!o.hunt) input.Set("Monstruo:PatrullaMonstruo.ignorarJugador", true);
     bot::Bot player(world, std::move(tasks), input, o.hunt, o.verbose);

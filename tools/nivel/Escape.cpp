@@ -60,7 +60,8 @@ class Builder {
         std::vector<NavMeshObstacle*> questions;
         for (const DoorInfo& d : doors_)
             if (d.question) questions.push_back(d.obstacle);
-        walkable_ = std::make_unique<Walkable>(world_, DoorObstacles(), std::move(questions), reach_, sightBlockers_);
+        walkable_ =
+            std::make_unique<Walkable>(world_, DoorObstacles(), std::move(questions), reach_, sightBlockers_);
         // Every place is asked of the mesh first, answered in one pass over the doorways.
         AskLadders();
         AddDoorOpeners();
@@ -606,7 +607,8 @@ class Search {
             } else if (load < capacity_ && (status == kDropped ||
                                             (status == kLying && items_[i].spot->where.OpenWith(s.facts)))) {
                 SetStatus(next, i, kCarried);
-                move(next, {EscapeStep::Kind::Take, items_[i].id, status == kLying ? items_[i].spot : nullptr});
+                move(next,
+                     {EscapeStep::Kind::Take, items_[i].id, status == kLying ? items_[i].spot : nullptr});
             }
         }
         for (const Mechanism& m : model_.mechanisms) {
@@ -615,14 +617,16 @@ class Search {
             if (i < 0) continue;
             State next = s;
             next.facts |= m.gives | (m.escapes ? kEscaped : 0);
-            if (static_cast<std::size_t>(i) < items_.size()) SetStatus(next, static_cast<std::size_t>(i), kUsed);
+            if (static_cast<std::size_t>(i) < items_.size())
+                SetStatus(next, static_cast<std::size_t>(i), kUsed);
             move(next, {EscapeStep::Kind::Use, m.item, nullptr, &m});
         }
     }
 
   private:
     int Carried(const State& s, const std::string& id) const {
-        if (std::find(atHand_.begin(), atHand_.end(), id) != atHand_.end()) return static_cast<int>(items_.size());
+        if (std::find(atHand_.begin(), atHand_.end(), id) != atHand_.end())
+            return static_cast<int>(items_.size());
         for (std::size_t i = 0; i < items_.size(); ++i)
             if (StatusOf(s, i) == kCarried && items_[i].id == id) return static_cast<int>(i);
         return -1;

@@ -39,8 +39,8 @@ struct Mechanism {
     std::string item;  // the item it takes from the backpack (held, or only carried), or none
     bool consumes = false;
     Facts gives = 0;
-    bool escapes = false;  // using it ends the run: the way out
-    std::string path;      // the object it is used at
+    bool escapes = false;   // using it ends the run: the way out
+    std::string path = {};  // the object it is used at
 };
 
 // A place an item can lie: a spawn point, or where the scene itself put an item.
@@ -77,8 +77,8 @@ class EscapeModel {
 struct EscapeStep {
     enum class Kind { Take, Drop, Use };
     Kind kind;
-    std::string item;                     // Take, Drop: the item's identifier
-    const Spot* spot = nullptr;           // Take: where it lies (none for one dropped earlier)
+    std::string item;                      // Take, Drop: the item's identifier
+    const Spot* spot = nullptr;            // Take: where it lies (none for one dropped earlier)
     const Mechanism* mechanism = nullptr;  // Use
 };
 

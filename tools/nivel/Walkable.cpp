@@ -11,7 +11,10 @@ namespace nivel {
 
 Walkable::Walkable(World& world, std::vector<NavMeshObstacle*> doorObstacles,
                    std::vector<NavMeshObstacle*> questions, float reach, LayerMask walls)
-    : world_(world), doors_(std::move(doorObstacles)), questions_(std::move(questions)), reach_(reach),
+    : world_(world),
+      doors_(std::move(doorObstacles)),
+      questions_(std::move(questions)),
+      reach_(reach),
       walls_(walls) {
     for (NavMeshObstacle* o : doors_)
         enabledAtStart_.push_back(o->Enabled());
@@ -65,7 +68,8 @@ std::vector<Vec3> Walkable::Stands(Vec3 target) const {
     auto consider = [&](Vec3 probe) {
         const std::optional<Vec3> p = Nearest(probe, reach_);
         if (!p || Vec3::Distance(*p, target) > reach_) return;
-        if (std::any_of(seen.begin(), seen.end(), [&](Vec3 q) { return Vec3::Distance(q, *p) < 0.2f; })) return;
+        if (std::any_of(seen.begin(), seen.end(), [&](Vec3 q) { return Vec3::Distance(q, *p) < 0.2f; }))
+            return;
         const Vec3 eye = *p + Vec3(0, kEye, 0), toTarget = target - eye;
         const float distance = toTarget.Magnitude();
         RaycastHit wall;
