@@ -130,6 +130,15 @@ TEST_F(NivelTest, ASeedsPlacementIsTheGamesOwn) {
     EXPECT_GE(comparados, 5) << colocacion;
 }
 
+// A place is reached from where the eye sees it: the garage's workbench stands against the wall of
+// the stairs, nearer the hall's floor than the garage's, yet only the garage's door leads to it.
+TEST_F(NivelTest, APlaceIsReachedFromWhereTheEyeSeesItNotThroughAWall) {
+    const Salida s = Correr("--scene " + std::string(kEscenaDelJuego) + " --seeds 1 --verbose");
+    EXPECT_NE(s.out.find("  Puntos/Valvula1: the door Casa/Baja/PuertaGaraje/Puerta/Hoja open\n"),
+              std::string::npos)
+        << s.out;
+}
+
 // Each broken house is caught with a line naming its file, the object at fault and why.
 TEST_F(NivelTest, BrokenHousesAreFoundWithTheFileTheObjectAndTheReason) {
     struct Caso {

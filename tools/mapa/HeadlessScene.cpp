@@ -16,12 +16,13 @@ bool OpenHeadless(World& world, const HeadlessScene& scene, std::string& error) 
         error = "unknown scene '" + scene.name + "' in " + scene.scenesDir.string();
         return false;
     }
+    // Seeded before the load, as the game does: whatever the load draws comes from the seed too.
+    if (scene.seed) Random::InitState(*scene.seed);
     world.LoadSceneNow(scene.name);
     if (!scene.seed) {
         world.Awaken();
         return true;
     }
-    Random::InitState(*scene.seed);
     for (int frame = 0; frame < scene.frames; ++frame)
         world.Step(1.0 / 60.0);
     return true;

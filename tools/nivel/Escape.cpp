@@ -1,6 +1,9 @@
 #include "Escape.h"
 
 #include <algorithm>
+#include <deque>
+#include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "interaction/DetectorObjetos.h"
@@ -57,7 +60,8 @@ class Builder {
         std::vector<NavMeshObstacle*> questions;
         for (const DoorInfo& d : doors_)
             if (d.question) questions.push_back(d.obstacle);
-        walkable_ = std::make_unique<Walkable>(world_, DoorObstacles(), std::move(questions), reach_);
+        walkable_ =
+            std::make_unique<Walkable>(world_, DoorObstacles(), std::move(questions), reach_, sightBlockers_);
         // Every place is asked of the mesh first, answered in one pass over the doorways.
         AskLadders();
         AddDoorOpeners();
@@ -109,6 +113,7 @@ class Builder {
         }
         reach_ = hand->distancia > 0 ? hand->distancia : kDefaultReach;
         handLayers_ = (hand->capaItems.bits | hand->capaMuebles.bits) & ~hand->capaDefault.bits;
+        sightBlockers_ = hand->capaDefault;
     }
     bool HandOffers(const GameObject& object) const { return (handLayers_ >> object.Layer()) & 1u; }
 
@@ -439,6 +444,7 @@ class Builder {
     void Finish() {
         for (Pending& p : pending_) {
             p.mechanism.where = Inside(*p.object, AccessOf(p.place), p.mechanism.gives);
+            p.mechanism.path = p.object->Path();
             model_.mechanisms.push_back(std::move(p.mechanism));
         }
         for (const auto& [path, place] : spotPlaces_) {
@@ -464,6 +470,7 @@ class Builder {
     EscapeModel& model_;
     float reach_ = kDefaultReach;
     std::uint32_t handLayers_ = 0;
+    LayerMask sightBlockers_{1u};  // what stops the hand's ray: the walls
     std::vector<DoorInfo> doors_;
     std::size_t questionCount_ = 0;
     std::vector<Basin> basins_;
@@ -491,6 +498,21 @@ const PuntoAparicion* SpawnPointOf(const Interactuable& item) {
         if (p->estaOcupado && Vec3::Distance(p->transform().Position(), item.transform().Position()) < 1e-3f)
             return p;
     return nullptr;
+}
+
+std::vector<PlacedItem> Placement(World& world, const EscapeModel& model) {
+    std::vector<PlacedItem> items = model.sceneItems;
+    for (const Interactuable* item : world.FindObjectsOfType<Interactuable>(true)) {
+        if (!item->seGuardaEnMochila || !model.Needed(item->idDelObjeto)) continue;
+        const PuntoAparicion* point = SpawnPointOf(*item);
+        if (!point) continue;  // one of the scene's own, listed already
+        auto spot = model.spots.find(point->gameObject().Path());
+        if (spot != model.spots.end()) items.push_back({item->idDelObjeto, &spot->second});
+    }
+    std::sort(items.begin(), items.end(), [](const PlacedItem& a, const PlacedItem& b) {
+        return std::tie(a.id, a.spot->path) < std::tie(b.id, b.spot->path);
+    });
+    return items;
 }
 
 EscapeModel::EscapeModel(World& world, const SceneSources& sources, Findings& findings) {
@@ -547,40 +569,31 @@ EscapePlanner::EscapePlanner(const EscapeModel& model, std::vector<PlacedItem> i
             items_.push_back(item);
 }
 
-bool EscapePlanner::Solvable() {
-    if (items_.size() > 32) throw std::runtime_error("more than 32 items the escape needs");
-    auto carried = [&](const State& s, const std::string& id) -> int {
-        if (std::find(atHand_.begin(), atHand_.end(), id) != atHand_.end())
-            return static_cast<int>(items_.size());
-        for (std::size_t i = 0; i < items_.size(); ++i)
-            if (StatusOf(s, i) == kCarried && items_[i].id == id) return static_cast<int>(i);
-        return -1;
-    };
-    auto usable = [&](const State& s, const Mechanism& m) {
-        return (s.facts & m.gives) != m.gives && (s.facts & m.needs) == m.needs && m.where.OpenWith(s.facts);
-    };
-    // What costs nothing is done at once: facts only ever help.
-    auto settle = [&](State& s) {
-        for (bool changed = true; changed;) {
-            changed = false;
-            for (const Mechanism& m : model_.mechanisms)
-                if (!m.consumes && usable(s, m) && (m.item.empty() || carried(s, m.item) >= 0)) {
-                    s.facts |= m.gives | (m.escapes ? kEscaped : 0);
-                    changed = true;
-                }
-        }
-    };
-    State start{model_.initial, 0};
-    settle(start);
-    std::unordered_set<State, StateHash> seen{start};
-    std::vector<State> frontier{start};
-    while (!frontier.empty()) {
-        const State s = frontier.back();
-        frontier.pop_back();
-        if (s.facts & kEscaped) return true;
-        auto visit = [&](State next) {
-            settle(next);
-            if (seen.insert(next).second) frontier.push_back(next);
+namespace {
+
+// The moves out of each state of one placement: take, drop, use. What costs nothing is done at once
+// (facts only ever help), and the steps it took come along with the state they lead to.
+class Search {
+  public:
+    Search(const EscapeModel& model, const std::vector<PlacedItem>& items, int capacity,
+           const std::vector<std::string>& atHand)
+        : model_(model), items_(items), capacity_(capacity), atHand_(atHand) {
+        if (items_.size() > 32) throw std::runtime_error("more than 32 items the escape needs");
+    }
+
+    State Start(std::vector<EscapeStep>& steps) const {
+        State start{model_.initial, 0};
+        Settle(start, steps);
+        return start;
+    }
+
+    // Calls visit(next, steps) for each state one move away from `s`.
+    template <class Visit>
+    void Expand(const State& s, Visit visit) const {
+        auto move = [&](State next, EscapeStep step) {
+            std::vector<EscapeStep> steps{std::move(step)};
+            Settle(next, steps);
+            visit(next, std::move(steps));
         };
         int load = 0;
         for (std::size_t i = 0; i < items_.size(); ++i)
@@ -590,25 +603,131 @@ bool EscapePlanner::Solvable() {
             State next = s;
             if (status == kCarried) {
                 SetStatus(next, i, kDropped);
-                visit(next);
+                move(next, {EscapeStep::Kind::Drop, items_[i].id});
             } else if (load < capacity_ && (status == kDropped ||
                                             (status == kLying && items_[i].spot->where.OpenWith(s.facts)))) {
                 SetStatus(next, i, kCarried);
-                visit(next);
+                move(next,
+                     {EscapeStep::Kind::Take, items_[i].id, status == kLying ? items_[i].spot : nullptr});
             }
         }
         for (const Mechanism& m : model_.mechanisms) {
-            if (!m.consumes || !usable(s, m)) continue;
-            const int i = carried(s, m.item);
+            if (!m.consumes || !Usable(s, m)) continue;
+            const int i = Carried(s, m.item);
             if (i < 0) continue;
             State next = s;
             next.facts |= m.gives | (m.escapes ? kEscaped : 0);
             if (static_cast<std::size_t>(i) < items_.size())
                 SetStatus(next, static_cast<std::size_t>(i), kUsed);
-            visit(next);
+            move(next, {EscapeStep::Kind::Use, m.item, nullptr, &m});
         }
     }
+
+  private:
+    int Carried(const State& s, const std::string& id) const {
+        if (std::find(atHand_.begin(), atHand_.end(), id) != atHand_.end())
+            return static_cast<int>(items_.size());
+        for (std::size_t i = 0; i < items_.size(); ++i)
+            if (StatusOf(s, i) == kCarried && items_[i].id == id) return static_cast<int>(i);
+        return -1;
+    }
+    bool Usable(const State& s, const Mechanism& m) const {
+        return (s.facts & m.gives) != m.gives && (s.facts & m.needs) == m.needs && m.where.OpenWith(s.facts);
+    }
+    void Settle(State& s, std::vector<EscapeStep>& steps) const {
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (const Mechanism& m : model_.mechanisms)
+                if (!m.consumes && Usable(s, m) && (m.item.empty() || Carried(s, m.item) >= 0)) {
+                    s.facts |= m.gives | (m.escapes ? kEscaped : 0);
+                    steps.push_back({EscapeStep::Kind::Use, m.item, nullptr, &m});
+                    changed = true;
+                }
+        }
+    }
+
+    const EscapeModel& model_;
+    const std::vector<PlacedItem>& items_;
+    int capacity_;
+    const std::vector<std::string>& atHand_;
+};
+
+}  // namespace
+
+bool EscapePlanner::Solvable() {
+    const Search search(model_, items_, capacity_, atHand_);
+    std::vector<EscapeStep> unused;
+    const State start = search.Start(unused);
+    std::unordered_set<State, StateHash> seen{start};
+    std::vector<State> frontier{start};
+    while (!frontier.empty()) {
+        const State s = frontier.back();
+        frontier.pop_back();
+        if (s.facts & kEscaped) return true;
+        search.Expand(s, [&](const State& next, const std::vector<EscapeStep>&) {
+            if (seen.insert(next).second) frontier.push_back(next);
+        });
+    }
     return false;
+}
+
+namespace {
+
+// The steps that lead out: what costs nothing was done as soon as it could be (every door in the
+// house opened), and a player leaves out what gives nothing a later step needs.
+std::vector<EscapeStep> Needed(const std::vector<EscapeStep>& steps) {
+    auto anyWay = [](const Access& access) {
+        Facts all = 0;
+        for (Facts w : access.ways)
+            all |= w;
+        return all;
+    };
+    Facts needed = 0;
+    std::vector<EscapeStep> kept;
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+        if (const Mechanism* m = it->mechanism) {
+            if (!m->consumes && !m->escapes && (m->gives & needed) == 0) continue;
+            needed |= m->needs | anyWay(m->where);
+        } else if (it->spot) {
+            needed |= anyWay(it->spot->where);
+        }
+        kept.push_back(*it);
+    }
+    return {kept.rbegin(), kept.rend()};
+}
+
+}  // namespace
+
+// Breadth first, so the escape takes the fewest moves; each state remembers the one it came from.
+std::vector<EscapeStep> EscapePlanner::Steps() const {
+    const Search search(model_, items_, capacity_, atHand_);
+    struct Came {
+        State from;
+        std::vector<EscapeStep> steps;
+    };
+    std::vector<EscapeStep> first;
+    const State start = search.Start(first);
+    std::unordered_map<State, Came, StateHash> came{{start, {start, first}}};
+    std::deque<State> frontier{start};
+    while (!frontier.empty()) {
+        const State s = frontier.front();
+        frontier.pop_front();
+        if (s.facts & kEscaped) {
+            std::vector<std::vector<EscapeStep>> backwards;
+            for (State at = s;; at = came.at(at).from) {
+                backwards.push_back(came.at(at).steps);
+                if (at == start) break;
+            }
+            std::vector<EscapeStep> steps;
+            for (auto it = backwards.rbegin(); it != backwards.rend(); ++it)
+                steps.insert(steps.end(), it->begin(), it->end());
+            return Needed(steps);
+        }
+        search.Expand(s, [&](const State& next, std::vector<EscapeStep> steps) {
+            if (came.emplace(next, Came{s, std::move(steps)}).second) frontier.push_back(next);
+        });
+    }
+    return {};
 }
 
 // Everything that can be had with an endless backpack and no item ever used up.

@@ -39,7 +39,8 @@ struct Mechanism {
     std::string item;  // the item it takes from the backpack (held, or only carried), or none
     bool consumes = false;
     Facts gives = 0;
-    bool escapes = false;  // using it ends the run: the way out
+    bool escapes = false;   // using it ends the run: the way out
+    std::string path = {};  // the object it is used at
 };
 
 // A place an item can lie: a spawn point, or where the scene itself put an item.
@@ -72,6 +73,15 @@ class EscapeModel {
     std::string FactsText(Facts facts) const;
 };
 
+// One thing the player does on the way out.
+struct EscapeStep {
+    enum class Kind { Take, Drop, Use };
+    Kind kind;
+    std::string item;                      // Take, Drop: the item's identifier
+    const Spot* spot = nullptr;            // Take: where it lies (none for one dropped earlier)
+    const Mechanism* mechanism = nullptr;  // Use
+};
+
 // Searches the states of one placement with a backpack of `capacity` places.
 class EscapePlanner {
   public:
@@ -79,6 +89,9 @@ class EscapePlanner {
     EscapePlanner(const EscapeModel& model, std::vector<PlacedItem> items, int capacity,
                   std::vector<std::string> atHand = {});
     bool Solvable();
+    // The shortest escape, in the order a player takes its steps (every mechanism, the free ones
+    // too); empty when there is none.
+    std::vector<EscapeStep> Steps() const;
     // Why not: the chain of steps that cannot be taken.
     std::string Why() const;
     // Why no copy of `id` can be fetched; empty when one can.
@@ -102,6 +115,10 @@ class EscapePlanner {
 // The spawn point the placement put an item on: the one it hangs under, or an occupied one at its very
 // position (a point on fixed furniture leaves the item free). None for an item the scene put down.
 const desvelo::PuntoAparicion* SpawnPointOf(const desvelo::Interactuable& item);
+
+// Where each item the escape needs landed in the started scene: under its spawn point, or free on it
+// (a point on fixed furniture), or where the scene put it.
+std::vector<PlacedItem> Placement(platform::World& world, const EscapeModel& model);
 
 // Item `id` lying at `spot`, every other item at hand: can it be fetched? Empty when it can, else why.
 std::string ReachableWithoutItself(const EscapeModel& model, const std::string& id, const Spot& spot);

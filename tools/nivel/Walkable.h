@@ -10,6 +10,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/navigation/NavMeshObstacle.h"
+#include "platform/scene/Layers.h"
 #include "platform/scene/World.h"
 
 namespace nivel {
@@ -20,9 +21,10 @@ using DoorSet = unsigned;
 class Walkable {
   public:
     // `doorObstacles`: the obstacles of every door; `questions`: those among them whose doorway may
-    // stay shut (locked doors), at most 10.
+    // stay shut (locked doors), at most 10. `walls`: the layers that stop the hand's ray.
     Walkable(platform::World& world, std::vector<platform::NavMeshObstacle*> doorObstacles,
-             std::vector<platform::NavMeshObstacle*> questions, float reach);
+             std::vector<platform::NavMeshObstacle*> questions, float reach,
+             platform::LayerMask walls = {1u});  // layer 0, Default
 
     // The point of the mesh nearest `p`, within `maxDistance`.
     std::optional<platform::Vec3> Nearest(platform::Vec3 p, float maxDistance) const;
@@ -43,12 +45,14 @@ class Walkable {
 
   private:
     void Open(DoorSet open);
+    std::vector<platform::Vec3> Stands(platform::Vec3 target) const;
 
     platform::World& world_;
     std::vector<platform::NavMeshObstacle*> doors_;
     std::vector<bool> enabledAtStart_;
     std::vector<platform::NavMeshObstacle*> questions_;
     float reach_;
+    platform::LayerMask walls_;
     std::vector<platform::Vec3> targets_;
     std::vector<std::vector<DoorSet>> ways_;
 };

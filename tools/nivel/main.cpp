@@ -128,23 +128,6 @@ std::vector<int> Capacities(World& world, const std::string& scene) {
     return capacities;
 }
 
-// Where each item the escape needs landed: under its spawn point, or free on it (a point on fixed
-// furniture), or where the scene put it.
-std::vector<PlacedItem> Placement(World& world, const EscapeModel& model) {
-    std::vector<PlacedItem> items = model.sceneItems;
-    for (const Interactuable* item : world.FindObjectsOfType<Interactuable>(true)) {
-        if (!item->seGuardaEnMochila || !model.Needed(item->idDelObjeto)) continue;
-        const PuntoAparicion* point = SpawnPointOf(*item);
-        if (!point) continue;  // one of the scene's own, listed already
-        auto spot = model.spots.find(point->gameObject().Path());
-        if (spot != model.spots.end()) items.push_back({item->idDelObjeto, &spot->second});
-    }
-    std::sort(items.begin(), items.end(), [](const PlacedItem& a, const PlacedItem& b) {
-        return std::tie(a.id, a.spot->path) < std::tie(b.id, b.spot->path);
-    });
-    return items;
-}
-
 std::string WaysText(const EscapeModel& model, const Access& access) {
     if (access.ways.empty()) return "never";
     std::string text;
