@@ -95,8 +95,8 @@ TEST_P(BotEscapes, FromTheBedToTheVictoryScreen) {
     EXPECT_EQ(sets, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachDifficulty, BotEscapes, ::testing::ValuesIn(kCases), [](const auto& info) {
-    return "Difficulty" + std::to_string(info.param.difficulty) + "Seed" + std::to_string(info.param.seed);
+INSTANTIATE_TEST_SUITE_P(EachDifficulty, BotEscapes, ::testing::ValuesIn(kCases), [](const auto& caso) {
+    return "Difficulty" + std::to_string(caso.param.difficulty) + "Seed" + std::to_string(caso.param.seed);
 });
 
 json Player(const json& dump) {

@@ -97,9 +97,9 @@ TEST_P(NivelTandaTest, EscapesOnEveryPlacementAtEveryDifficulty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Colocaciones, NivelTandaTest, ::testing::ValuesIn(kTandas),
-                         [](const ::testing::TestParamInfo<Tanda>& info) {
-                             return std::string(info.param.escena) + "Desde" +
-                                    std::to_string(info.param.primera);
+                         [](const ::testing::TestParamInfo<Tanda>& caso) {
+                             return std::string(caso.param.escena) + "Desde" +
+                                    std::to_string(caso.param.primera);
                          });
 
 // The placement checked for a seed is the one the game makes with that seed: item by item, the same
