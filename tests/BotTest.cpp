@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -127,6 +128,19 @@ TEST_F(BotTest, TheGameReplaysTheWrittenInputToTheSameEnding) {
     ASSERT_EQ(replayed.size(), 3u);
     for (int axis = 0; axis < 3; ++axis)
         EXPECT_EQ(replayed[axis].get<float>(), walked[axis].get<float>()) << "axis " << axis;
+}
+
+// One walk of the bot kept as it was written (seed 3 on normal, tests/data/bot_escape_normal_semilla3.jsonl:
+// `desvelo_bot --seed 3 --difficulty 1 --out FILE`): the game still plays it out to the victory screen,
+// so a change to the house or to how the player moves that breaks a person's way out shows here.
+TEST_F(BotTest, TheKeptWalkOfTheBotStillEscapesOnNormal) {
+    const std::string kept = headless::Quoted(
+        (std::filesystem::path(DESVELO_SOURCE_DIR) / "tests/data/bot_escape_normal_semilla3.jsonl").string());
+    ASSERT_EQ(Run("--scene Juego --seed 3 --pref dificultadJuego=1 --frames 7400 --input " + kept +
+                  " --dump d.json")
+                  .code,
+              0);
+    EXPECT_TRUE(VictoryShown(ReadJson("d.json")));
 }
 
 TEST_F(BotTest, BadUsageExitsTwo) {
