@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "HeadlessSupport.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -21,13 +22,6 @@ using nlohmann::json;
 
 // A run takes about 2 s of an optimised build (6000 to 7500 frames, 100 to 130 s of game time);
 // under the sanitizers (the second run of scripts/test) several times that, and one run is made.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool kUnderSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool kUnderSanitizer = false;
-#endif
 
 struct BotRun {
     int code = -1;
@@ -67,7 +61,7 @@ class BotEscapes : public BotTest, public ::testing::WithParamInterface<Case> {}
 
 TEST_P(BotEscapes, FromTheBedToTheVictoryScreen) {
     const Case c = GetParam();
-    if (kUnderSanitizer && !c.underSanitizer) GTEST_SKIP() << "one run under the sanitizers";
+    if (testsupport::kUnderSanitizer && !c.underSanitizer) GTEST_SKIP() << "one run under the sanitizers";
     const BotRun run = RunBot("--seed " + std::to_string(c.seed) + " --difficulty " +
                               std::to_string(c.difficulty) + " --out escape.jsonl");
     ASSERT_EQ(run.code, 0) << run.err;

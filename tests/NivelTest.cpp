@@ -22,13 +22,6 @@ namespace fs = std::filesystem;
 // The scene the game plays: the house, about 35 ms a placement in an optimised build. Under the
 // sanitizers (the second run of scripts/test) a load is several times slower, and fewer are run.
 constexpr const char* kEscenaDelJuego = "Juego";
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kBajoSanitizador = true;
-#elif defined(__has_feature)
-constexpr bool kBajoSanitizador = __has_feature(address_sanitizer);
-#else
-constexpr bool kBajoSanitizador = false;
-#endif
 
 struct Salida {
     int codigo = -1;
@@ -86,7 +79,7 @@ class NivelTandaTest : public NivelTest, public ::testing::WithParamInterface<Ta
 
 TEST_P(NivelTandaTest, EscapesOnEveryPlacementAtEveryDifficulty) {
     const Tanda& tanda = GetParam();
-    const int semillas = kBajoSanitizador ? tanda.semillas / 20 : tanda.semillas;
+    const int semillas = testsupport::kUnderSanitizer ? tanda.semillas / 20 : tanda.semillas;
     const Salida s = Correr("--scene " + std::string(tanda.escena) + " --first-seed " +
                             std::to_string(tanda.primera) + " --seeds " + std::to_string(semillas));
     EXPECT_EQ(s.codigo, 0) << s.out << s.err;

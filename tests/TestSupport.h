@@ -21,6 +21,17 @@
 
 namespace testsupport {
 
+// The second run of scripts/test is under AddressSanitizer, several times slower: the long tests run
+// fewer cases there.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kUnderSanitizer = true;
+#elif defined(__has_feature)
+inline constexpr bool kUnderSanitizer = __has_feature(address_sanitizer);
+#else
+inline constexpr bool kUnderSanitizer = false;
+#endif
+
+
 // A fresh folder of its own, removed with everything in it at the end of the test.
 struct TempDir {
     std::filesystem::path path;
