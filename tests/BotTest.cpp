@@ -70,7 +70,8 @@ TEST_P(BotEscapes, FromTheBedToTheVictoryScreen) {
     EXPECT_EQ(run.summary["seed"], c.seed);
     EXPECT_EQ(run.summary["difficulty"], c.difficulty);
     EXPECT_GT(run.summary["frames"].get<long long>(), 0);
-    // Honest input only: the axes, look drags, the buttons' keys and touches; one set, the monster's.
+    // Honest input only: the joystick's axes, look drags and taps; no key, no call, one set (the
+    // monster's).
     int sets = 0;
     for (const std::string& line : [&] {
              std::vector<std::string> lines;
@@ -81,6 +82,7 @@ TEST_P(BotEscapes, FromTheBedToTheVictoryScreen) {
          }()) {
         const json action = json::parse(line);
         EXPECT_FALSE(action.contains("call")) << line;
+        EXPECT_FALSE(action.contains("key")) << line;
         if (action.contains("set")) {
             ++sets;
             EXPECT_EQ(action["set"], "Monstruo:PatrullaMonstruo.ignorarJugador") << line;
@@ -130,12 +132,41 @@ TEST_F(BotTest, TheGameReplaysTheWrittenInputToTheSameEnding) {
 TEST_F(BotTest, TheKeptWalkOfTheBotStillEscapesOnNormal) {
     const std::string kept = headless::Quoted(
         (std::filesystem::path(DESVELO_SOURCE_DIR) / "tests/data/bot_escape_normal_semilla3.jsonl").string());
-    ASSERT_EQ(Run("--scene Juego --seed 3 --pref dificultadJuego=1 --frames 7400 --input " + kept +
+    ASSERT_EQ(Run("--scene Juego --seed 3 --pref dificultadJuego=1 --frames 7440 --input " + kept +
                   " --dump d.json")
                   .code,
               0);
     EXPECT_TRUE(VictoryShown(ReadJson("d.json")));
 }
+
+// With the monster hunting on normal, the bot hides when it sees or hears it coming, and each run ends
+// in the victory or the game over: never standing still, never out of the half hour it is given.
+// A run takes 1 to 20 s optimised (most end in the game over after 5 to 15 minutes of game time);
+// under the sanitizers one short one is made.
+class BotHunted : public BotTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BotHunted, EndsInTheVictoryOrTheGameOverAndIsNeverStuck) {
+    const int seed = GetParam();
+    if (testsupport::kUnderSanitizer && seed != 2) GTEST_SKIP() << "one run under the sanitizers";
+    const BotRun run =
+        RunBot("--seed " + std::to_string(seed) + " --difficulty 1 --monster hunt --out run.jsonl");
+    ASSERT_TRUE(run.summary.is_object()) << run.err;
+    const std::string result = run.summary["result"];
+    EXPECT_TRUE(result == "escaped" || result == "game over") << result << ": " << run.err;
+    EXPECT_EQ(run.code, result == "escaped" ? 0 : 1);
+    const int day = run.summary["day"];
+    // Normal has five days: an escape may come on any of them, the game over only after the last.
+    if (result == "game over") {
+        EXPECT_EQ(day, 5);
+    }
+    EXPECT_GE(day, 1);
+    EXPECT_LE(day, 5);
+    // Nothing of the monster touched: the run's input is the player's alone.
+    EXPECT_EQ(headless::ReadText(dir / "run.jsonl").find("\"set\""), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(TwentySeeds, BotHunted, ::testing::Range(1, 21),
+                         [](const auto& seed) { return "Seed" + std::to_string(seed.param); });
 
 TEST_F(BotTest, BadUsageExitsTwo) {
     for (const char* args : {"--difficulty 4", "--monster sometimes", "--seed x", "--seed", "--max-minutes 0",

@@ -12,10 +12,13 @@
 #include "platform/navigation/NavMesh.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
+#include "platform/ui/UiButton.h"
 #include "platform/ui/UiSystem.h"
 #include "world/Cajon.h"
 #include "world/EscaleraPiscina.h"
 #include "world/Puerta.h"
+
+#include "BotSupport.h"
 
 namespace bot {
 
@@ -23,52 +26,7 @@ using namespace platform;
 using nivel::EscapeStep;
 using nlohmann::json;
 
-namespace {
-
-constexpr float kDegreesPerPixel = 0.002f;  // times the look's sensitivity, as the look turns
-constexpr float kEyeOverFeet = 1.6f;        // capsule centre 1 m up, camera 0.6 m above it
-constexpr float kArrived = 0.3f;            // metres from a corner or the spot
-constexpr float kWalkTurn = 12;             // degrees a frame while walking
-constexpr float kAimTurn = 6;               // degrees a frame while aiming
-constexpr float kLookAhead = 0.6f;          // metres ahead on the path the walk steers at
-constexpr double kBackOff = 0.5;            // seconds of stepping back when caught
-constexpr double kSettle = 1.2;             // seconds after a press before its result is judged
-constexpr float kDanger = 8;                // metres from a hunting monster that send the bot to hide
-constexpr float kBedReach = 7;              // the furthest bed it runs to
-constexpr float kSafe = 10;                 // metres away the monster must stay before it comes out
-constexpr double kLongestHide = 25;         // seconds: a patrol that never goes far is waited out no longer
-const Vec2 kDragFinger{820, 160};           // right half, clear of every button
-
-float Wrap(float degrees) {
-    while (degrees > 180)
-        degrees -= 360;
-    while (degrees < -180)
-        degrees += 360;
-    return degrees;
-}
-float YawTo(Vec3 from, Vec3 to) {
-    return std::atan2(to.x - from.x, to.z - from.z) * kRad2Deg;
-}
-Vec3 ToVec3(const json& j) {
-    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
-}
-const json* ComponentOf(const json& record, const std::string& type) {
-    if (!record.is_object() || !record.contains("components")) return nullptr;
-    for (const json& c : record["components"])
-        if (c["type"] == type) return &c["fields"];
-    return nullptr;
-}
-bool StartsWith(const std::string& text, const std::string& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-bool IsUnder(const std::string& path, const std::string& root) {
-    return path == root || (StartsWith(path, root) && path.size() > root.size() && path[root.size()] == '/');
-}
-float Horizontal(Vec3 a, Vec3 b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
-
-}  // namespace
+using namespace detail;
 
 Bot::Bot(World& world, std::vector<Task> tasks, InputRecorder& input, bool hunt, bool verbose)
     : world_(world), input_(input), tasks_(std::move(tasks)), hunt_(hunt), verbose_(verbose) {}
@@ -223,6 +181,8 @@ bool Bot::Done(const Task& task, const Sight& sight) const {
                    !sight.keypadOpen;
         }
         case Task::Kind::Use:
+            // A lock that goes once used (the cabinet's): done, though a hiding place came between.
+            if (!world_.Find(task.target)) return true;
             if (Fields(task.target, "Puerta").is_object()) return open(task.target);
             if (task.consumes) return !carries(task.item);
             return presses_ > 0 && now_ - lastPress_ > 2.5;
@@ -235,6 +195,8 @@ bool Bot::Done(const Task& task, const Sight& sight) const {
 Bot::Outcome Bot::Frame(double gameTime) {
     now_ = gameTime;
     const Sight sight = Look();
+    if (++frames_ % 30 == 1)
+        day_ = std::max(day_, Fields("Sistemas/GameManager", "GameManager").value("diaActual", day_));
     if (sight.victory) {
         Stop();
         return Outcome::Escaped;
@@ -251,7 +213,16 @@ Bot::Outcome Bot::Frame(double gameTime) {
     // 2. The start sequence holds the player in bed until the controls come up; so does a new day
     // after a capture, and the step starts again from there.
     if (!sight.controls) {
-        if (hadControls_) StartStep();
+        if (hadControls_) {
+            if (verbose_) {
+                static const char* const kCovers[] = {"out",    "going",   "entering", "shutting",
+                                                      "hidden", "opening", "leaving"};
+                std::fprintf(stderr, "%.2f s: the controls gone, %s %s\n", now_,
+                             kCovers[static_cast<int>(cover_)], hideout_.path.c_str());
+            }
+            StartStep();
+            StopHiding();
+        }
         hadControls_ = false;
         Stop();
         return Outcome::Playing;
@@ -263,13 +234,14 @@ Bot::Outcome Bot::Frame(double gameTime) {
         return Outcome::Playing;
     }
 
-    // 3. A hunting monster close by: under the nearest bed until it has gone.
+    // 3. A hunting monster close by: into a hiding place until it has gone.
     if (hunt_ && Hide(sight)) return Outcome::Playing;
 
     // 4. The step done: the next one. Otherwise one more move towards it.
     const Task& task = tasks_[next_];
     if (phase_ != Phase::Press && Done(task, sight)) {
         ++next_;
+        stepSince_ = now_;
         StartStep();
         Stop();
         return Outcome::Playing;
@@ -280,44 +252,6 @@ Bot::Outcome Bot::Frame(double gameTime) {
     }
     Act(task, sight);
     return Outcome::Playing;
-}
-
-// True while hiding takes the bot's attention. Walking to the bed, a step's progress is set aside
-// and its walk starts again afterwards.
-bool Bot::Hide(const Sight& sight) {
-    const json monster = Record("Monstruo");
-    if (!monster.is_object()) return false;
-    const Vec3 at = ToVec3(monster["position"]);
-    const bool near = Vec3::Distance(at, sight.body) < kDanger && std::fabs(at.y - sight.body.y) < 3.5f;
-    if (bed_.target.empty()) {
-        if (!near) return false;
-        float nearest = kBedReach;
-        for (desvelo::EsconditeCama* bed : world_.FindObjectsOfType<desvelo::EsconditeCama>())
-            if (const float d = Vec3::Distance(bed->transform().Position(), sight.body); d < nearest) {
-                nearest = d;
-                bed_ = {Task::Kind::Use, bed->gameObject().Path(), "",
-                        "hiding under " + bed->gameObject().Path()};
-            }
-        if (bed_.target.empty()) return false;
-        StartStep();
-    }
-    if (!Fields(bed_.target, "EsconditeCama").value("estaEscondido", false)) {
-        const bool gone = presses_ > 0 ? phase_ != Phase::Wait : Vec3::Distance(at, sight.body) > kSafe;
-        if (!near && gone) {
-            // Gone before the bed was reached, or out from under it: back to the step.
-            bed_ = {};
-            StartStep();
-            return false;
-        }
-        Act(bed_, sight);
-        return true;
-    }
-    // Under the bed: still until the monster is well away, then out.
-    waiting_ = true;
-    Stop();
-    if (Vec3::Distance(at, sight.body) < kSafe) safeSince_ = now_;
-    if ((now_ - safeSince_ > 4 || now_ - lastPress_ > kLongestHide) && now_ - lastPress_ > 1) Press("Space");
-    return true;
 }
 
 void Bot::StartStep() {
@@ -337,7 +271,7 @@ void Bot::Drop(const Task& task, const Sight& sight) {
     const std::string path = CarriedPath(task.item, sight);
     if (path.empty() || !Hold(path, sight)) return;
     if (sight.backpackOpen)
-        input_.Key("Escape");
+        Press("Tab");
     else if (now_ - lastPress_ > 0.5)
         Press("Q");
 }
@@ -345,11 +279,11 @@ void Bot::Drop(const Task& task, const Sight& sight) {
 void Bot::Act(const Task& task, const Sight& sight) {
     // The backpack shut again once it has served: the hand offers nothing through it.
     if (sight.backpackOpen && !sight.held.empty() && phase_ != Phase::Press) {
-        input_.Key("Escape");
+        Press("Tab");
         return;
     }
     std::string target = task.kind == Task::Kind::Take ? ItemPath(task.item, task.target) : task.target;
-    if (target.empty()) return;
+    if (target.empty() || !world_.Find(target)) return;
     // A closed door on the way comes first.
     if (!door_.empty()) {
         if (Fields(door_, "Puerta").value("estaAbierta", false)) {
@@ -453,7 +387,7 @@ void Bot::PressPhase(const Task& task, const std::string& target, const Sight& s
         const std::string item = CarriedPath(task.item, sight);
         if (!item.empty() && !Hold(item, sight)) return;
         if (sight.backpackOpen) {
-            input_.Key("Escape");
+            Press("Tab");
             return;
         }
         if (!sight.handOffered || !IsUnder(sight.looked, target)) {
@@ -487,7 +421,7 @@ void Bot::WaitPhase(const Task& task, const Sight& sight) {
 // shortest path from the feet.
 bool Bot::ChooseSpot(const std::string& targetPath, const Sight& sight) {
     const Vec3 target = AimPoint(targetPath);
-    const Vec3 feet = sight.body - Vec3(0, 1, 0);
+    const Vec3 feet = Feet(sight);
     float bestLength = 1e30f;
     for (float radius : {0.9f, 1.3f, 1.7f, 2.1f})
         for (int i = 0; i < 16; ++i) {
@@ -515,9 +449,7 @@ bool Bot::ChooseSpot(const std::string& targetPath, const Sight& sight) {
             if (!NavMesh::CalculatePath(feet, hit.position, path) ||
                 path.status != NavMeshPathStatus::PathComplete)
                 continue;
-            float length = 0;
-            for (std::size_t c = 1; c < path.corners.size(); ++c)
-                length += Vec3::Distance(path.corners[c - 1], path.corners[c]);
+            const float length = PathLength(path.corners);
             if (length < bestLength) {
                 bestLength = length;
                 spot_ = hit.position;
@@ -529,13 +461,21 @@ bool Bot::ChooseSpot(const std::string& targetPath, const Sight& sight) {
     if (!haveSpot_ && door_.empty()) door_ = DoorInTheWay(target, feet);
     if (!haveSpot_ && door_.empty()) haveSpot_ = PlanLedge(target, feet);
     if (verbose_)
-        std::fprintf(stderr, "%.2f s: to %s from [%.2f %.2f %.2f]: %s\n", now_, targetPath.c_str(), feet.x,
-                     feet.y, feet.z,
+        std::fprintf(stderr, "%.2f s: to %s from [%.2f %.2f %.2f] to [%.2f %.2f %.2f]: %s\n", now_,
+                     targetPath.c_str(), feet.x, feet.y, feet.z, spot_.x, spot_.y, spot_.z,
                      haveSpot_ && ledge_ != Ledge::None ? "over a ledge"
                      : haveSpot_                        ? "walking"
                      : door_.empty()                    ? "no way"
                                                         : ("through " + door_).c_str());
     return haveSpot_;
+}
+
+// Where the feet stand on the walkable mesh: pressed into a corner or against a wall, the capsule may
+// stand just off its edge, from where no path starts.
+Vec3 Bot::Feet(const Sight& sight) const {
+    const Vec3 feet = sight.body - Vec3(0, 1, 0);
+    NavMeshHit hit;
+    return NavMesh::SamplePosition(feet, hit, 1.0f) ? hit.position : feet;
 }
 
 bool Bot::WalkTo(const Sight& sight) {
@@ -684,8 +624,20 @@ void Bot::Stop() {
 // ---------------------------------------------------------------- hands
 
 void Bot::Press(const std::string& key) {
-    input_.Key(key);
     lastPress_ = now_;
+    const UiSystem& ui = world_.System<UiSystem>();
+    std::optional<Vec2> centre;
+    ui.ForEachElement([&](const UiElement& e) {
+        const auto* button = e.object->GetComponent<UiButton>();
+        if (!button || !e.blocksRaycasts || (button->shortcut != key && button->altShortcut != key)) return;
+        const Vec2 middle(e.rect.x + e.rect.width / 2, e.rect.y + e.rect.height / 2);
+        // Only where the finger lands on it, not on something drawn over it.
+        const GameObject* top = ui.HitTest(middle);
+        if (top && IsUnder(top->Path(), e.object->Path())) centre = middle;
+    });
+    if (!centre) return;
+    input_.Touch("began", centre->x, centre->y, 0, 0, 2);
+    input_.Touch("ended", centre->x, centre->y, 0, 0, 2);
 }
 
 bool Bot::Hold(const std::string& itemPath, const Sight& sight) {

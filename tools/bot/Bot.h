@@ -1,7 +1,7 @@
 #pragma once
 
 // A player that escapes the house with what a person has: the joystick's axes, look drags on the
-// right half of the screen and the on-screen buttons (their shortcut keys). It sees the world through
+// right half of the screen and taps on the on-screen buttons. It sees the world through
 // the objects' records, walks the walkable mesh and follows the escape the level planner found for
 // the run's placement, one step at a time.
 
@@ -43,6 +43,8 @@ class Bot {
     Outcome Frame(double gameTime);
     // What the bot was doing and where, for a run that gives up.
     std::string Doing() const;
+    // The last day of the run it saw begin: each one after the first followed a capture.
+    int Day() const { return day_; }
 
   private:
     // What the screen and the records show this frame.
@@ -70,7 +72,33 @@ class Bot {
     nlohmann::json Fields(const std::string& path, const std::string& type) const;
     std::string CarriedPath(const std::string& id, const Sight& sight) const;
     bool Done(const Task& task, const Sight& sight) const;
+
+    // Hiding from a hunting monster, under a bed or in a locker (BotHiding.cpp).
+    struct Threat {
+        platform::Vec3 at;
+        float distance = 1e30f;
+        bool chasing = false;  // after the bot, or searching close by where it last saw or heard it
+        bool running = false;  // after the bot: the chase's music plays
+        bool seesBot = false;  // a clear line from its eyes, and the bot in its cone or very close
+        bool close = false;    // it sees the bot, or soon will, or hears its steps
+    };
+    struct Hideout {
+        std::string path;  // the bed, or the locker's zone
+        std::string door;  // a locker's door
+        platform::Vec3 front;
+    };
+    enum class Cover { None, Going, Entering, Shutting, Hidden, Opening, Leaving };
+    Threat Sense(const Sight& sight);
+    bool ChooseHideout(const Threat& threat, const Sight& sight, bool onlySafe = false);
     bool Hide(const Sight& sight);
+    void GoToHideout(const Threat& threat, const Sight& sight);
+    void Enter(const Sight& sight);
+    void WaitHidden(const Threat& threat, const Sight& sight);
+    void LeaveLocker(const Sight& sight);
+    void StopHiding();
+    bool Hidden() const;
+    void PushTowards(const platform::Vec3& point, const Sight& sight);
+    void PressAt(const std::string& target, const Sight& sight);  // aims at it, taps the hand when offered
     void StartStep();
     void Drop(const Task& task, const Sight& sight);
     void Act(const Task& task, const Sight& sight);
@@ -81,6 +109,7 @@ class Bot {
 
     // Walking: the standing spot near a target, the path there, the joystick and the turns.
     bool ChooseSpot(const std::string& targetPath, const Sight& sight);
+    platform::Vec3 Feet(const Sight& sight) const;
     bool WalkTo(const Sight& sight);  // true on arrival
     void Turn(const Sight& sight, float yaw, float pitch, float maxStep);
     void Stop();
@@ -91,7 +120,8 @@ class Bot {
 
     // Hands: the item in hand, the hand button.
     bool Hold(const std::string& itemPath, const Sight& sight);  // true when held
-    void Press(const std::string& key);                          // a button's shortcut
+    // A tap on the shown button that a key is the shortcut of; nothing when none shows.
+    void Press(const std::string& key);
     std::optional<platform::Vec2> RowCentre(const std::string& itemPath) const;
 
     platform::Vec3 AimPoint(const std::string& path) const;
@@ -103,8 +133,14 @@ class Bot {
     InputRecorder& input_;
     std::vector<Task> tasks_;
     bool hunt_, verbose_;
-    Task bed_{Task::Kind::Use, "", "", ""};  // the bed the bot hides under, while it does
-    double safeSince_ = 0;
+    Cover cover_ = Cover::None;
+    Hideout hideout_;
+    Task bed_{Task::Kind::Use, "", "", ""};    // the bed, as a thing to use
+    std::vector<std::string> failedHideouts_;  // ones it could not get into, this time
+    double coverSince_ = 0, clearSince_ = 0, lastChoice_ = -10;
+    float walkedDistance_ = 1e30f;  // the monster's walk to the bot, asked a few times a second
+    double walkedDistanceAt_ = -10;
+    double stepSince_ = 0;  // when the step in hand became the next one
     std::size_t next_ = 0;
 
     Phase phase_ = Phase::Walk;
@@ -129,6 +165,8 @@ class Bot {
     float backOffSide_ = 1;
     bool waiting_ = false;  // a deliberate wait: standing still is no fault
     bool hadControls_ = false;
+    int day_ = 1;
+    long long frames_ = 0;
 };
 
 }  // namespace bot

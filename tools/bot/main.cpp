@@ -6,8 +6,8 @@
 //   [--verbose] desvelo --scene Juego --seed N --pref dificultadJuego=D --input FILE
 //
 // Exit codes: 0 escaped, 1 stuck, out of time or no escape, 2 bad usage, 3 bad scene data. One JSON
-// line at the end: result, seed, difficulty, frames, the player's last position, game and wall
-// seconds, frames per second. The run stops on the frame that first shows the victory screen.
+// line at the end: result, seed, difficulty, frames, the last day begun, the player's last position,
+// game and wall seconds, frames per second. The run stops on the frame that first shows the victory screen.
 
 #include <chrono>
 #include <cstdio>
@@ -157,6 +157,7 @@ int Run(const Options& o) {
                           {"seed", o.seed},
                           {"difficulty", o.difficulty},
                           {"frames", frame},
+                          {"day", player.Day()},
                           {"position", {at.x, at.y, at.z}},
                           {"game_seconds", world.Clock().time},
                           {"wall_seconds", wall},
