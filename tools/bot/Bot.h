@@ -93,7 +93,7 @@ class Bot {
     bool Hide(const Sight& sight);
     void GoToHideout(const Threat& threat, const Sight& sight);
     void Enter(const Sight& sight);
-    void WaitHidden(const Threat& threat, const Sight& sight);
+    void WaitHidden(const Threat& threat);
     void LeaveLocker(const Sight& sight);
     void StopHiding();
     bool Hidden() const;

@@ -172,7 +172,7 @@ bool Bot::Hide(const Sight& sight) {
             Enter(sight);
             return true;
         case Cover::Hidden:
-            WaitHidden(threat, sight);
+            WaitHidden(threat);
             return true;
         case Cover::Opening:
         case Cover::Leaving:
@@ -249,7 +249,7 @@ void Bot::Enter(const Sight& sight) {
 }
 
 // Still, until the monster has kept away long enough.
-void Bot::WaitHidden(const Threat& threat, const Sight& sight) {
+void Bot::WaitHidden(const Threat& threat) {
     waiting_ = true;
     Stop();
     if (!Hidden()) {
@@ -266,7 +266,6 @@ void Bot::WaitHidden(const Threat& threat, const Sight& sight) {
     }
     cover_ = Cover::Opening;
     coverSince_ = now_;
-    (void)sight;
 }
 
 // The door pushed open, then out to the locker's front.
