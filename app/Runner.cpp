@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -168,6 +169,9 @@ int RunChecked(const Options& o) {
     const long long frames = o.frames.value_or(-1);
     auto last = std::chrono::steady_clock::now();
     bool windowAway = false;
+    // When the first picture was handed to the screen, on the wall clock: a bench that notes the time
+    // before it starts the process reads the whole start from it.
+    std::optional<std::chrono::system_clock::time_point> firstShown;
     for (; frames < 0 || frame < frames; ++frame) {
         auto begin = std::chrono::steady_clock::now();
         double dt = o.dt;
@@ -193,6 +197,7 @@ int RunChecked(const Options& o) {
                 !SaveScreenshot(*renderer, o.screenshotFile))
                 return 1;
             window->Present();
+            if (frame == 0) firstShown = std::chrono::system_clock::now();
         }
         Input::EndFrame();
         auto end = std::chrono::steady_clock::now();
@@ -226,6 +231,10 @@ int RunChecked(const Options& o) {
                       {"simulation_ms", Percentiles(simulationMs)},
                       {"drawing_ms", Percentiles(drawingMs)},
                       {"peak_rss_kib", PeakResidentKiB()}};
+        if (firstShown)
+            stats["first_frame_unix_us"] = std::chrono::duration_cast<std::chrono::microseconds>(
+                                               firstShown->time_since_epoch())
+                                               .count();
         std::printf("%s\n", stats.dump().c_str());
     }
     return 0;
