@@ -1,6 +1,7 @@
 #include "Assets.h"
 
 #include "platform/audio/AudioClips.h"
+#include "platform/render/Font.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Texture.h"
 
@@ -21,6 +22,8 @@ void UseGeneratedAssets() {
     platform::Textures::SetFolder(assets / "textures");
     platform::Meshes::SetFolder(assets / "meshes");
     platform::AudioClips::SetFolder(assets / "sounds");
+    // A shipped game carries its fonts beside it; a build reads the system's.
+    platform::Font::SetFolder(DataFolder("fonts", ""));
 }
 
 }  // namespace desvelo::app

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,8 +59,10 @@ class Font {
     static const Font& Default() { return Get(FontFace::Sans); }
     // Whether `face` has been baked yet (without baking it).
     static bool Baked(FontFace face);
-    // The file a face is read from.
-    static const char* File(FontFace face);
+    // The file a face is read from: its copy in the folder set here when there is one (a shipped game
+    // carries its own), else the system's font package. Set before the first text is laid out.
+    static void SetFolder(const std::filesystem::path& folder);
+    static std::string File(FontFace face);
     // Whether the face's file has a glyph of its own for every character of `utf8`; the characters it
     // lacks go to `missing`, each once.
     static bool Covers(FontFace face, std::string_view utf8, std::u32string* missing = nullptr);

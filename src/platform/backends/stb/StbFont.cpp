@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -99,8 +100,10 @@ void InitFont(stbtt_fontinfo& info, const std::vector<unsigned char>& data, cons
 }  // namespace
 
 struct FontLoader {
-    static Font Load(const FaceFile& face) {
-        const char* path = face.path;
+    static Font Load(FontFace which) {
+        const FaceFile& face = kFaces[static_cast<std::size_t>(which)];
+        const std::string file = Font::File(which);
+        const char* path = file.c_str();
         const std::vector<unsigned char> data = ReadFontFile(path);
         stbtt_fontinfo info;
         InitFont(info, data, path);
@@ -213,12 +216,12 @@ const Font& Font::Get(FontFace face) {
     const std::size_t i = IndexOf(face);
     if (faces.use[i]) return *faces.use[i];
     if (i == 0) {
-        faces.owned[0] = std::make_unique<const Font>(FontLoader::Load(kFaces[0]));
+        faces.owned[0] = std::make_unique<const Font>(FontLoader::Load(FontFace::Sans));
         faces.use[0] = faces.owned[0].get();
         return *faces.use[0];
     }
     try {
-        faces.owned[i] = std::make_unique<const Font>(FontLoader::Load(kFaces[i]));
+        faces.owned[i] = std::make_unique<const Font>(FontLoader::Load(static_cast<FontFace>(i)));
         faces.use[i] = faces.owned[i].get();
     } catch (const std::exception& e) {
         // The text still reads, only plainer.
@@ -232,12 +235,28 @@ bool Font::Baked(FontFace face) {
     return AllFaces().use[IndexOf(face)] != nullptr;
 }
 
-const char* Font::File(FontFace face) {
-    return kFaces[IndexOf(face)].path;
+namespace {
+std::filesystem::path& OwnFolder() {
+    static std::filesystem::path folder;
+    return folder;
+}
+}  // namespace
+
+void Font::SetFolder(const std::filesystem::path& folder) {
+    OwnFolder() = folder;
+}
+
+std::string Font::File(FontFace face) {
+    const std::filesystem::path system = kFaces[IndexOf(face)].path;
+    if (OwnFolder().empty()) return system.string();
+    const std::filesystem::path own = OwnFolder() / system.filename();
+    std::error_code ec;
+    return std::filesystem::is_regular_file(own, ec) ? own.string() : system.string();
 }
 
 bool Font::Covers(FontFace face, std::string_view utf8, std::u32string* missing) {
-    const char* path = File(face);
+    const std::string file = File(face);
+    const char* path = file.c_str();
     const std::vector<unsigned char> data = ReadFontFile(path);
     stbtt_fontinfo info;
     InitFont(info, data, path);
