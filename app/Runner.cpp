@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include "platform/core/Random.h"
 #include "platform/input/Input.h"
 #include "platform/input/Window.h"
+#include "platform/render/Font.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/RenderBackend.h"
 #include "platform/render/RenderSystem.h"
@@ -88,6 +90,18 @@ json Percentiles(const std::vector<double>& ms) {
             {"p90", Percentile(ms, 0.9)},
             {"p99", Percentile(ms, 0.99)},
             {"max", ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end())}};
+}
+
+// The resident memory at the end, by kind: the process's own (heap, stacks, the driver's buffers)
+// and the pages of mapped files (the game's and the libraries' code, the software renderer's compiler).
+json ResidentByKindKiB() {
+    json kinds = json::object();
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        for (const char* kind : {"RssAnon", "RssFile", "RssShmem"})
+            if (line.rfind(std::string(kind) + ":", 0) == 0)
+                kinds[kind] = std::stol(line.substr(std::strlen(kind) + 1));
+    return kinds;
 }
 
 long PeakResidentKiB() {
@@ -230,11 +244,16 @@ int RunChecked(const Options& o) {
         json stats = {{"frames", frame},
                       {"simulation_ms", Percentiles(simulationMs)},
                       {"drawing_ms", Percentiles(drawingMs)},
-                      {"peak_rss_kib", PeakResidentKiB()}};
+                      {"peak_rss_kib", PeakResidentKiB()},
+                      {"rss_at_end_kib", ResidentByKindKiB()},
+                      // Where it read its data: beside itself when installed, else the build's.
+                      {"folders",
+                       {{"assets", DataFolder("assets", DESVELO_ASSETS_DIR).string()},
+                        {"scenes", ScenesDirectory().string()},
+                        {"fonts", Font::File(FontFace::Sans)}}}};
         if (firstShown)
-            stats["first_frame_unix_us"] = std::chrono::duration_cast<std::chrono::microseconds>(
-                                               firstShown->time_since_epoch())
-                                               .count();
+            stats["first_frame_unix_us"] =
+                std::chrono::duration_cast<std::chrono::microseconds>(firstShown->time_since_epoch()).count();
         std::printf("%s\n", stats.dump().c_str());
     }
     return 0;
