@@ -483,6 +483,81 @@ TEST_F(GlRender, FogCoversDistantSurfacesButNotUnlitOnes) {
     }
 }
 
+TEST_F(GlRender, ItemsOfEveryKindInOneFrameDrawAsEachWouldAlone) {
+    // Eight white suns straight onto the panels, a tenth each: an item shows the ambient tenth plus a
+    // tenth for every lamp it carries, so a count left over from the item before shows.
+    Texture stripes = MakeTexture(2, 1, {{0, 0, 0, 255}, {255, 255, 255, 255}});  // black | white
+    stripes.SetRepeats(true);
+    const Mesh panel = Quad(0.4f);
+    const Material white;
+    const Material grey = Unlit(Color(0.6f, 0.6f, 0.6f, 1));
+    Material worldMapped;
+    worldMapped.baseMap = std::make_shared<Texture>(stripes);
+    worldMapped.worldMapping = true;
+    struct Case {
+        const char* name;
+        const Material* material;
+        float x;  // of the panel's centre
+        int lamps;
+        // Where on the panel to look, along x, and the stripe seen there (unstriped: 1).
+        std::vector<std::pair<float, float>> probes;
+    };
+    // By world position the probes near the middle both fall on black stripes; by the mesh's own
+    // coordinates one of them would be white.
+    const Case cases[] = {
+        {"every lamp", &white, -3.2f, kMaxItemLights, {{0, 1}}},
+        {"no lamp after every lamp", &white, -1.6f, 0, {{0, 1}}},
+        {"three lamps", &white, 0, 3, {{0, 1}}},
+        {"unlit, neither lamps nor fog", &grey, 1.6f, kMaxItemLights, {{0, 1}}},
+        {"world mapped, one lamp", &worldMapped, 3.2f, 1, {{-0.1f, 0}, {0.1f, 0}, {0.35f, 1}}},
+    };
+    for (bool fog : {false, true}) {
+        RenderFrame frame = SceneFrame(200, 100, {0, 0, -4});
+        frame.ambient = Color(0.1f, 0.1f, 0.1f, 1);
+        frame.post.fog.active = fog;
+        frame.post.fog.color = Color::Green();
+        frame.post.fog.start = 3;
+        frame.post.fog.end = 6;
+        for (int i = 0; i < kMaxItemLights; ++i) {
+            LightItem sun;
+            sun.type = LightType::Directional;
+            sun.direction = {0, 0, 1};
+            sun.intensity = 0.1f;
+            frame.lights.push_back(sun);
+        }
+        for (const Case& c : cases) {
+            DrawItem item = Item(panel, *c.material, Mat4::TRS({c.x, 0, 0}, Quat::Identity(), Vec3::One()));
+            item.lights.count = c.lamps;
+            for (int k = 0; k < c.lamps; ++k)
+                item.lights.index[static_cast<std::size_t>(k)] =
+                    static_cast<std::uint16_t>(kMaxItemLights - 1 - k);
+            frame.items.push_back(item);
+        }
+        // The second frame finds every uniform as the first left it.
+        for (int pass = 0; pass < 2; ++pass) {
+            const Image image = Render(frame);
+            for (const Case& c : cases) {
+                for (auto [dx, stripe] : c.probes) {
+                    SCOPED_TRACE(std::string(c.name) + (fog ? ", fog" : "") + (pass ? ", second frame" : "") +
+                                 ", at " + std::to_string(dx));
+                    const Vec3 at{c.x + dx, 0, 0};
+                    const bool lit = !c.material->unlit;
+                    const float light = lit ? 0.1f * static_cast<float>(1 + c.lamps) : 0.6f;
+                    const float t =
+                        fog && lit ? Mathf::Clamp01(((at - frame.cameraPosition).Magnitude() - 3) / 3) : 0.0f;
+                    const float v = stripe * light * (1 - t);
+                    const auto p = ToPixel(frame, at);
+                    EXPECT_TRUE(Near(
+                        image.At(p[0], p[1]),
+                        {static_cast<int>(std::lround(v * 255)), static_cast<int>(std::lround((v + t) * 255)),
+                         static_cast<int>(std::lround(v * 255))},
+                        4));
+                }
+            }
+        }
+    }
+}
+
 TEST_F(GlRender, TextureTilingOffsetAndWrapping) {
     Texture stripes = MakeTexture(2, 1, {{0, 0, 0, 255}, {255, 255, 255, 255}});  // black | white
     const Mesh quad = Quad(0.5f);
@@ -769,13 +844,14 @@ TEST_F(GlRender, TheBrightnessLiftOpensTheShadowsOnceAndAtZeroChangesNothing) {
             frame.post.crt.noise = frame.post.crt.aberration = 0;
             frame.post.brightness.lift = lift;
             for (int i = 0; i < 4; ++i)
-                frame.items.push_back(Item(quads[static_cast<std::size_t>(i)], materials[static_cast<std::size_t>(i)],
-                                           Mat4::TRS({-1.5f + static_cast<float>(i), 0, 0}, Quat::Identity(),
-                                                     Vec3::One())));
+                frame.items.push_back(
+                    Item(quads[static_cast<std::size_t>(i)], materials[static_cast<std::size_t>(i)],
+                         Mat4::TRS({-1.5f + static_cast<float>(i), 0, 0}, Quat::Identity(), Vec3::One())));
             const Image image = Render(frame);
             for (int i = 0; i < 4; ++i) {
                 const auto p = ToPixel(frame, {-1.5f + static_cast<float>(i), 0, 0});
-                const int want = static_cast<int>(std::lround(lift > 0 ? lifted(greys[i]) : greys[i] * 255.0f));
+                const int want =
+                    static_cast<int>(std::lround(lift > 0 ? lifted(greys[i]) : greys[i] * 255.0f));
                 EXPECT_TRUE(Near(image.At(p[0], p[1]), {want, want, want}, 3)) << "grey " << greys[i];
             }
         }
@@ -783,9 +859,46 @@ TEST_F(GlRender, TheBrightnessLiftOpensTheShadowsOnceAndAtZeroChangesNothing) {
     // Not-a-number from a broken setting reads as no lift.
     RenderFrame frame = SceneFrame(64, 32);
     frame.post.brightness.lift = std::nanf("");
-    frame.items.push_back(Item(quads[0], materials[0], Mat4::TRS({0, 0, 0}, Quat::Identity(), Vec3::One() * 4)));
+    frame.items.push_back(
+        Item(quads[0], materials[0], Mat4::TRS({0, 0, 0}, Quat::Identity(), Vec3::One() * 4)));
     const Image image = Render(frame);
     EXPECT_TRUE(Near(image.At(32, 16), {5, 5, 5}, 2));
+}
+
+TEST_F(GlRender, PostEffectsSwitchedOnAndOffBetweenFramesShowFromTheirFirstFrame) {
+    // A grey of 0.7 on an even and an odd line of the window, through one backend, effect after effect.
+    const Mesh quad = Quad(5);
+    const Material grey = Unlit(Color(0.7f, 0.7f, 0.7f, 1));
+    struct Step {
+        const char* name;
+        bool pixelate, dither, crt;
+        int even, odd;
+    };
+    const Step steps[] = {
+        {"nothing", false, false, false, 179, 179},
+        {"the glass's scanlines", false, false, true, 179, 89},
+        {"two steps of dither round up", true, true, false, 255, 255},
+        {"dither and the glass", true, true, true, 255, 128},
+        {"the glass again", false, false, true, 179, 89},
+        {"nothing again", false, false, false, 179, 179},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        RenderFrame frame = SceneFrame(160, 80);
+        frame.post.pixelation.active = s.pixelate;
+        frame.post.pixelation.verticalResolution = 40;
+        frame.post.dithering.active = s.dither;
+        frame.post.dithering.levels = 2;
+        frame.post.dithering.strength = 0;
+        frame.post.crt.active = s.crt;
+        frame.post.crt.scanlines = 0.5f;
+        frame.post.crt.curvature = frame.post.crt.vignette = 0;
+        frame.post.crt.noise = frame.post.crt.aberration = 0;
+        frame.items.push_back(Item(quad, grey));
+        const Image image = Render(frame);
+        EXPECT_TRUE(Near(image.At(80, 40), {s.even, s.even, s.even}));
+        EXPECT_TRUE(Near(image.At(80, 41), {s.odd, s.odd, s.odd}));
+    }
 }
 
 TEST_F(GlRender, InterfaceDrawsOnTopFromTheBottomLeft) {

@@ -103,10 +103,9 @@ GLuint BuildProgram(const std::string& vertex, const std::string& fragment, cons
 
 struct SceneProgram {
     GLuint id = 0;
-    bool failed = false;  // logged once, then its items are skipped
     GLint model, normalMatrix, viewProjection, targetSize, snap, outlineWidth;
-    GLint color, emission, uvTransform, ambient, cameraPosition, fog, fogColor;
-    GLint lightPosition, lightShape, lightAxis, lightColor;
+    GLint color, emission, uvTransform, worldUv, lit, ambient, cameraPosition, fog, fogColor;
+    GLint lightCount, lightPosition, lightShape, lightAxis, lightColor;
     std::uint64_t frame = 0;  // the frame its per-frame uniforms were last set for
     ItemLights lights;        // the lamps uploaded this frame
     bool lightsSet = false;
@@ -122,10 +121,13 @@ struct SceneProgram {
         color = at("uColor");
         emission = at("uEmission");
         uvTransform = at("uUvTransform");
+        worldUv = at("uWorldUv");
+        lit = at("uLit");
         ambient = at("uAmbient");
         cameraPosition = at("uCameraPosition");
         fog = at("uFog");
         fogColor = at("uFogColor");
+        lightCount = at("uLightCount");
         lightPosition = at("uLightPosition");
         lightShape = at("uLightShape");
         lightAxis = at("uLightAxis");
@@ -135,32 +137,15 @@ struct SceneProgram {
     }
 };
 
-// Scene programs by what they do: lit ones by light count, world mapping and fog; then unlit ones by
-// world mapping; then the outline hull.
-constexpr int kUnlitKey = (glshaders::kMaxLights + 1) * 4;
-constexpr int kHullKey = kUnlitKey + 2;
-constexpr int kSceneKeys = kHullKey + 1;
-
-int SceneKey(bool unlit, bool worldUv, bool fog, int lights) {
-    if (unlit) return kUnlitKey + (worldUv ? 1 : 0);
-    return lights * 4 + (worldUv ? 2 : 0) + (fog ? 1 : 0);
+std::string SceneDefines(bool hull) {
+    return "#version 330 core\n#define MAX_LIGHTS " + std::to_string(glshaders::kMaxLights) +
+           "\n#define HULL " + (hull ? "1" : "0") + "\n";
 }
 
-std::string SceneDefines(int key) {
-    int lights = 0, worldUv = 0, fog = 0, unlit = 0, hull = 0;
-    if (key == kHullKey) {
-        hull = 1;
-    } else if (key >= kUnlitKey) {
-        unlit = 1;
-        worldUv = key - kUnlitKey;
-    } else {
-        lights = key / 4;
-        worldUv = (key >> 1) & 1;
-        fog = key & 1;
-    }
-    return "#version 330 core\n#define LIGHTS " + std::to_string(lights) + "\n#define WORLD_UV " +
-           std::to_string(worldUv) + "\n#define FOG " + std::to_string(fog) + "\n#define UNLIT " +
-           std::to_string(unlit) + "\n#define HULL " + std::to_string(hull) + "\n";
+std::string PostDefines(int variant) {
+    auto flag = [variant](int bit) { return (variant & bit) ? "1" : "0"; };
+    return std::string("#version 330 core\n#define DITHER ") + flag(4) + "\n#define CRT " + flag(2) +
+           "\n#define FRINGE " + flag(1) + "\n";
 }
 
 // A lamp as the scene shader takes it.
@@ -175,6 +160,7 @@ constexpr GLenum kUnknownCull = 0xFFFF;  // forces the next SetCull to touch GL
 
 struct PostProgram {
     GLuint id = 0;
+    bool failed = false;  // logged once, then its passes are left out
     GLint scene, sceneSize, screenSize, dither, crt, fringe, lift, time;
 
     void Locate() {
@@ -187,6 +173,8 @@ struct PostProgram {
         fringe = at("uFringe");
         lift = at("uLift");
         time = at("uTime");
+        glUseProgram(id);
+        glUniform1i(scene, 0);
     }
 };
 
@@ -364,17 +352,20 @@ class GlRenderBackend final : public RenderBackend {
     void PrepareLights(const RenderFrame& frame);
     // The lamps of `lights` that the frame has: a frame put together by hand may name others.
     ItemLights Known(const ItemLights& lights) const;
-    // Binds the program, bringing its per-frame uniforms and lamps up to date; null if it cannot build.
-    SceneProgram* UseScene(int key, const ItemLights& lights);
-    bool Build(SceneProgram& p, int key);
-    void WarmPrograms(bool fog);
+    // Binds the program, bringing its per-frame uniforms up to date.
+    void UseScene(SceneProgram& p);
+    // The surface program, set for a material of that kind lit by `lights`.
+    SceneProgram& UseSurface(bool lit, bool worldUv, const ItemLights& lights);
     void SetTransform(const SceneProgram& p, const Mat4& model, const float normalMatrix[9]);
     void DrawMesh(const DrawItem& item, bool transparent);
     void DrawTexts(const RenderFrame& frame);
-    // `source` into `target` (the window when null) through the post shader of those effects.
-    // `lift` is the brightness lift for this pass: only the first pass over the scene takes it.
-    void PostPass(const RenderFrame& frame, const Target& source, const Target* target, bool dither, bool crt,
+    // `source` into `target` (the window when null) through the post shader of those effects; false
+    // when that shader does not build. `lift` is the brightness lift for this pass: only the first pass
+    // over the scene takes it.
+    bool PostPass(const RenderFrame& frame, const Target& source, const Target* target, bool dither, bool crt,
                   float fringe, float lift);
+    // The post program of those effects, built the first time a frame needs it; null if it cannot build.
+    const PostProgram* PostFor(bool dither, bool crt, bool fringe);
     void DrawUi(const RenderFrame& frame);
 
     // Only the state that changes between items is tracked.
@@ -384,8 +375,7 @@ class GlRenderBackend final : public RenderBackend {
 
     std::shared_ptr<const GlContextLink> link_;
 
-    std::array<SceneProgram, kSceneKeys> scene_;
-    bool warmed_ = false;  // the scene programs were built ahead of need
+    SceneProgram surface_, hull_;
     GLuint currentProgram_ = 0;
     // This frame's scene-wide values, applied to each program the first time it is used in the frame.
     const RenderFrame* frame_ = nullptr;
@@ -395,7 +385,7 @@ class GlRenderBackend final : public RenderBackend {
     std::vector<GpuLight> lights_;
     // By (dither ? 4 : 0) + (crt ? 2 : 0) + (fringe ? 1 : 0); [0] is a plain copy, used only to lift
     // the dark tones (without a lift a plain copy is a blit).
-    PostProgram post_[8];
+    std::array<PostProgram, 8> post_;
     GLuint bilinear_ = 0;  // sampler for the colour fringe
     UiProgram ui_;
     Target sceneTarget_, gradeTarget_;
@@ -427,22 +417,14 @@ bool GlRenderBackend::Init(std::string& error) {
         return false;
     }
     using namespace glshaders;
-    // The fullest variants hold every line the others have: if they build, the others will.
-    for (int key : {SceneKey(false, true, true, kMaxLights), SceneKey(true, true, false, 0), kHullKey}) {
-        SceneProgram& p = scene_[static_cast<std::size_t>(key)];
-        p.id = BuildProgram(SceneDefines(key) + kSceneVertex, SceneDefines(key) + kSceneFragment, "scene",
-                            error);
-        if (!p.id) return false;
-        p.Locate();
-    }
-    for (int variant = 0; variant < 8; ++variant) {
-        const std::string defines = std::string("#version 330 core\n#define DITHER ") +
-                                    ((variant & 4) ? "1" : "0") + "\n#define CRT " +
-                                    ((variant & 2) ? "1" : "0") + "\n#define FRINGE " +
-                                    ((variant & 1) ? "1" : "0") + "\n";
-        post_[variant].id = BuildProgram(kPostVertex, defines + kPostFragment, "post", error);
-        if (!post_[variant].id) return false;
-        post_[variant].Locate();
+    // Every item is drawn by these from the first frame on, so none is ever built in the middle of
+    // play. The post programs wait for the first frame that needs them: only the effects switched on
+    // are built, and another set only comes with a change of settings.
+    for (auto [p, hull] : {std::pair{&surface_, false}, std::pair{&hull_, true}}) {
+        p->id = BuildProgram(SceneDefines(hull) + kSceneVertex, SceneDefines(hull) + kSceneFragment,
+                             hull ? "outline" : "scene", error);
+        if (!p->id) return false;
+        p->Locate();
     }
     ui_.id = BuildProgram(kUiVertex, kUiFragment, "interface", error);
     if (!ui_.id) return false;
@@ -477,10 +459,6 @@ bool GlRenderBackend::Init(std::string& error) {
     glSamplerParameteri(bilinear_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glSamplerParameteri(bilinear_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glSamplerParameteri(bilinear_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    for (int variant = 0; variant < 8; ++variant) {
-        glUseProgram(post_[variant].id);
-        glUniform1i(post_[variant].scene, 0);
-    }
     glUseProgram(0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -510,15 +488,13 @@ void GlRenderBackend::Release() {
     emptyVao_ = white_ = 0;
     sceneTarget_.Release();
     gradeTarget_.Release();
-    for (SceneProgram& p : scene_)
-        if (p.id) glDeleteProgram(p.id);
-    scene_ = {};
-    if (ui_.id) glDeleteProgram(ui_.id);
+    for (GLuint program : {surface_.id, hull_.id, ui_.id})
+        if (program) glDeleteProgram(program);
+    surface_ = hull_ = {};
+    ui_ = {};
     for (PostProgram& p : post_)
         if (p.id) glDeleteProgram(p.id);
-    ui_.id = 0;
-    for (PostProgram& p : post_)
-        p.id = 0;
+    post_ = {};
 }
 
 const MeshEntry* GlRenderBackend::MeshFor(const Mesh* mesh) {
@@ -685,26 +661,28 @@ void GlRenderBackend::Draw(const RenderFrame& frame) {
         scene = &sceneTarget_;
     }
     DrawScene(frame, scene, width, height, pixelate);
+    // A pass whose shader does not build is left out: the picture goes on without those effects.
+    auto blit = [width, height](const Target& source) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, source.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, source.width, source.height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+    };
     if (scene && pixelate) {
         const Target* source = scene;
         float liftLeft = lift;
         if (dither || fringe > 0) {
             gradeTarget_.Ensure(sceneWidth, sceneHeight);
-            PostPass(frame, *scene, &gradeTarget_, dither, false,
-                     fringe * static_cast<float>(sceneHeight) / static_cast<float>(height), liftLeft);
-            source = &gradeTarget_;
-            liftLeft = 0;
+            if (PostPass(frame, *scene, &gradeTarget_, dither, false,
+                         fringe * static_cast<float>(sceneHeight) / static_cast<float>(height), liftLeft)) {
+                source = &gradeTarget_;
+                liftLeft = 0;
+            }
         }
-        if (crt || liftLeft > 0) {
-            PostPass(frame, *source, nullptr, false, crt, 0, liftLeft);
-        } else {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, source->fbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            glBlitFramebuffer(0, 0, source->width, source->height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                              GL_NEAREST);
-        }
+        if (!((crt || liftLeft > 0) && PostPass(frame, *source, nullptr, false, crt, 0, liftLeft)))
+            blit(*source);
     } else if (scene) {
-        PostPass(frame, *scene, nullptr, dither, crt, fringe, lift);
+        if (!PostPass(frame, *scene, nullptr, dither, crt, fringe, lift)) blit(*scene);
     }
     DrawUi(frame);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -712,7 +690,6 @@ void GlRenderBackend::Draw(const RenderFrame& frame) {
     screenHeight_ = height;
     drawn_ = true;
     SweepCaches();
-    if (!warmed_) WarmPrograms(frame.post.fog.active);
 }
 
 void GlRenderBackend::PrepareLights(const RenderFrame& frame) {
@@ -754,34 +731,6 @@ void GlRenderBackend::PrepareLights(const RenderFrame& frame) {
     }
 }
 
-bool GlRenderBackend::Build(SceneProgram& p, int key) {
-    if (p.id) return true;
-    if (p.failed) return false;
-    std::string error;
-    using namespace glshaders;
-    p.id = BuildProgram(SceneDefines(key) + kSceneVertex, SceneDefines(key) + kSceneFragment, "scene", error);
-    if (!p.id) {
-        p.failed = true;
-        return false;
-    }
-    p.Locate();  // leaves the program in use
-    currentProgram_ = p.id;
-    return true;
-}
-
-// A program first needed in the middle of play would stall that frame while it compiles (a software
-// renderer takes a tenth of a second or more), so the first frame builds every one an object may come
-// to need: the wait moves to the start, where the scene is still loading.
-void GlRenderBackend::WarmPrograms(bool fog) {
-    constexpr int kLit = (glshaders::kMaxLights + 1) * 2;
-    for (int i = 0; i < kLit + 2; ++i) {
-        const int key =
-            i < kLit ? SceneKey(false, (i & 1) != 0, fog, i / 2) : SceneKey(true, i == kLit + 1, false, 0);
-        Build(scene_[static_cast<std::size_t>(key)], key);
-    }
-    warmed_ = true;
-}
-
 ItemLights GlRenderBackend::Known(const ItemLights& lights) const {
     ItemLights known;
     for (int k = 0; k < std::min(lights.count, kMaxItemLights); ++k) {
@@ -791,29 +740,34 @@ ItemLights GlRenderBackend::Known(const ItemLights& lights) const {
     return known;
 }
 
-SceneProgram* GlRenderBackend::UseScene(int key, const ItemLights& lights) {
-    SceneProgram& p = scene_[static_cast<std::size_t>(key)];
-    if (!p.id && !Build(p, key)) return nullptr;
+void GlRenderBackend::UseScene(SceneProgram& p) {
     if (currentProgram_ != p.id) {
         glUseProgram(p.id);
         currentProgram_ = p.id;
     }
-    if (p.frame != frameNumber_) {
-        const RenderFrame& f = *frame_;
-        p.frame = frameNumber_;
-        p.lightsSet = false;
-        glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, viewProjection_.m);
-        glUniform2f(p.targetSize, targetWidth_, targetHeight_);
-        glUniform1f(p.snap, snap_ ? 1.0f : 0.0f);
-        glUniform3f(p.ambient, f.ambient.r, f.ambient.g, f.ambient.b);
-        glUniform3f(p.cameraPosition, f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
-        const FogEffect& fog = f.post.fog;
-        glUniform3f(p.fog, fog.start, fog.end, 1.0f / std::max(fog.end - fog.start, 1e-4f));
-        glUniform3f(p.fogColor, fog.color.r, fog.color.g, fog.color.b);
-    }
+    if (p.frame == frameNumber_) return;
+    const RenderFrame& f = *frame_;
+    p.frame = frameNumber_;
+    p.lightsSet = false;
+    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, viewProjection_.m);
+    glUniform2f(p.targetSize, targetWidth_, targetHeight_);
+    glUniform1f(p.snap, snap_ ? 1.0f : 0.0f);
+    glUniform3f(p.ambient, f.ambient.r, f.ambient.g, f.ambient.b);
+    glUniform3f(p.cameraPosition, f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
+    const FogEffect& fog = f.post.fog;
+    glUniform2f(p.fog, fog.start, fog.active ? 1.0f / std::max(fog.end - fog.start, 1e-4f) : 0.0f);
+    glUniform3f(p.fogColor, fog.color.r, fog.color.g, fog.color.b);
+}
+
+SceneProgram& GlRenderBackend::UseSurface(bool lit, bool worldUv, const ItemLights& lights) {
+    SceneProgram& p = surface_;
+    UseScene(p);
+    glUniform1i(p.lit, lit ? 1 : 0);
+    glUniform1i(p.worldUv, worldUv ? 1 : 0);
     const int count = lights.count;
-    if (count > 0 && (!p.lightsSet || p.lights.count != count ||
-                      !std::equal(lights.begin(), lights.end(), p.lights.begin()))) {
+    if (p.lightsSet && p.lights.count == count && std::equal(lights.begin(), lights.end(), p.lights.begin()))
+        return p;
+    if (count > 0) {
         constexpr int kMax = kMaxItemLights;
         float position[kMax * 4], shape[kMax * 4], axis[kMax * 3], color[kMax * 3];
         for (int k = 0; k < count; ++k) {
@@ -827,10 +781,11 @@ SceneProgram* GlRenderBackend::UseScene(int key, const ItemLights& lights) {
         glUniform4fv(p.lightShape, count, shape);
         glUniform3fv(p.lightAxis, count, axis);
         glUniform3fv(p.lightColor, count, color);
-        p.lights = lights;
-        p.lightsSet = true;
     }
-    return &p;
+    glUniform1i(p.lightCount, count);
+    p.lights = lights;
+    p.lightsSet = true;
+    return p;
 }
 
 void GlRenderBackend::SetTransform(const SceneProgram& p, const Mat4& model, const float normalMatrix[9]) {
@@ -864,7 +819,7 @@ void GlRenderBackend::DrawScene(const RenderFrame& frame, const Target* target, 
     snap_ = snap;
     PrepareLights(frame);
 
-    // Solids grouped by shader, texture and mesh: fewer switches. Transparent ones keep their
+    // Solids grouped by kind, texture and mesh: fewer switches. Transparent ones keep their
     // back-to-front order.
     solidOrder_.clear();
     for (std::size_t i = 0; i < frame.items.size(); ++i)
@@ -906,12 +861,11 @@ void GlRenderBackend::DrawMesh(const DrawItem& item, bool transparent) {
 
     const bool outlined = item.outlined && item.outlineWidth > 0;
     auto drawHull = [&] {
-        SceneProgram* p = UseScene(kHullKey, ItemLights{});
-        if (!p) return;
-        SetTransform(*p, item.model, normalMatrix);
+        UseScene(hull_);
+        SetTransform(hull_, item.model, normalMatrix);
         SetCull(GL_FRONT);
-        glUniform1f(p->outlineWidth, item.outlineWidth);
-        glUniform4f(p->color, item.outlineColor.r, item.outlineColor.g, item.outlineColor.b, 1);
+        glUniform1f(hull_.outlineWidth, item.outlineWidth);
+        glUniform4f(hull_.color, item.outlineColor.r, item.outlineColor.g, item.outlineColor.b, 1);
         glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
     };
     // A solid hides the hull's inside by drawing over it; a see-through one cannot, so it goes first
@@ -919,16 +873,14 @@ void GlRenderBackend::DrawMesh(const DrawItem& item, bool transparent) {
     if (outlined && !transparent) drawHull();
 
     const ItemLights lights = material.unlit ? ItemLights{} : Known(item.lights);
-    SceneProgram* p = UseScene(
-        SceneKey(material.unlit, material.worldMapping, frame_->post.fog.active, lights.count), lights);
-    if (!p) return;
-    SetTransform(*p, item.model, normalMatrix);
+    const SceneProgram& p = UseSurface(!material.unlit, material.worldMapping, lights);
+    SetTransform(p, item.model, normalMatrix);
     SetCull(material.doubleSided ? GL_NONE : GL_BACK);
     BindTexture(TextureFor(material.baseMap.get()));
     const Color c = material.color;
-    glUniform4f(p->color, c.r, c.g, c.b, c.a);
-    glUniform3f(p->emission, material.emission.r, material.emission.g, material.emission.b);
-    glUniform4f(p->uvTransform, material.tiling.x, material.tiling.y, material.offset.x, material.offset.y);
+    glUniform4f(p.color, c.r, c.g, c.b, c.a);
+    glUniform3f(p.emission, material.emission.r, material.emission.g, material.emission.b);
+    glUniform4f(p.uvTransform, material.tiling.x, material.tiling.y, material.offset.x, material.offset.y);
     if (outlined && transparent) glDepthMask(GL_TRUE);
     glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
     if (outlined && transparent) {
@@ -970,17 +922,14 @@ void GlRenderBackend::DrawTexts(const RenderFrame& frame) {
         const DrawList2D& g = text.glyphs;
         float normalMatrix[9];
         bool mirrored = false;
-        SceneProgram* p = nullptr;
         if (!g.indices.empty() && NormalMatrix(text.model, normalMatrix, mirrored)) {
             const ItemLights lights = text.unlit ? ItemLights{} : Known(text.lights);
-            p = UseScene(SceneKey(text.unlit, false, frame.post.fog.active, lights.count), lights);
-        }
-        if (p) {
+            const SceneProgram& p = UseSurface(!text.unlit, false, lights);
             glBindVertexArray(textBuffers_.vao);
-            SetTransform(*p, text.model, normalMatrix);
-            glUniform4f(p->color, 1, 1, 1, 1);
-            glUniform3f(p->emission, 0, 0, 0);
-            glUniform4f(p->uvTransform, 1, 1, 0, 0);
+            SetTransform(p, text.model, normalMatrix);
+            glUniform4f(p.color, 1, 1, 1, 1);
+            glUniform3f(p.emission, 0, 0, 0);
+            glUniform4f(p.uvTransform, 1, 1, 0, 0);
             for (const Batch2D& batch : g.batches) {
                 if (batch.indexCount == 0 ||
                     static_cast<std::size_t>(batch.firstIndex) + batch.indexCount > g.indices.size())
@@ -1009,9 +958,24 @@ void GlRenderBackend::DrawTexts(const RenderFrame& frame) {
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void GlRenderBackend::PostPass(const RenderFrame& frame, const Target& source, const Target* target,
+const PostProgram* GlRenderBackend::PostFor(bool dither, bool crt, bool fringe) {
+    const int variant = (dither ? 4 : 0) + (crt ? 2 : 0) + (fringe ? 1 : 0);
+    PostProgram& p = post_[static_cast<std::size_t>(variant)];
+    if (!p.id && !p.failed) {
+        std::string error;
+        p.id = BuildProgram(glshaders::kPostVertex, PostDefines(variant) + glshaders::kPostFragment, "post",
+                            error);
+        p.failed = !p.id;
+        if (p.id) p.Locate();
+    }
+    return p.id ? &p : nullptr;
+}
+
+bool GlRenderBackend::PostPass(const RenderFrame& frame, const Target& source, const Target* target,
                                bool dither, bool crt, float fringe, float lift) {
-    const PostProgram& p = post_[(dither ? 4 : 0) + (crt ? 2 : 0) + (fringe > 0 ? 1 : 0)];
+    const PostProgram* found = PostFor(dither, crt, fringe > 0);
+    if (!found) return false;
+    const PostProgram& p = *found;
     const int width = target ? target->width : frame.width, height = target ? target->height : frame.height;
     glBindFramebuffer(GL_FRAMEBUFFER, target ? target->fbo : 0);
     glViewport(0, 0, width, height);
@@ -1036,6 +1000,7 @@ void GlRenderBackend::PostPass(const RenderFrame& frame, const Target& source, c
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
     if (fringe > 0) glBindSampler(0, 0);
+    return true;
 }
 
 void GlRenderBackend::DrawUi(const RenderFrame& frame) {

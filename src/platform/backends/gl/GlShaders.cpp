@@ -65,27 +65,33 @@ void main() {
 uniform sampler2D uBaseMap;
 uniform vec3 uEmission;
 uniform vec4 uUvTransform;  // tiling, offset
+uniform bool uWorldUv;      // the picture laid by world position, not by the mesh's coordinates
+uniform bool uLit;          // false: the colour as it is, no lamps and no fog
 uniform vec3 uAmbient;
 uniform vec3 uCameraPosition;
-uniform vec3 uFog;  // start, end, 1 / (end - start)
+uniform vec2 uFog;  // start, 1 / (end - start); 0 there when there is no fog
 uniform vec3 uFogColor;
 
-#if LIGHTS > 0
 // Every kind of lamp goes through the same arithmetic, so there is no branch per light:
 // a directional one is a point at infinity (w = 0, xyz towards it) with no fall-off or cone.
-uniform vec4 uLightPosition[LIGHTS];  // xyz, w = 1; or the way to the light, w = 0
-uniform vec4 uLightShape[LIGHTS];     // 1 / range², distance fall-off, cos outer, cos inner half angle
-uniform vec3 uLightAxis[LIGHTS];      // where a spot shines
-uniform vec3 uLightColor[LIGHTS];     // colour times intensity
-#endif
+uniform int uLightCount;                  // the first ones of the arrays are in use, MAX_LIGHTS at most
+uniform vec4 uLightPosition[MAX_LIGHTS];  // xyz, w = 1; or the way to the light, w = 0
+uniform vec4 uLightShape[MAX_LIGHTS];     // 1 / range², distance fall-off, cos outer, cos inner half angle
+uniform vec3 uLightAxis[MAX_LIGHTS];      // where a spot shines
+uniform vec3 uLightColor[MAX_LIGHTS];     // colour times intensity
 
 // A touch of wrap keeps the dark side of a shape from going flat black right at the terminator.
 const float kWrap = 0.15;
 
 vec3 Lighting(vec3 p, vec3 n) {
     vec3 sum = uAmbient;
-#if LIGHTS > 0
-    for (int i = 0; i < LIGHTS; ++i) {
+    // llvmpipe runs a loop for as long as any pixel is still in it, and every branch whatever the
+    // condition; the count being the same for the whole draw, pixels leave together, after exactly
+    // that many turns with the test at the end. (A bound the compiler knows would have it unroll the
+    // loop into MAX_LIGHTS nested branches, every one of them run.)
+    if (uLightCount <= 0) return sum;
+    int i = 0;
+    do {
         vec3 toLight = uLightPosition[i].xyz - p * uLightPosition[i].w;
         float d2 = max(dot(toLight, toLight), 1e-8);
         vec3 l = toLight * inversesqrt(d2);
@@ -96,38 +102,31 @@ vec3 Lighting(vec3 p, vec3 n) {
         attenuation *= smoothstep(shape.z, shape.w, dot(-l, uLightAxis[i]));
         float diffuse = max((dot(n, l) + kWrap) * (1.0 / (1.0 + kWrap)), 0.0);
         sum += uLightColor[i] * (diffuse * attenuation);
-    }
-#endif
+    } while (++i < uLightCount);
     return sum;
+}
+
+// Metres along the face's main axis, laid so the picture reads unmirrored from the front.
+vec2 WorldUv(vec3 p, vec3 n) {
+    vec3 a = abs(n);
+    if (a.x >= a.y && a.x >= a.z) return vec2(n.x >= 0.0 ? p.z : -p.z, p.y);
+    if (a.y >= a.z) return vec2(p.x, n.y >= 0.0 ? p.z : -p.z);
+    return vec2(n.z >= 0.0 ? -p.x : p.x, p.y);
 }
 
 void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
-#if WORLD_UV
-    // Metres along the face's main axis, laid so the picture reads unmirrored from the front.
-    vec3 a = abs(n);
-    vec3 p = vWorldPosition;
-    vec2 uv;
-    if (a.x >= a.y && a.x >= a.z)
-        uv = vec2(n.x >= 0.0 ? p.z : -p.z, p.y);
-    else if (a.y >= a.z)
-        uv = vec2(p.x, n.y >= 0.0 ? p.z : -p.z);
-    else
-        uv = vec2(n.z >= 0.0 ? -p.x : p.x, p.y);
-#else
-    vec2 uv = vUv;
-#endif
+    vec2 uv = uWorldUv ? WorldUv(vWorldPosition, n) : vUv;
     vec4 base = uColor * vColor * texture(uBaseMap, uv * uUvTransform.xy + uUvTransform.zw);
-#if UNLIT
-    vec3 rgb = base.rgb + uEmission;
-#else
-    vec3 rgb = base.rgb * Lighting(vWorldPosition, n) + uEmission;
-#if FOG
-    float d = distance(vWorldPosition, uCameraPosition);
-    rgb = mix(rgb, uFogColor, clamp((d - uFog.x) * uFog.z, 0.0, 1.0));
-#endif
-#endif
+    vec3 rgb;
+    if (uLit) {
+        rgb = base.rgb * Lighting(vWorldPosition, n) + uEmission;
+        float d = distance(vWorldPosition, uCameraPosition);
+        rgb = mix(rgb, uFogColor, clamp((d - uFog.x) * uFog.y, 0.0, 1.0));
+    } else {
+        rgb = base.rgb + uEmission;
+    }
     fragColor = vec4(rgb, base.a);
 }
 #endif

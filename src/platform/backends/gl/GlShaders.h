@@ -4,11 +4,11 @@
 
 namespace platform::glshaders {
 
-// GLSL 3.30 bodies; the backend puts "#version 330 core" and a few defines in front and compiles one
-// program per combination in use, because llvmpipe pays for every branch and loop a shader has
-// whether it is taken or not.
-// Scene: LIGHTS (0..kMaxLights), WORLD_UV, FOG, UNLIT, HULL (the outline's flat shell).
-// Post: DITHER, CRT, FRINGE.
+// GLSL 3.30 bodies; the backend puts "#version 330 core" and a few defines in front.
+// Scene: MAX_LIGHTS, and HULL for the outline's flat shell; everything else an item varies by is a
+// uniform, so one program draws every surface and a cold start compiles little.
+// Post: DITHER, CRT, FRINGE, one program per combination in use: llvmpipe runs both sides of a branch
+// (texture reads included) over the whole screen, so the effects that are off are left out.
 extern const char* const kSceneVertex;
 extern const char* const kSceneFragment;
 extern const char* const kPostVertex;
