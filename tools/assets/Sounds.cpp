@@ -6,18 +6,34 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Ogg.h"
 #include "Voice.h"
 
 namespace assets {
 
 using namespace synth;
 
-void AddSound(Catalog& out, const std::string& name, Level level, bool loop,
+std::vector<std::int16_t> Sound::Render() const {
+    Rng rng(name);
+    return FinishSound(make(rng), level, loop);
+}
+
+void AddSound(std::vector<Sound>& out, const std::string& name, Level level, bool loop,
               std::function<Buffer(Rng&)> make) {
-    out.push_back({"sounds/" + name + ".wav", [name, level, loop, make] {
-                       Rng rng(name);
-                       return FinishSound(make(rng), level, loop);
-                   }});
+    out.push_back({name, level, loop, std::move(make)});
+}
+
+std::vector<Sound> AllSounds() {
+    std::vector<Sound> all;
+    AddEffects(all);
+    AddMusic(all);
+    return all;
+}
+
+void AddSounds(Catalog& out) {
+    for (Sound& sound : AllSounds())
+        out.push_back({"sounds/" + sound.name + ".ogg",
+                       [sound] { return EncodeOgg(sound.Render(), kRate, sound.loop); }});
 }
 
 namespace {
@@ -1011,7 +1027,7 @@ Buffer HideUnderBed(Rng& r) {
 
 }  // namespace
 
-void AddSounds(Catalog& out) {
+void AddEffects(std::vector<Sound>& out) {
     struct Floor {
         const char* name;
         Buffer (*make)(Rng&, int);

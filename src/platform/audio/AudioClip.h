@@ -27,6 +27,13 @@ struct AudioClip {
     // nothing and says why in `error`, naming the file.
     static std::optional<AudioClip> LoadWav(const std::filesystem::path& file, std::string name,
                                             std::string& error);
+    // Reads an Ogg Vorbis file, mono or stereo, to its last page's length exactly (a loop keeps its
+    // seam). Damaged, cut-short or implausibly long files fail the same way as LoadWav.
+    static std::optional<AudioClip> LoadOgg(const std::filesystem::path& file, std::string name,
+                                            std::string& error);
+    // LoadOgg for an .ogg file, LoadWav for anything else.
+    static std::optional<AudioClip> Load(const std::filesystem::path& file, std::string name,
+                                         std::string& error);
 };
 using AudioClipRef = std::shared_ptr<const AudioClip>;
 
