@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "Assets.h"
+#include "Ogg.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/scene/GameObject.h"
@@ -449,6 +451,174 @@ TEST(AudioWav, LoadDirectoryRegistersEveryGoodWavByItsName) {
 
     EXPECT_EQ(AudioClips::LoadDirectory(dir.path / "nowhere"), 0);
     AudioClips::Clear();
+}
+
+// ---------------------------------------------------------------- Ogg files
+
+std::string OggBytes(const std::vector<std::int16_t>& samples, bool loop = false) {
+    const std::vector<std::uint8_t> bytes = assets::EncodeOgg(samples, 22050, loop);
+    return {bytes.begin(), bytes.end()};
+}
+
+std::vector<std::int16_t> ToneSamples(std::size_t frames) {
+    std::vector<std::int16_t> s = Tone("t", 1, 440, 22050).samples;
+    s.resize(frames);
+    return s;
+}
+
+// The identification header fills the first page: 27 bytes of page header, one lacing value, then
+// the packet type and "vorbis", the version (4 bytes), the channel count and the rate.
+constexpr std::size_t kChannelsAt = 27 + 1 + 7 + 4;
+constexpr std::size_t kRateAt = kChannelsAt + 1;
+
+std::string WithLastGranule(std::string bytes, std::uint64_t granule) {
+    const std::size_t last = bytes.rfind("OggS");
+    for (int i = 0; i < 8; ++i)
+        bytes[last + 6 + i] = static_cast<char>(granule >> (8 * i) & 0xFF);
+    return bytes;
+}
+
+std::string WithByte(std::string bytes, std::size_t at, unsigned char value) {
+    bytes[at] = static_cast<char>(value);
+    return bytes;
+}
+
+// A span of the codebooks, inverted: the second page holds the comment and setup headers.
+std::string WithDamagedSetup(std::string bytes) {
+    const std::size_t second = bytes.find("OggS", 4);
+    for (std::size_t i = second + 120; i < second + 320; ++i)
+        bytes[i] = static_cast<char>(~bytes[i]);
+    return bytes;
+}
+
+TEST(AudioOgg, ReadsFilesToTheExactLengthTheyWereMadeWith) {
+    TempDir dir;
+    struct Row {
+        const char* name;
+        std::size_t frames;
+        bool loop;
+    } rows[] = {{"one frame", 1, false},
+                {"shorter than a block", 100, false},
+                {"a tenth of a second", 2205, false},
+                {"a second and a bit", 22050 + 17, false},
+                {"a loop shorter than its context", 3001, true},
+                {"a long loop", 3 * 22050 + 5, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto source = ToneSamples(row.frames);
+        const fs::path file = dir.path / "clip.ogg";
+        WriteFile(file, OggBytes(source, row.loop));
+        std::string error;
+        auto clip = AudioClip::LoadOgg(file, "clip", error);
+        ASSERT_TRUE(clip) << error;
+        EXPECT_EQ(clip->name, "clip");
+        EXPECT_EQ(clip->channels, 1);
+        EXPECT_EQ(clip->sampleRate, 22050);
+        ASSERT_EQ(clip->samples.size(), row.frames);
+        EXPECT_NEAR(clip->length, static_cast<double>(row.frames) / 22050, 1e-6);
+        if (row.frames < 2205) continue;
+        double source2 = 0, decoded2 = 0;
+        for (std::size_t i = 0; i < row.frames; ++i) {
+            source2 += double(source[i]) * source[i];
+            decoded2 += double(clip->samples[i]) * clip->samples[i];
+        }
+        EXPECT_NEAR(10 * std::log10(decoded2 / source2), 0, 0.5) << "level changed";
+    }
+}
+
+TEST(AudioOgg, BadFilesAreRejectedNamingTheFile) {
+    TempDir dir;
+    const std::string good = OggBytes(ToneSamples(22050));
+    struct Row {
+        const char* name;
+        std::string bytes;
+        const char* why;
+    } rows[] = {
+        {"empty", "", "not an Ogg file"},
+        {"garbage", std::string(5000, '\x5a'), "not an Ogg file"},
+        {"a WAV file", WavBytes({}, Ramp(100)), "not an Ogg file"},
+        {"only the marker", "OggS", "cut short"},
+        {"cut inside the headers", good.substr(0, 60), "cut short"},
+        {"cut in half", good.substr(0, good.size() / 2), "cut short"},
+        {"last byte missing", good.substr(0, good.size() - 1), "cut short"},
+        {"damaged codebooks", WithDamagedSetup(good), "not a Vorbis stream"},
+        {"no channels", WithByte(good, kChannelsAt, 0), "not a Vorbis stream"},
+        {"three channels", WithByte(good, kChannelsAt, 3), "3 channels"},
+        {"no sample rate", WithByte(WithByte(good, kRateAt, 0), kRateAt + 1, 0), "not a Vorbis stream"},
+        {"claims ten hours", WithLastGranule(good, 22050ull * 36000), "too long"},
+        {"claims more than it holds", WithLastGranule(good, 22050 * 3), "damaged"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path file = dir.path / (std::string(row.name) + ".ogg");
+        WriteFile(file, row.bytes);
+        std::string error;
+        EXPECT_FALSE(AudioClip::LoadOgg(file, "x", error));
+        EXPECT_THAT(error, HasSubstr(file.string()));
+        EXPECT_THAT(error, HasSubstr(row.why));
+    }
+    std::string error;
+    EXPECT_FALSE(AudioClip::LoadOgg(dir.path / "missing.ogg", "x", error));
+    EXPECT_THAT(error, HasSubstr("missing.ogg"));
+}
+
+// Damage anywhere in the audio either fails naming the file or still gives a whole mono clip; it
+// never crashes or reads past the file (the sanitizer build watches that).
+TEST(AudioOgg, DamagedAudioNeverCrashesTheReader) {
+    TempDir dir;
+    const std::string good = OggBytes(ToneSamples(22050));
+    const std::size_t audioFrom = good.find("OggS", good.find("OggS", 4) + 4);
+    ASSERT_NE(audioFrom, std::string::npos);
+    std::uint64_t seed = 7;
+    auto next = [&seed] { return seed = seed * 6364136223846793005ull + 1442695040888963407ull; };
+    const fs::path file = dir.path / "damaged.ogg";
+    for (int round = 0; round < 200; ++round) {
+        std::string bytes = good;
+        for (int n = 0; n < 1 + round % 8; ++n)
+            bytes[audioFrom + next() % (bytes.size() - audioFrom)] = static_cast<char>(next() >> 56);
+        WriteFile(file, bytes);
+        std::string error;
+        if (auto clip = AudioClip::LoadOgg(file, "x", error)) {
+            EXPECT_TRUE(clip->HasSamples() && clip->channels == 1) << "round " << round;
+        } else {
+            EXPECT_THAT(error, HasSubstr(file.string())) << "round " << round;
+        }
+    }
+}
+
+TEST(AudioOgg, TheRegistryFindsOggByNameBeforeAWavOfTheSameName) {
+    TempDir dir;
+    WriteFile(dir.path / "puerta.ogg", OggBytes(ToneSamples(2205)));
+    WriteFile(dir.path / "puerta.wav", WavBytes({}, Ramp(4410)));
+    WriteFile(dir.path / "viejo.wav", WavBytes({}, Ramp(441)));
+    WriteFile(dir.path / "Grito.OGG", OggBytes(ToneSamples(1102)));
+    WriteFile(dir.path / "rota.ogg", "OggS and nothing more");
+
+    AudioClips::Clear();
+    AudioClips::SetFolder(dir.path);
+    {
+        LogCapture log;
+        ASSERT_TRUE(AudioClips::Find("puerta"));
+        EXPECT_NEAR(AudioClips::Find("puerta")->length, 0.1f, 1e-6) << "the .wav was taken";
+        ASSERT_TRUE(AudioClips::Find("viejo"));
+        EXPECT_NEAR(AudioClips::Find("viejo")->length, 0.02f, 1e-6);
+        EXPECT_FALSE(AudioClips::Find("rota"));
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_THAT(log.lines[0], HasSubstr("rota.ogg"));
+    }
+
+    AudioClips::Clear();
+    {
+        LogCapture log;
+        EXPECT_EQ(AudioClips::LoadDirectory(dir.path), 3);
+        EXPECT_NEAR(AudioClips::Find("puerta")->length, 0.1f, 1e-6) << "the .wav replaced the .ogg";
+        ASSERT_TRUE(AudioClips::Find("Grito"));
+        EXPECT_NEAR(AudioClips::Find("Grito")->length, 1102.0 / 22050, 1e-6);
+        ASSERT_TRUE(AudioClips::Find("viejo"));
+        EXPECT_EQ(log.lines.size(), 1u);
+    }
+    AudioClips::Clear();
+    desvelo::app::UseGeneratedAssets();
 }
 
 // ---------------------------------------------------------------- no sound device
