@@ -23,13 +23,13 @@
 #include <string>
 #include <vector>
 
-#include "Ogg.h"
 #include "Sounds.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Texture.h"
 
 namespace fs = std::filesystem;
+using testsupport::SnrDb;
 using testsupport::TempDir;
 
 namespace {
@@ -415,18 +415,6 @@ TEST_F(AssetsTest, EverySoundLoadsLevelAndClean) {
     }
 }
 
-// How far `decoded` strays from `source`, in dB below the source's own energy, over [from, to).
-double SnrDb(const std::vector<std::int16_t>& source, const std::vector<std::int16_t>& decoded,
-             std::size_t from, std::size_t to) {
-    double signal = 0, noise = 0;
-    for (std::size_t i = from; i < to; ++i) {
-        const double d = double(source[i]) - decoded[i];
-        signal += double(source[i]) * source[i];
-        noise += d * d;
-    }
-    return 10 * std::log10(signal / std::max(noise, 1.0));
-}
-
 double ErrorRms(const std::vector<std::int16_t>& source, const std::vector<std::int16_t>& decoded,
                 std::size_t from, std::size_t to) {
     double noise = 0;
@@ -480,7 +468,7 @@ TEST_F(AssetsTest, EveryShippedSoundDecodesToTheSamplesItWasMadeFrom) {
         ASSERT_TRUE(clip) << error;
         const std::vector<std::int16_t>& decoded = clip->samples;
         ASSERT_EQ(decoded.size(), source.size());
-        const double snr = SnrDb(source, decoded, 0, source.size());
+        const double snr = SnrDb(source, decoded, source.size());
         EXPECT_GT(snr, 6.0);
         snrs.push_back(snr);
         EXPECT_LT(WorstLevelGapDb(source, decoded), 6.0);
@@ -494,59 +482,6 @@ TEST_F(AssetsTest, EveryShippedSoundDecodesToTheSamplesItWasMadeFrom) {
     }
     std::nth_element(snrs.begin(), snrs.begin() + static_cast<long>(snrs.size() / 2), snrs.end());
     EXPECT_GT(snrs[snrs.size() / 2], 18.0) << "the typical sound has lost too much to the codec";
-}
-
-// ------------------------------------------------------------------ the Ogg encoder
-
-std::vector<std::int16_t> Sine(std::size_t frames,
-                               std::initializer_list<std::pair<double, double>> partials) {
-    std::vector<std::int16_t> s(frames);
-    for (std::size_t i = 0; i < frames; ++i) {
-        double v = 0;
-        for (const auto& [hz, amplitude] : partials)
-            v += amplitude * std::sin(2 * M_PI * hz * static_cast<double>(i) / 22050);
-        s[i] = static_cast<std::int16_t>(std::lround(v));
-    }
-    return s;
-}
-
-std::vector<std::int16_t> Decode(const std::vector<std::uint8_t>& ogg) {
-    TempDir dir;
-    const fs::path file = dir.path / "sound.ogg";
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(ogg.data()), static_cast<std::streamsize>(ogg.size()));
-    std::string error;
-    auto clip = platform::AudioClip::LoadOgg(file, "sound", error);
-    EXPECT_TRUE(clip) << error;
-    return clip ? clip->samples : std::vector<std::int16_t>{};
-}
-
-TEST(AssetsOgg, TonesComeBackCleanAndToTheFrame) {
-    struct Row {
-        const char* name;
-        std::vector<std::int16_t> samples;
-        bool loop;
-    } rows[] = {{"a low hum", Sine(22050, {{110, 9000}}), false},
-                {"a beep with a partial", Sine(11025 + 3, {{880, 6000}, {2640, 2000}}), false},
-                {"a looped chord", Sine(2 * 22050, {{220, 5000}, {330, 4000}, {440, 3000}}), true},
-                {"a loop shorter than a block", Sine(1500, {{441, 8000}}), true}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        const auto decoded = Decode(assets::EncodeOgg(row.samples, 22050, row.loop));
-        ASSERT_EQ(decoded.size(), row.samples.size());
-        EXPECT_GT(SnrDb(row.samples, decoded, 0, decoded.size()), 20.0);
-    }
-}
-
-TEST(AssetsOgg, TheSameSamplesAlwaysGiveTheSameBytes) {
-    const auto hum = Sine(22050, {{110, 9000}});
-    const auto a = assets::EncodeOgg(hum, 22050, true), b = assets::EncodeOgg(hum, 22050, true);
-    EXPECT_TRUE(a == b);
-    // The stream serial, at bytes 14 to 17 of every page, is the same for every sound: a random one
-    // would also make two runs of the generator differ.
-    const auto other = assets::EncodeOgg(Sine(5000, {{440, 3000}}), 22050, false);
-    ASSERT_GT(other.size(), 18u);
-    EXPECT_TRUE(std::equal(a.begin() + 14, a.begin() + 18, other.begin() + 14));
 }
 
 TEST_F(AssetsTest, FootstepVariantsDiffer) {

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Ogg.h"
 #include "Voice.h"
+#include "platform/audio/AudioClip.h"
 
 namespace assets {
 
@@ -32,8 +32,11 @@ std::vector<Sound> AllSounds() {
 
 void AddSounds(Catalog& out) {
     for (Sound& sound : AllSounds())
-        out.push_back({"sounds/" + sound.name + ".ogg",
-                       [sound] { return EncodeOgg(sound.Render(), kRate, sound.loop); }});
+        out.push_back({"sounds/" + sound.name + ".ogg", [sound] {
+                           const platform::AudioClip clip =
+                               platform::AudioClip::FromSamples(sound.name, 1, kRate, sound.Render());
+                           return platform::EncodeOgg(clip, sound.loop, kVorbisQuality);
+                       }});
 }
 
 namespace {

@@ -22,6 +22,9 @@ inline constexpr Level kScreamLevel{-8.0f, -0.3f};
 inline constexpr Level kAmbientLevel{-23.0f, -3.0f};
 inline constexpr Level kMusicLevel{-17.0f, -1.0f};
 
+// Ogg Vorbis at a quality that keeps soft hiss, breaths and the attacks of clicks clean.
+inline constexpr float kVorbisQuality = 0.4f;
+
 // A sound rendered from its name's seed. A loop keeps exactly the length its maker returns.
 struct Sound {
     std::string name;

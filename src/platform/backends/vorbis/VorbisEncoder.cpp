@@ -1,11 +1,14 @@
-#include "Ogg.h"
-
+// Ogg Vorbis writing through libvorbisenc.
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
-namespace assets {
+#include "platform/audio/AudioClip.h"
+
+namespace platform {
 
 namespace {
 
@@ -15,15 +18,16 @@ constexpr int kSerial = 0x44657376;
 constexpr std::size_t kLoopContext = 4096;
 constexpr std::size_t kChunk = 1024;
 
-// libvorbis's state for one stream of `length` frames, released in reverse order of setup.
+// libvorbis's state for one stream of `frames` frames, released in reverse order of setup.
 class VorbisEncoder {
   public:
-    VorbisEncoder(int sampleRate, float quality, std::size_t length)
-        : length_(static_cast<ogg_int64_t>(length)) {
+    VorbisEncoder(int channels, int sampleRate, float quality, std::size_t frames)
+        : channels_(channels), frames_(static_cast<ogg_int64_t>(frames)) {
         vorbis_info_init(&info_);
-        if (vorbis_encode_init_vbr(&info_, 1, sampleRate, quality) != 0) {
+        if (vorbis_encode_init_vbr(&info_, channels, sampleRate, quality) != 0) {
             vorbis_info_clear(&info_);
-            throw std::runtime_error("libvorbisenc refuses mono at " + std::to_string(sampleRate) + " Hz");
+            throw std::runtime_error("libvorbisenc refuses " + std::to_string(channels) + " channels at " +
+                                     std::to_string(sampleRate) + " Hz, quality " + std::to_string(quality));
         }
         vorbis_comment_init(&comment_);
         vorbis_analysis_init(&dsp_, &info_);
@@ -52,13 +56,17 @@ class VorbisEncoder {
             Append(page);
     }
 
-    // Feeds `frames` samples from the start of `samples`, wrapping round to the start past its end.
-    void Feed(const std::vector<std::int16_t>& samples, std::size_t frames) {
-        for (std::size_t at = 0; at < frames;) {
-            const std::size_t n = std::min(kChunk, frames - at);
-            float* channel = vorbis_analysis_buffer(&dsp_, static_cast<int>(n))[0];
-            for (std::size_t i = 0; i < n; ++i)
-                channel[i] = samples[(at + i) % samples.size()] / 32768.0f;
+    // Feeds `count` frames from the start of the interleaved `samples`, wrapping round to the start
+    // past the end.
+    void Feed(const std::vector<std::int16_t>& samples, std::size_t count) {
+        const std::size_t frames = samples.size() / std::size_t(channels_);
+        for (std::size_t at = 0; at < count;) {
+            const std::size_t n = std::min(kChunk, count - at);
+            float** buffer = vorbis_analysis_buffer(&dsp_, static_cast<int>(n));
+            for (int c = 0; c < channels_; ++c)
+                for (std::size_t i = 0; i < n; ++i)
+                    buffer[c][i] =
+                        samples[(at + i) % frames * std::size_t(channels_) + std::size_t(c)] / 32768.0f;
             vorbis_analysis_wrote(&dsp_, static_cast<int>(n));
             at += n;
             Drain();
@@ -84,8 +92,8 @@ class VorbisEncoder {
             vorbis_bitrate_addblock(&block_);
             while (vorbis_bitrate_flushpacket(&dsp_, &packet)) {
                 if (ended_) continue;
-                if (packet.e_o_s || packet.granulepos >= length_) {
-                    packet.granulepos = length_;
+                if (packet.e_o_s || packet.granulepos >= frames_) {
+                    packet.granulepos = frames_;
                     packet.e_o_s = 1;
                     ended_ = true;
                 }
@@ -102,25 +110,26 @@ class VorbisEncoder {
         bytes_.insert(bytes_.end(), page.body, page.body + page.body_len);
     }
 
+    int channels_;
+    ogg_int64_t frames_;
     vorbis_info info_{};
     vorbis_comment comment_{};
     vorbis_dsp_state dsp_{};
     vorbis_block block_{};
     ogg_stream_state stream_{};
     std::vector<std::uint8_t> bytes_;
-    ogg_int64_t length_;
     bool ended_ = false;
 };
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodeOgg(const std::vector<std::int16_t>& samples, int sampleRate, bool loop,
-                                    float quality) {
-    const std::size_t length = samples.size();
-    VorbisEncoder encoder(sampleRate, quality, length);
+std::vector<std::uint8_t> EncodeOgg(const AudioClip& clip, bool loop, float quality) {
+    if (!clip.HasSamples()) throw std::runtime_error("clip '" + clip.name + "' has no samples to encode");
+    const std::size_t frames = clip.samples.size() / std::size_t(clip.channels);
+    VorbisEncoder encoder(clip.channels, clip.sampleRate, quality, frames);
     encoder.WriteHeaders();
-    encoder.Feed(samples, loop && length > 0 ? length + kLoopContext : length);
+    encoder.Feed(clip.samples, loop ? frames + kLoopContext : frames);
     return encoder.Finish();
 }
 
-}  // namespace assets
+}  // namespace platform
