@@ -19,14 +19,17 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "Sounds.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Texture.h"
 
 namespace fs = std::filesystem;
+using testsupport::SnrDb;
 using testsupport::TempDir;
 
 namespace {
@@ -108,16 +111,19 @@ TEST_F(AssetsTest, RerunLeavesUnchangedFilesAloneAndRepairsChangedOnes) {
     TempDir dir;
     ASSERT_EQ(RunTool(Quoted(dir.path)).code, 0);
     const fs::path kept = dir.path / "textures" / "madera.png";
-    const fs::path spoiled = dir.path / "sounds" / "clic.wav";
+    const fs::path spoiled = dir.path / "sounds" / "clic.ogg";
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
     fs::last_write_time(kept, old);
     const std::string good = ReadBytes(spoiled);
-    dir.Write("sounds/clic.wav", "not a sound");
+    ASSERT_FALSE(good.empty());
+    dir.Write("sounds/clic.ogg", "not a sound");
+    dir.Write("sounds/clic.wav", "what an older generator made");
 
     const ToolRun rerun = RunTool(Quoted(dir.path));
     ASSERT_EQ(rerun.code, 0) << rerun.output;
     EXPECT_EQ(fs::last_write_time(kept), old) << "an unchanged file was rewritten";
     EXPECT_TRUE(ReadBytes(spoiled) == good) << "a changed file was not restored";
+    EXPECT_FALSE(fs::exists(dir.path / "sounds" / "clic.wav")) << "a file no longer made was left to ship";
     for (const auto& e : fs::recursive_directory_iterator(dir.path))
         EXPECT_NE(e.path().extension(), ".part") << "scratch file left behind: " << e.path();
 }
@@ -149,9 +155,9 @@ const char* const kSurfaces[] = {
     "piel_monstruo",  "yeso",          "puerta",  "metal",    "alfombra", "ladrillo", "papel_infantil",
     "baldosa_cocina", "terrazo",       "tierra",  "seto",     "pizarra"};
 const char* const kInterface[] = {
-    "ui_mano",   "ui_mochila", "ui_linterna",      "ui_agachar",          "ui_levantarse", "ui_pausa",
-    "ui_soltar", "ui_boton",   "ui_joystick_base", "ui_joystick_palanca", "ui_bateria", "ui_salir",
-    "ui_bateria_0", "ui_bateria_1", "ui_bateria_2", "ui_bateria_3", "ui_bateria_4"};
+    "ui_mano",      "ui_mochila",   "ui_linterna",      "ui_agachar",          "ui_levantarse", "ui_pausa",
+    "ui_soltar",    "ui_boton",     "ui_joystick_base", "ui_joystick_palanca", "ui_bateria",    "ui_salir",
+    "ui_bateria_0", "ui_bateria_1", "ui_bateria_2",     "ui_bateria_3",        "ui_bateria_4"};
 const char* const kItemIcons[] = {"icono_llave",   "icono_pila",    "icono_fusible",
                                   "icono_tarjeta", "icono_palanca", "icono_hacha",
                                   "icono_valvula", "icono_libro",   "icono_engranaje"};
@@ -358,10 +364,14 @@ std::vector<SoundCase> Sounds() {
 }
 
 TEST_F(AssetsTest, EverySoundLoadsLevelAndClean) {
+    std::map<std::string, assets::Sound> made;
+    for (assets::Sound& sound : assets::AllSounds())
+        made.emplace(sound.name, std::move(sound));
     for (const SoundCase& c : Sounds()) {
         SCOPED_TRACE(c.name);
+        ASSERT_TRUE(made.count(c.name));
         std::string error;
-        const auto clip = platform::AudioClip::LoadWav(Dir() / "sounds" / (c.name + ".wav"), c.name, error);
+        const auto clip = platform::AudioClip::LoadOgg(Dir() / "sounds" / (c.name + ".ogg"), c.name, error);
         ASSERT_TRUE(clip) << error;
         EXPECT_EQ(clip->sampleRate, 22050);
         EXPECT_EQ(clip->channels, 1);
@@ -393,10 +403,85 @@ TEST_F(AssetsTest, EverySoundLoadsLevelAndClean) {
             const int typical = steps[steps.size() * 99 / 100];
             EXPECT_LE(seam, std::max(typical, 200)) << "audible seam";
         } else {
-            EXPECT_LT(std::abs(static_cast<int>(s.front())), 200) << "starts with a click";
+            const std::vector<std::int16_t> source = made.at(c.name).Render();
+            EXPECT_LT(std::abs(static_cast<int>(source.front())), 200) << "starts with a click";
+            EXPECT_LT(std::abs(static_cast<int>(source.back())), 200) << "ends with a click";
+            // The codec spreads an attack's noise back to the first sample; under the attack that
+            // follows within two milliseconds it is masked, but never a click of its own.
+            EXPECT_LT(std::abs(static_cast<int>(s.front())), std::max(200, peak / 16))
+                << "starts with a click";
             EXPECT_LT(std::abs(static_cast<int>(s.back())), 200) << "ends with a click";
         }
     }
+}
+
+double ErrorRms(const std::vector<std::int16_t>& source, const std::vector<std::int16_t>& decoded,
+                std::size_t from, std::size_t to) {
+    double noise = 0;
+    for (std::size_t i = from; i < to; ++i)
+        noise += (double(source[i]) - decoded[i]) * (double(source[i]) - decoded[i]);
+    return std::sqrt(noise / static_cast<double>(to - from));
+}
+
+// The loudest gap, in dB, between the two signals' levels over 20 ms windows where the source is
+// audible: a dropout, a burst or a change of gain shows here even where the codec's noise
+// substitution makes the waveforms differ.
+double WorstLevelGapDb(const std::vector<std::int16_t>& source, const std::vector<std::int16_t>& decoded) {
+    constexpr std::size_t kWindow = 441;
+    auto level = [](double energy) {
+        return 10 * std::log10(energy / (kWindow * 32768.0 * 32768.0) + 1e-12);
+    };
+    double worst = 0;
+    for (std::size_t at = 0; at + kWindow <= source.size(); at += kWindow) {
+        double a = 0, b = 0;
+        for (std::size_t i = at; i < at + kWindow; ++i) {
+            a += double(source[i]) * source[i];
+            b += double(decoded[i]) * decoded[i];
+        }
+        if (level(a) > -45) worst = std::max(worst, std::abs(level(a) - level(b)));
+    }
+    return worst;
+}
+
+TEST_F(AssetsTest, TheSoundsFolderHoldsOneOggPerSoundAndNothingElse) {
+    std::set<std::string> expected, found;
+    for (const assets::Sound& sound : assets::AllSounds())
+        expected.insert(sound.name + ".ogg");
+    for (const auto& e : fs::directory_iterator(Dir() / "sounds"))
+        found.insert(e.path().filename().string());
+    EXPECT_EQ(found, expected);
+    for (const SoundCase& c : Sounds())
+        EXPECT_TRUE(expected.count(c.name + ".ogg")) << c.name;
+}
+
+// Each shipped file against the samples the generator made before encoding: the same length to the
+// frame (a loop's seam depends on it), the same loudness window by window, and a waveform close
+// enough that the codec cannot have smeared the sound.
+TEST_F(AssetsTest, EveryShippedSoundDecodesToTheSamplesItWasMadeFrom) {
+    std::vector<double> snrs;
+    for (const assets::Sound& sound : assets::AllSounds()) {
+        SCOPED_TRACE(sound.name);
+        const std::vector<std::int16_t> source = sound.Render();
+        std::string error;
+        const auto clip =
+            platform::AudioClip::LoadOgg(Dir() / "sounds" / (sound.name + ".ogg"), sound.name, error);
+        ASSERT_TRUE(clip) << error;
+        const std::vector<std::int16_t>& decoded = clip->samples;
+        ASSERT_EQ(decoded.size(), source.size());
+        const double snr = SnrDb(source, decoded, source.size());
+        EXPECT_GT(snr, 6.0);
+        snrs.push_back(snr);
+        EXPECT_LT(WorstLevelGapDb(source, decoded), 6.0);
+        if (sound.loop) {
+            // Both sides of the seam are coded as cleanly as the rest.
+            constexpr std::size_t kEdge = 256;
+            const double body = ErrorRms(source, decoded, 0, source.size());
+            EXPECT_LE(ErrorRms(source, decoded, 0, kEdge), 2 * body + 8) << "start";
+            EXPECT_LE(ErrorRms(source, decoded, source.size() - kEdge, source.size()), 2 * body + 8) << "end";
+        }
+    }
+    std::nth_element(snrs.begin(), snrs.begin() + static_cast<long>(snrs.size() / 2), snrs.end());
+    EXPECT_GT(snrs[snrs.size() / 2], 18.0) << "the typical sound has lost too much to the codec";
 }
 
 TEST_F(AssetsTest, FootstepVariantsDiffer) {
@@ -405,7 +490,7 @@ TEST_F(AssetsTest, FootstepVariantsDiffer) {
         std::vector<std::string> bytes;
         for (int i = 1; i <= 4; ++i)
             bytes.push_back(ReadBytes(Dir() / "sounds" /
-                                      ("pasos_" + std::string(floor) + "_" + std::to_string(i) + ".wav")));
+                                      ("pasos_" + std::string(floor) + "_" + std::to_string(i) + ".ogg")));
         for (int i = 0; i < 4; ++i)
             for (int j = i + 1; j < 4; ++j)
                 EXPECT_FALSE(bytes[i] == bytes[j]) << i + 1 << " and " << j + 1;
@@ -706,9 +791,12 @@ TEST_F(AssetsTest, TheScareIsAFaceFillingTheScreenWithTwoBurningEyes) {
             const int r = Channel(t, x, y, 0), g = Channel(t, x, y, 1), b = Channel(t, x, y, 2);
             if (r < 200 || r < g + 60 || r < b + 100) continue;
             const bool upper = y >= t.Height() / 2;
-            if (upper && x < 160 && x > 80) ++left;
-            else if (upper && x >= 160 && x < 240) ++right;
-            else ++elsewhere;
+            if (upper && x < 160 && x > 80)
+                ++left;
+            else if (upper && x >= 160 && x < 240)
+                ++right;
+            else
+                ++elsewhere;
         }
     EXPECT_GT(left, 4);
     EXPECT_GT(right, 4);
@@ -718,10 +806,10 @@ TEST_F(AssetsTest, TheScareIsAFaceFillingTheScreenWithTwoBurningEyes) {
 // ------------------------------------------------------------------ the monster
 
 const char* const kMonsterPieces[] = {
-    "monstruo_cabeza", "monstruo_mandibula", "monstruo_dientes", "monstruo_dientes_inferiores",
-    "monstruo_ojos",   "monstruo_cadera",    "monstruo_torso",   "monstruo_brazo",
-    "monstruo_antebrazo", "monstruo_mano",   "monstruo_garras_mano", "monstruo_muslo",
-    "monstruo_espinilla", "monstruo_pie",    "monstruo_garras_pie"};
+    "monstruo_cabeza",    "monstruo_mandibula", "monstruo_dientes",     "monstruo_dientes_inferiores",
+    "monstruo_ojos",      "monstruo_cadera",    "monstruo_torso",       "monstruo_brazo",
+    "monstruo_antebrazo", "monstruo_mano",      "monstruo_garras_mano", "monstruo_muslo",
+    "monstruo_espinilla", "monstruo_pie",       "monstruo_garras_pie"};
 
 // Each piece is a closed skin (or a few): once the seam's and the poles' copies of a point are welded,
 // every edge is walked once each way by the triangles either side of it.
@@ -737,12 +825,14 @@ TEST_F(AssetsTest, TheMonsterIsMadeOfClosedOutwardPieces) {
         std::vector<std::uint32_t> id(m.Vertices().size());
         for (std::size_t i = 0; i < id.size(); ++i) {
             const platform::Vec3 p = m.Vertices()[i].position;
-            const std::array<long, 3> key{std::lround(p.x * 1e5), std::lround(p.y * 1e5), std::lround(p.z * 1e5)};
+            const std::array<long, 3> key{std::lround(p.x * 1e5), std::lround(p.y * 1e5),
+                                          std::lround(p.z * 1e5)};
             id[i] = welded.emplace(key, static_cast<std::uint32_t>(welded.size())).first->second;
         }
         std::map<std::pair<std::uint32_t, std::uint32_t>, int> edges;
         for (std::size_t i = 0; i + 2 < m.Indices().size(); i += 3) {
-            const std::uint32_t a = id[m.Indices()[i]], b = id[m.Indices()[i + 1]], c = id[m.Indices()[i + 2]];
+            const std::uint32_t a = id[m.Indices()[i]], b = id[m.Indices()[i + 1]],
+                                c = id[m.Indices()[i + 2]];
             if (a == b || b == c || c == a) continue;  // a cone's point, folded flat
             ++edges[{a, b}];
             ++edges[{b, c}];

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "Assets.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/scene/GameObject.h"
@@ -449,6 +450,273 @@ TEST(AudioWav, LoadDirectoryRegistersEveryGoodWavByItsName) {
 
     EXPECT_EQ(AudioClips::LoadDirectory(dir.path / "nowhere"), 0);
     AudioClips::Clear();
+}
+
+// ---------------------------------------------------------------- Ogg files
+
+constexpr float kQuality = 0.4f;
+
+std::string OggBytes(const std::vector<std::int16_t>& samples, bool loop = false, int channels = 1) {
+    const std::vector<std::uint8_t> bytes =
+        EncodeOgg(AudioClip::FromSamples("clip", channels, 22050, samples), loop, kQuality);
+    return {bytes.begin(), bytes.end()};
+}
+
+// Interleaved partials, each {hz, amplitude} on its own channel's list.
+std::vector<std::int16_t> Partials(std::size_t frames,
+                                   const std::vector<std::vector<std::pair<double, double>>>& channels) {
+    std::vector<std::int16_t> s;
+    s.reserve(frames * channels.size());
+    for (std::size_t i = 0; i < frames; ++i)
+        for (const auto& partials : channels) {
+            double v = 0;
+            for (const auto& [hz, amplitude] : partials)
+                v += amplitude * std::sin(2 * M_PI * hz * static_cast<double>(i) / 22050);
+            s.push_back(static_cast<std::int16_t>(std::lround(v)));
+        }
+    return s;
+}
+
+std::vector<std::int16_t> ToneSamples(std::size_t frames) {
+    std::vector<std::int16_t> s = Tone("t", static_cast<float>(frames + 1) / 22050, 440, 22050).samples;
+    s.resize(frames);
+    return s;
+}
+
+// The identification header fills the first page: 27 bytes of page header, one lacing value, then
+// the packet type and "vorbis", the version (4 bytes), the channel count and the rate.
+constexpr std::size_t kChannelsAt = 27 + 1 + 7 + 4;
+constexpr std::size_t kRateAt = kChannelsAt + 1;
+
+// Ogg pages carry a CRC-32 (polynomial 0x04C11DB7, unreflected) of the page with its own field
+// zeroed, at bytes 22 to 25; a reader skips a page that fails it. Edits below keep it right, so the
+// reader sees what they claim rather than a bad page.
+void FixChecksum(std::string& bytes, std::size_t page) {
+    std::size_t size = 27 + static_cast<unsigned char>(bytes[page + 26]);
+    for (std::size_t i = 0; i < static_cast<unsigned char>(bytes[page + 26]); ++i)
+        size += static_cast<unsigned char>(bytes[page + 27 + i]);
+    std::fill_n(bytes.begin() + static_cast<long>(page) + 22, 4, '\0');
+    std::uint32_t crc = 0;
+    for (std::size_t i = page; i < page + size; ++i) {
+        crc ^= std::uint32_t(static_cast<unsigned char>(bytes[i])) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 0x80000000u ? crc << 1 ^ 0x04C11DB7u : crc << 1;
+    }
+    for (int i = 0; i < 4; ++i)
+        bytes[page + 22 + i] = static_cast<char>(crc >> (8 * i) & 0xFF);
+}
+
+// Every page's checksum made right again, as far as the pages still chain.
+void FixChecksums(std::string& bytes) {
+    for (std::size_t at = 0; at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0;) {
+        const std::size_t segments = static_cast<unsigned char>(bytes[at + 26]);
+        if (at + 27 + segments > bytes.size()) return;
+        std::size_t size = 27 + segments;
+        for (std::size_t i = 0; i < segments; ++i)
+            size += static_cast<unsigned char>(bytes[at + 27 + i]);
+        if (at + size > bytes.size()) return;
+        FixChecksum(bytes, at);
+        at += size;
+    }
+}
+
+std::string WithLastGranule(std::string bytes, std::uint64_t granule) {
+    const std::size_t last = bytes.rfind("OggS");
+    for (int i = 0; i < 8; ++i)
+        bytes[last + 6 + i] = static_cast<char>(granule >> (8 * i) & 0xFF);
+    FixChecksum(bytes, last);
+    return bytes;
+}
+
+// A byte of the identification header, on the first page.
+std::string WithByte(std::string bytes, std::size_t at, unsigned char value) {
+    bytes[at] = static_cast<char>(value);
+    FixChecksum(bytes, 0);
+    return bytes;
+}
+
+// A span of the codebooks, inverted: the second page holds the comment and setup headers.
+std::string WithDamagedSetup(std::string bytes) {
+    const std::size_t second = bytes.find("OggS", 4);
+    for (std::size_t i = second + 120; i < second + 320; ++i)
+        bytes[i] = static_cast<char>(~bytes[i]);
+    FixChecksum(bytes, second);
+    return bytes;
+}
+
+TEST(AudioOgg, ReadsFilesToTheExactLengthTheyWereMadeWith) {
+    TempDir dir;
+    struct Row {
+        const char* name;
+        std::size_t frames;
+        bool loop;
+    } rows[] = {{"one frame", 1, false},
+                {"shorter than a block", 100, false},
+                {"a tenth of a second", 2205, false},
+                {"a second and a bit", 22050 + 17, false},
+                {"a loop shorter than its context", 3001, true},
+                {"a long loop", 3 * 22050 + 5, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto source = ToneSamples(row.frames);
+        const fs::path file = dir.path / "clip.ogg";
+        WriteFile(file, OggBytes(source, row.loop));
+        std::string error;
+        auto clip = AudioClip::LoadOgg(file, "clip", error);
+        ASSERT_TRUE(clip) << error;
+        EXPECT_EQ(clip->name, "clip");
+        EXPECT_EQ(clip->channels, 1);
+        EXPECT_EQ(clip->sampleRate, 22050);
+        ASSERT_EQ(clip->samples.size(), row.frames);
+        EXPECT_NEAR(clip->length, static_cast<double>(row.frames) / 22050, 1e-6);
+        if (row.frames < 2205) continue;
+        double source2 = 0, decoded2 = 0;
+        for (std::size_t i = 0; i < row.frames; ++i) {
+            source2 += double(source[i]) * source[i];
+            decoded2 += double(clip->samples[i]) * clip->samples[i];
+        }
+        EXPECT_NEAR(10 * std::log10(decoded2 / source2), 0, 0.5) << "level changed";
+    }
+}
+
+TEST(AudioOgg, TonesComeBackCleanAndToTheFrame) {
+    TempDir dir;
+    struct Row {
+        const char* name;
+        int channels;
+        std::vector<std::int16_t> samples;
+        bool loop;
+    } rows[] = {{"a low hum", 1, Partials(22050, {{{110, 9000}}}), false},
+                {"a beep with a partial", 1, Partials(11025 + 3, {{{880, 6000}, {2640, 2000}}}), false},
+                {"a looped chord", 1, Partials(2 * 22050, {{{220, 5000}, {330, 4000}, {440, 3000}}}), true},
+                {"a loop shorter than a block", 1, Partials(1500, {{{441, 8000}}}), true},
+                {"stereo, a tone each side", 2, Partials(22050, {{{300, 8000}}, {{500, 8000}}}), false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path file = dir.path / "clip.ogg";
+        WriteFile(file, OggBytes(row.samples, row.loop, row.channels));
+        std::string error;
+        auto clip = AudioClip::LoadOgg(file, "clip", error);
+        ASSERT_TRUE(clip) << error;
+        EXPECT_EQ(clip->channels, row.channels);
+        ASSERT_EQ(clip->samples.size(), row.samples.size());
+        EXPECT_GT(testsupport::SnrDb(row.samples, clip->samples, row.samples.size()), 20.0);
+    }
+}
+
+TEST(AudioOgg, TheSameClipAlwaysEncodesToTheSameBytes) {
+    const auto hum = AudioClip::FromSamples("hum", 1, 22050, Partials(22050, {{{110, 9000}}}));
+    const auto a = EncodeOgg(hum, true, kQuality), b = EncodeOgg(hum, true, kQuality);
+    EXPECT_TRUE(a == b);
+    // The stream serial, at bytes 14 to 17 of every page, is the same for every clip: a random one
+    // would also make two runs of the asset generator differ.
+    const auto beep = AudioClip::FromSamples("beep", 1, 22050, Partials(5000, {{{440, 3000}}}));
+    const auto other = EncodeOgg(beep, false, kQuality);
+    ASSERT_GT(other.size(), 18u);
+    EXPECT_TRUE(std::equal(a.begin() + 14, a.begin() + 18, other.begin() + 14));
+    EXPECT_THROW(EncodeOgg(AudioClip{"silent", 1.0f}, false, kQuality), std::runtime_error);
+}
+
+TEST(AudioOgg, BadFilesAreRejectedNamingTheFile) {
+    TempDir dir;
+    // Long enough for several audio pages: a file of one would read a larger length as a later start.
+    const std::string good = OggBytes(Ramp(3 * 22050));
+    std::size_t pages = 0;
+    for (std::size_t at = good.find("OggS"); at != std::string::npos; at = good.find("OggS", at + 4))
+        ++pages;
+    ASSERT_GT(pages, 3u);
+    struct Row {
+        const char* name;
+        std::string bytes;
+        const char* why;
+    } rows[] = {
+        {"empty", "", "not an Ogg file"},
+        {"garbage", std::string(5000, '\x5a'), "not an Ogg file"},
+        {"a WAV file", WavBytes({}, Ramp(100)), "not an Ogg file"},
+        {"only the marker", "OggS", "cut short"},
+        {"cut inside the headers", good.substr(0, 60), "cut short"},
+        {"cut in half", good.substr(0, good.size() / 2), "cut short"},
+        {"last byte missing", good.substr(0, good.size() - 1), "cut short"},
+        {"damaged codebooks", WithDamagedSetup(good), "not a Vorbis stream"},
+        {"no channels", WithByte(good, kChannelsAt, 0), "not a Vorbis stream"},
+        {"three channels", WithByte(good, kChannelsAt, 3), "3 channels"},
+        {"no sample rate", WithByte(WithByte(good, kRateAt, 0), kRateAt + 1, 0), "not a Vorbis stream"},
+        {"claims ten hours", WithLastGranule(good, 22050ull * 36000), "too long"},
+        {"claims more than it holds", WithLastGranule(good, 22050 * 4), "damaged"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path file = dir.path / (std::string(row.name) + ".ogg");
+        WriteFile(file, row.bytes);
+        std::string error;
+        EXPECT_FALSE(AudioClip::LoadOgg(file, "x", error));
+        EXPECT_THAT(error, HasSubstr(file.string()));
+        EXPECT_THAT(error, HasSubstr(row.why));
+    }
+    std::string error;
+    EXPECT_FALSE(AudioClip::LoadOgg(dir.path / "missing.ogg", "x", error));
+    EXPECT_THAT(error, HasSubstr("missing.ogg"));
+}
+
+// Damage anywhere in the audio, behind checksums that still hold as a hostile file's would, either
+// fails naming the file or still gives a whole mono clip; it never crashes or reads past the file
+// (the sanitizer build watches that).
+TEST(AudioOgg, DamagedAudioNeverCrashesTheReader) {
+    TempDir dir;
+    const std::string good = OggBytes(ToneSamples(22050));
+    const std::size_t audioFrom = good.find("OggS", good.find("OggS", 4) + 4);
+    ASSERT_NE(audioFrom, std::string::npos);
+    std::uint64_t seed = 7;
+    auto next = [&seed] { return seed = seed * 6364136223846793005ull + 1442695040888963407ull; };
+    const fs::path file = dir.path / "damaged.ogg";
+    for (int round = 0; round < 200; ++round) {
+        std::string bytes = good;
+        for (int n = 0; n < 1 + round % 8; ++n)
+            bytes[audioFrom + next() % (bytes.size() - audioFrom)] = static_cast<char>(next() >> 56);
+        FixChecksums(bytes);
+        WriteFile(file, bytes);
+        std::string error;
+        if (auto clip = AudioClip::LoadOgg(file, "x", error)) {
+            EXPECT_TRUE(clip->HasSamples() && clip->channels == 1) << "round " << round;
+        } else {
+            EXPECT_THAT(error, HasSubstr(file.string())) << "round " << round;
+        }
+    }
+}
+
+TEST(AudioOgg, TheRegistryFindsOggByNameBeforeAWavOfTheSameName) {
+    TempDir dir;
+    WriteFile(dir.path / "puerta.ogg", OggBytes(ToneSamples(2205)));
+    WriteFile(dir.path / "puerta.wav", WavBytes({}, Ramp(4410)));
+    WriteFile(dir.path / "viejo.wav", WavBytes({}, Ramp(441)));
+    WriteFile(dir.path / "Grito.OGG", OggBytes(ToneSamples(1102)));
+    WriteFile(dir.path / "rota.ogg", "OggS and nothing more");
+
+    AudioClips::Clear();
+    AudioClips::SetFolder(dir.path);
+    {
+        LogCapture log;
+        ASSERT_TRUE(AudioClips::Find("puerta"));
+        EXPECT_NEAR(AudioClips::Find("puerta")->length, 0.1f, 1e-6) << "the .wav was taken";
+        ASSERT_TRUE(AudioClips::Find("viejo"));
+        EXPECT_NEAR(AudioClips::Find("viejo")->length, 0.02f, 1e-6);
+        EXPECT_FALSE(AudioClips::Find("rota"));
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_THAT(log.lines[0], HasSubstr("rota.ogg"));
+    }
+
+    AudioClips::Clear();
+    {
+        LogCapture log;
+        EXPECT_EQ(AudioClips::LoadDirectory(dir.path), 3);
+        EXPECT_NEAR(AudioClips::Find("puerta")->length, 0.1f, 1e-6) << "the .wav replaced the .ogg";
+        ASSERT_TRUE(AudioClips::Find("Grito"));
+        EXPECT_NEAR(AudioClips::Find("Grito")->length, 1102.0 / 22050, 1e-6);
+        ASSERT_TRUE(AudioClips::Find("viejo"));
+        EXPECT_EQ(log.lines.size(), 1u);
+    }
+    AudioClips::Clear();
+    desvelo::app::UseGeneratedAssets();
 }
 
 // ---------------------------------------------------------------- no sound device

@@ -38,16 +38,17 @@ const std::map<std::string, std::set<std::string>>& PlatformRooms() {
 // The facade rooms each backend serves: it sees those, core and scene, and nothing of the game.
 const std::map<std::string, std::set<std::string>>& Backends() {
     static const std::map<std::string, std::set<std::string>> backends{
-        {"bullet", {"physics"}},       {"recast", {"navigation"}}, {"openal", {"audio"}},
-        {"gl", {"render"}},            {"sdl", {"input", "render"}}, {"stb", {"core", "render"}},
-        {"null", {"audio", "render"}},
+        {"bullet", {"physics"}},       {"recast", {"navigation"}},
+        {"openal", {"audio"}},         {"gl", {"render"}},
+        {"sdl", {"input", "render"}},  {"stb", {"core", "render"}},
+        {"null", {"audio", "render"}}, {"vorbis", {"audio"}},
     };
     return backends;
 }
 
 const std::set<std::string>& GameRooms() {
-    static const std::set<std::string> rooms{"run",      "player",       "monster",      "interaction",
-                                             "world",    "hiding",       "frontend",     "localisation",
+    static const std::set<std::string> rooms{"run",      "player",       "monster",  "interaction",
+                                             "world",    "hiding",       "frontend", "localisation",
                                              "progress", "achievements", "scares"};
     return rooms;
 }
@@ -76,7 +77,8 @@ bool IsJsonHeader(const std::string& name) {
 // Where a file sits: "platform/<room>", "backends/<name>", "game/<room>", "app", "tools" or "" (nowhere).
 std::string RoomOf(const fs::path& relative) {
     std::vector<std::string> parts;
-    for (const auto& p : relative) parts.push_back(p.string());
+    for (const auto& p : relative)
+        parts.push_back(p.string());
     if (parts.size() >= 2 && parts[0] == "app") return "app";
     if (parts.size() >= 2 && parts[0] == "tools") return "tools";
     if (parts.size() >= 3 && parts[0] == "src" && parts[1] == "platform") {
@@ -171,7 +173,8 @@ std::string Judge(const Include& inc) {
     const std::string toKind = Kind(to);
 
     // Tools sit over the application (they open scenes as it does); nothing sits over a tool.
-    if (toKind == "tools" || (toKind == "app" && kind != "tools")) return "includes the application or a tool";
+    if (toKind == "tools" || (toKind == "app" && kind != "tools"))
+        return "includes the application or a tool";
     if (kind == "game") {
         if (toKind == "backends") return "game code includes a backend";
         return "";  // the facade and other game rooms (cycles are judged apart)
@@ -199,7 +202,8 @@ std::string Judge(const Include& inc) {
 // a room that uses it back; a header may not).
 std::vector<std::string> Cycles(const Tree& tree) {
     std::vector<std::string> found;
-    auto findCycles = [&](const std::map<std::string, std::set<std::string>>& graph, const std::string& what) {
+    auto findCycles = [&](const std::map<std::string, std::set<std::string>>& graph,
+                          const std::string& what) {
         std::map<std::string, int> state;  // 1 on the path, 2 done
         std::vector<std::string> path;
         std::function<void(const std::string&)> visit = [&](const std::string& node) {
@@ -244,7 +248,8 @@ std::vector<std::string> Violations(const fs::path& root) {
         if (RoomOf(file).empty()) out.push_back(file.string() + ": the file sits in no room");
     for (const Include& inc : tree.includes)
         if (std::string why = Judge(inc); !why.empty()) out.push_back(Describe(inc) + ": " + why);
-    for (std::string& cycle : Cycles(tree)) out.push_back("a cycle of includes, " + cycle);
+    for (std::string& cycle : Cycles(tree))
+        out.push_back("a cycle of includes, " + cycle);
     return out;
 }
 
@@ -273,7 +278,8 @@ TEST(IncludeRules, EachForbiddenEdgeIsCaught) {
         {"src/monster/Bicho.cpp", "#include <SDL2/SDL.h>", "a library header outside backends/"},
         {"src/platform/physics/Rigidbody.cpp", "#include <btBulletDynamicsCommon.h>",
          "a library header outside backends/"},
-        {"src/monster/Bicho.cpp", "#include \"platform/backends/gl/GlThing.h\"", "game code includes a backend"},
+        {"src/monster/Bicho.cpp", "#include \"platform/backends/gl/GlThing.h\"",
+         "game code includes a backend"},
         {"src/monster/Bicho.cpp", "#include <nlohmann/json.hpp>", "a library header outside backends/"},
         {"src/platform/core/Math.h", "#include \"platform/scene/World.h\"", "core includes scene"},
         {"src/platform/render/Mesh.h", "#include \"platform/ui/UiRect.h\"", "render includes ui"},
@@ -302,7 +308,8 @@ TEST(IncludeRules, EachForbiddenEdgeIsCaught) {
         dir.Write("src/platform/backends/gl/GlThing.h",
                   "#pragma once\n#include <epoxy/gl.h>\n#include \"platform/render/Mesh.h\"\n");
         dir.Write("src/monster/Bicho.h", "#pragma once\n#include \"run/Partida.h\"\n");
-        dir.Write("src/monster/Bicho.cpp", "#include \"monster/Bicho.h\"\n#include \"platform/ui/UiRect.h\"\n");
+        dir.Write("src/monster/Bicho.cpp",
+                  "#include \"monster/Bicho.h\"\n#include \"platform/ui/UiRect.h\"\n");
         dir.Write("src/run/Partida.h", "#pragma once\n#include \"platform/scene/World.h\"\n");
         dir.Write("src/run/Partida.cpp", "#include \"run/Partida.h\"\n#include \"monster/Bicho.h\"\n");
         dir.Write("app/main.cpp", "#include <nlohmann/json.hpp>\n#include \"monster/Bicho.h\"\n");

@@ -6,6 +6,9 @@
 #include <stdlib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -31,6 +34,18 @@ inline constexpr bool kUnderSanitizer = __has_feature(address_sanitizer);
 inline constexpr bool kUnderSanitizer = false;
 #endif
 
+// How closely `decoded` follows `source` over the first `count` samples of both: the source's energy
+// over that of the difference, in dB.
+inline double SnrDb(const std::vector<std::int16_t>& source, const std::vector<std::int16_t>& decoded,
+                    std::size_t count) {
+    double signal = 0, noise = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double d = double(source[i]) - decoded[i];
+        signal += double(source[i]) * source[i];
+        noise += d * d;
+    }
+    return 10 * std::log10(signal / std::max(noise, 1.0));
+}
 
 // A fresh folder of its own, removed with everything in it at the end of the test.
 struct TempDir {

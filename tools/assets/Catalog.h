@@ -22,7 +22,6 @@ void AddPictures(Catalog& out);       // textures/*.png: full-screen pictures (t
 void AddMeshes(Catalog& out);         // meshes/*.obj
 void AddHouseMeshes(Catalog& out);    // meshes/*.obj: the rest of the house's furniture, room by room
 void AddMonsterMeshes(Catalog& out);  // meshes/monstruo_*.obj: the monster, bone by bone
-void AddSounds(Catalog& out);         // sounds/*.wav: effects
-void AddMusic(Catalog& out);          // sounds/*.wav: music and stings
+void AddSounds(Catalog& out);         // sounds/*.ogg: effects, music and stings
 
 }  // namespace assets

@@ -335,7 +335,7 @@ Buffer NewDay(Rng& r) {
 
 }  // namespace
 
-void AddMusic(Catalog& out) {
+void AddMusic(std::vector<Sound>& out) {
     AddSound(out, "musica_calma", kMusicLevel, true, Calm);
     AddSound(out, "musica_persecucion", kMusicLevel, true, Chase);
     AddSound(out, "intro", kMusicLevel, false, Intro);

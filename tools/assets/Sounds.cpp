@@ -7,17 +7,36 @@
 #include <cmath>
 
 #include "Voice.h"
+#include "platform/audio/AudioClip.h"
 
 namespace assets {
 
 using namespace synth;
 
-void AddSound(Catalog& out, const std::string& name, Level level, bool loop,
+std::vector<std::int16_t> Sound::Render() const {
+    Rng rng(name);
+    return FinishSound(make(rng), level, loop);
+}
+
+void AddSound(std::vector<Sound>& out, const std::string& name, Level level, bool loop,
               std::function<Buffer(Rng&)> make) {
-    out.push_back({"sounds/" + name + ".wav", [name, level, loop, make] {
-                       Rng rng(name);
-                       return FinishSound(make(rng), level, loop);
-                   }});
+    out.push_back({name, level, loop, std::move(make)});
+}
+
+std::vector<Sound> AllSounds() {
+    std::vector<Sound> all;
+    AddEffects(all);
+    AddMusic(all);
+    return all;
+}
+
+void AddSounds(Catalog& out) {
+    for (Sound& sound : AllSounds())
+        out.push_back({"sounds/" + sound.name + ".ogg", [sound] {
+                           const platform::AudioClip clip =
+                               platform::AudioClip::FromSamples(sound.name, 1, kRate, sound.Render());
+                           return platform::EncodeOgg(clip, sound.loop, kVorbisQuality);
+                       }});
 }
 
 namespace {
@@ -1011,7 +1030,7 @@ Buffer HideUnderBed(Rng& r) {
 
 }  // namespace
 
-void AddSounds(Catalog& out) {
+void AddEffects(std::vector<Sound>& out) {
     struct Floor {
         const char* name;
         Buffer (*make)(Rng&, int);

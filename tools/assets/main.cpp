@@ -48,6 +48,21 @@ std::vector<std::vector<std::uint8_t>> MakeAll(const assets::Catalog& catalog, s
     return results;
 }
 
+// Files in our folders that the catalogue no longer makes (a sound now made in another format, a
+// texture renamed) would otherwise be installed with the rest.
+int RemoveStale(const fs::path& out, const std::set<fs::path>& folders, const std::set<std::string>& made) {
+    int removed = 0;
+    for (const fs::path& folder : folders) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(folder, ec)) {
+            const bool hidden = entry.path().filename().string().starts_with(".");  // the build's stamp
+            const bool stale = !made.count(fs::relative(entry.path(), out).generic_string());
+            if (entry.is_regular_file(ec) && stale && !hidden && fs::remove(entry.path(), ec)) ++removed;
+        }
+    }
+    return removed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,7 +80,6 @@ int main(int argc, char** argv) {
     assets::AddHouseMeshes(catalog);
     assets::AddMonsterMeshes(catalog);
     assets::AddSounds(catalog);
-    assets::AddMusic(catalog);
 
     std::set<std::string> seen;
     std::set<fs::path> folders;
@@ -102,7 +116,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "desvelo_assets: %s\n", e.what());
         return 1;
     }
-    std::printf("desvelo_assets: %zu files in %s, %d rewritten\n", catalog.size(), out.string().c_str(),
-                written);
+    const int removed = RemoveStale(out, folders, seen);
+    std::printf("desvelo_assets: %zu files in %s, %d rewritten, %d stale removed\n", catalog.size(),
+                out.string().c_str(), written, removed);
     return 0;
 }

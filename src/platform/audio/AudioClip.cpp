@@ -1,6 +1,7 @@
 #include "platform/audio/AudioClip.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -105,6 +106,13 @@ std::optional<AudioClip> AudioClip::LoadWav(const std::filesystem::path& file, s
     }
     samples.resize(samples.size() - samples.size() % channels);  // whole frames only
     return FromSamples(std::move(name), channels, static_cast<int>(rate), std::move(samples));
+}
+
+std::optional<AudioClip> AudioClip::Load(const std::filesystem::path& file, std::string name,
+                                         std::string& error) {
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext == ".ogg" ? LoadOgg(file, std::move(name), error) : LoadWav(file, std::move(name), error);
 }
 
 }  // namespace platform

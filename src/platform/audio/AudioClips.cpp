@@ -18,13 +18,14 @@ std::map<std::string, AudioClipRef, std::less<>>& Clips() {
 }
 
 AssetFolder& Folder() {
-    static AssetFolder folder(".wav", "audio");
+    // The game's own sounds are Ogg; a WAV of the same name is only a stand-in.
+    static AssetFolder folder({".ogg", ".wav"}, "audio");
     return folder;
 }
 
 bool LoadClipFile(const std::filesystem::path& file) {
     std::string error;
-    auto clip = AudioClip::LoadWav(file, file.stem().string(), error);
+    auto clip = AudioClip::Load(file, file.stem().string(), error);
     if (!clip) {
         Log::Error("audio: " + error);
         return false;

@@ -16,8 +16,9 @@ class AudioClips {
     static void Register(AudioClip clip);
     static AudioClipRef Find(std::string_view name);
     static void Clear();
-    // Registers every .wav in `directory` under its file name without the extension. Files that
-    // cannot be read are logged and skipped; returns how many were registered.
+    // Registers every .ogg and .wav in `directory` under its file name without the extension (the
+    // .ogg when there are both). Files that cannot be read are logged and skipped; returns how many
+    // were registered.
     static int LoadDirectory(const std::filesystem::path& directory);
     // Names not registered yet are then looked for in `folder` when first asked for.
     static void SetFolder(const std::filesystem::path& folder);

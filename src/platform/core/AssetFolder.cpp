@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <utility>
 
 #include "platform/core/Log.h"
 
@@ -16,24 +18,34 @@ bool IsPlainAssetName(std::string_view name) {
 
 std::optional<std::filesystem::path> AssetFolder::FileFor(std::string_view name) const {
     if (folder_.empty() || !IsPlainAssetName(name)) return std::nullopt;
-    std::filesystem::path file = folder_ / (std::string(name) + extension_);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
-    return file;
+    for (const std::string& extension : extensions_) {
+        std::filesystem::path file = folder_ / (std::string(name) + extension);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(file, ec)) return file;
+    }
+    return std::nullopt;
 }
 
 std::vector<std::filesystem::path> AssetFolder::List(const std::filesystem::path& directory) const {
     std::error_code ec;
-    std::vector<std::filesystem::path> files;
+    // By name: the file and the rank of its extension among ours.
+    std::map<std::string, std::pair<std::size_t, std::filesystem::path>> best;
     for (const auto& entry : std::filesystem::directory_iterator(directory, ec)) {
         std::string ext = entry.path().extension().string();
         std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (ext == extension_ && entry.is_regular_file(ec)) files.push_back(entry.path());
+        const auto rank = static_cast<std::size_t>(std::find(extensions_.begin(), extensions_.end(), ext) -
+                                                   extensions_.begin());
+        if (rank == extensions_.size() || !entry.is_regular_file(ec)) continue;
+        auto [it, added] = best.try_emplace(entry.path().stem().string(), rank, entry.path());
+        if (!added && rank < it->second.first) it->second = {rank, entry.path()};
     }
     if (ec) {
         Log::Error(kind_ + ": cannot list '" + directory.string() + "': " + ec.message());
         return {};
     }
+    std::vector<std::filesystem::path> files;
+    for (auto& [name, file] : best)
+        files.push_back(std::move(file.second));
     std::sort(files.begin(), files.end());
     return files;
 }

@@ -110,7 +110,7 @@ std::map<std::string, MeshRef, std::less<>>& Table() {
 namespace {
 
 AssetFolder& Folder() {
-    static AssetFolder folder(".obj", "mesh");
+    static AssetFolder folder({".obj"}, "mesh");
     return folder;
 }
 

@@ -63,7 +63,7 @@ std::map<std::string, TextureRef, std::less<>>& Table() {
 }
 
 AssetFolder& Folder() {
-    static AssetFolder folder(".png", "texture");
+    static AssetFolder folder({".png"}, "texture");
     return folder;
 }
 

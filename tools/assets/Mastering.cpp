@@ -1,4 +1,4 @@
-#include "Wav.h"
+#include "Mastering.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,19 +10,6 @@ using synth::kRate;
 using synth::Samples;
 
 namespace {
-
-void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-    out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-}
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(tag[i]));
-}
 
 float LoudestStretch(const Buffer& buf) {
     const std::size_t window = Samples(0.05f);
@@ -40,7 +27,7 @@ float LoudestStretch(const Buffer& buf) {
 
 }  // namespace
 
-std::vector<std::uint8_t> FinishSound(Buffer buf, Level level, bool loop) {
+std::vector<std::int16_t> FinishSound(Buffer buf, Level level, bool loop) {
     if (buf.empty()) buf.assign(Samples(0.05f), 0.0f);
     if (loop) {
         // A plain offset keeps the loop periodic; a filter would leave a seam.
@@ -72,29 +59,7 @@ std::vector<std::uint8_t> FinishSound(Buffer buf, Level level, bool loop) {
         const float v = std::clamp(buf[i] * gain, -1.0f, 1.0f);
         pcm[i] = static_cast<std::int16_t>(std::lround(v * 32767.0f));
     }
-    return EncodeWav(pcm, kRate);
-}
-
-std::vector<std::uint8_t> EncodeWav(const std::vector<std::int16_t>& samples, int sampleRate) {
-    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
-    std::vector<std::uint8_t> out;
-    out.reserve(44 + dataBytes);
-    PutTag(out, "RIFF");
-    Put32(out, 36 + dataBytes);
-    PutTag(out, "WAVE");
-    PutTag(out, "fmt ");
-    Put32(out, 16);
-    Put16(out, 1);  // PCM
-    Put16(out, 1);  // mono
-    Put32(out, static_cast<std::uint32_t>(sampleRate));
-    Put32(out, static_cast<std::uint32_t>(sampleRate * 2));
-    Put16(out, 2);
-    Put16(out, 16);
-    PutTag(out, "data");
-    Put32(out, dataBytes);
-    for (std::int16_t s : samples)
-        Put16(out, static_cast<std::uint16_t>(s));
-    return out;
+    return pcm;
 }
 
 }  // namespace assets

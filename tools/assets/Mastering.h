@@ -15,10 +15,8 @@ struct Level {
     float peakDb = -1.0f;       // never above this
 };
 
-// Cleans up a rendered sound and encodes it as 16-bit mono WAV at the game's rate. One-shots lose
-// their silent tail and get click-free ends; loops keep their exact length and seam.
-std::vector<std::uint8_t> FinishSound(synth::Buffer samples, Level level, bool loop);
-
-std::vector<std::uint8_t> EncodeWav(const std::vector<std::int16_t>& samples, int sampleRate);
+// Cleans up a rendered sound and levels it into 16-bit mono samples at the game's rate. One-shots
+// lose their silent tail and get click-free ends; loops keep their exact length and seam.
+std::vector<std::int16_t> FinishSound(synth::Buffer samples, Level level, bool loop);
 
 }  // namespace assets
