@@ -17,11 +17,11 @@ std::filesystem::path DataFolder(const char* name, const char* fallback) {
     return fallback;
 }
 
-void UseGeneratedAssets() {
+void UseGeneratedAssets(bool decodeSoundsAhead) {
     const std::filesystem::path assets = DataFolder("assets", DESVELO_ASSETS_DIR);
     platform::Textures::SetFolder(assets / "textures");
     platform::Meshes::SetFolder(assets / "meshes");
-    platform::AudioClips::SetFolder(assets / "sounds");
+    platform::AudioClips::SetFolder(assets / "sounds", decodeSoundsAhead);
     // A shipped game carries its fonts beside it; a build reads the system's.
     platform::Font::SetFolder(DataFolder("fonts", ""));
 }

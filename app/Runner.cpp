@@ -129,6 +129,8 @@ int RunChecked(const Options& o) {
     }
     // Headless runs keep the clocks of sound without a device.
     Audio::UseBackend(o.headless ? Audio::Backend::Null : Audio::Backend::OpenAL);
+    // First, so the sounds decode on a worker while the window and the driver start.
+    UseGeneratedAssets(true);
     std::unique_ptr<Window> window;
     std::unique_ptr<RenderBackend> renderer;
     if (!o.headless) {
@@ -145,7 +147,6 @@ int RunChecked(const Options& o) {
             return 1;
         }
     }
-    UseGeneratedAssets();
     if (o.seed)
         Random::InitState(*o.seed);
     else

@@ -719,6 +719,46 @@ TEST(AudioOgg, TheRegistryFindsOggByNameBeforeAWavOfTheSameName) {
     desvelo::app::UseGeneratedAssets();
 }
 
+// Decoded ahead on a worker, the registry gives what it gives without: the same clips, a broken file
+// logged once when asked for, a clip registered by hand winning over its file, and Clear leaving
+// nothing of the folder behind.
+TEST(AudioOgg, DecodingAheadGivesTheSameClipsAsDecodingWhenAskedFor) {
+    TempDir dir;
+    for (int i = 0; i < 12; ++i)
+        WriteFile(dir.path / ("tono" + std::to_string(i) + ".ogg"), OggBytes(ToneSamples(2205 + 100 * i)));
+    WriteFile(dir.path / "rota.ogg", "OggS and nothing more");
+    WriteFile(dir.path / "propia.ogg", OggBytes(ToneSamples(4410)));
+
+    std::vector<std::vector<std::int16_t>> asked;
+    AudioClips::Clear();
+    AudioClips::SetFolder(dir.path);
+    for (int i = 0; i < 12; ++i)
+        asked.push_back(AudioClips::Find("tono" + std::to_string(i))->samples);
+
+    AudioClips::Clear();
+    AudioClips::SetFolder(dir.path, true);
+    AudioClips::Register(AudioClip::FromSamples("propia", 1, 22050, Ramp(441)));
+    {
+        LogCapture log;
+        // Asked for in the reverse of the worker's order, so some are taken before it gets there.
+        for (int i = 11; i >= 0; --i) {
+            const AudioClipRef clip = AudioClips::Find("tono" + std::to_string(i));
+            ASSERT_TRUE(clip) << i;
+            EXPECT_EQ(clip->samples, asked[static_cast<std::size_t>(i)]) << i;
+        }
+        EXPECT_FALSE(AudioClips::Find("rota"));
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_THAT(log.lines[0], HasSubstr("rota.ogg"));
+    }
+    EXPECT_NEAR(AudioClips::Find("propia")->length, 0.02f, 1e-6) << "the file replaced the clip made by hand";
+
+    AudioClips::Clear();
+    AudioClips::SetFolder(dir.path / "nowhere", true);
+    EXPECT_FALSE(AudioClips::Find("tono0")) << "a clip of the old folder outlived Clear";
+    AudioClips::Clear();
+    desvelo::app::UseGeneratedAssets();
+}
+
 // ---------------------------------------------------------------- no sound device
 
 // In a fresh process (OpenAL reads its drivers once): a driver list that opens nothing stands in for

@@ -20,8 +20,10 @@ class AudioClips {
     // .ogg when there are both). Files that cannot be read are logged and skipped; returns how many
     // were registered.
     static int LoadDirectory(const std::filesystem::path& directory);
-    // Names not registered yet are then looked for in `folder` when first asked for.
-    static void SetFolder(const std::filesystem::path& folder);
+    // Names not registered yet are then looked for in `folder` when first asked for. With
+    // `decodeAhead` a worker thread decodes the folder's files meanwhile, so a scene that names many
+    // finds most of them ready (a clip asked for first is decoded by the caller, as without).
+    static void SetFolder(const std::filesystem::path& folder, bool decodeAhead = false);
 };
 
 template <>
