@@ -3,6 +3,8 @@
 // What every harness shares: a quiet log (a bad input is expected to be refused, often with a warning)
 // and the in-memory texts of the real files the seeds come from.
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +24,28 @@ namespace fuzzsupport {
 
 inline void QuietLog() {
     platform::Log::SetSink([](platform::LogLevel, std::string_view) {});
+}
+
+// A folder of the harness's own for the files each run writes, removed at exit: memory-backed when the
+// machine has it, as every run writes and flushes files.
+inline const std::filesystem::path& ScratchFolder(const char* harness) {
+    namespace fs = std::filesystem;
+    static const fs::path folder = [harness] {
+        const fs::path base = fs::is_directory("/dev/shm") && access("/dev/shm", W_OK) == 0
+                                  ? fs::path("/dev/shm")
+                                  : fs::temp_directory_path();
+        std::string pattern = (base / (std::string("desvelo-") + harness + "-fuzz-XXXXXX")).string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        return fs::path(pattern);
+    }();
+    // Registered once the folder exists, so it runs before the folder's own destructor.
+    static const bool removedAtExit = (std::atexit([] {
+                                           std::error_code ec;
+                                           fs::remove_all(folder, ec);
+                                       }),
+                                       true);
+    (void)removedAtExit;
+    return folder;
 }
 
 // With DESVELO_FUZZ_SHOW set (when running one input by hand), how the input was refused.

@@ -1,8 +1,6 @@
 // A preferences file, loaded as the game loads it at start-up. Nothing there may throw or crash, and
 // a store that loads must save and load back the same.
 
-#include <unistd.h>
-
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -20,9 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path& Folder() {
-    static fs::path folder;
-    return folder;
+const fs::path& Folder() {
+    return fuzzsupport::ScratchFolder("prefs");
 }
 
 bool Same(const std::vector<Preferences::Entry>& a, const std::vector<Preferences::Entry>& b) {
@@ -38,16 +35,7 @@ bool Same(const std::vector<Preferences::Entry>& a, const std::vector<Preference
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::QuietLog();
-    // Memory-backed when the machine has it: every run writes, renames and flushes files.
-    fs::path base = fs::is_directory("/dev/shm") && access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm")
-                                                                                  : fs::temp_directory_path();
-    std::string pattern = (base / "desvelo-prefs-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    Folder() = pattern;
-    std::atexit([] {
-        std::error_code ec;
-        fs::remove_all(Folder(), ec);
-    });
+    Folder();
     return 0;
 }
 

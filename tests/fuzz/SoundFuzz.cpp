@@ -2,8 +2,6 @@
 // or allocate without bound, and a clip that loads is whole: mono or stereo, whole frames, a length
 // that matches its samples.
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -20,9 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path& Folder() {
-    static fs::path folder;
-    return folder;
+const fs::path& Folder() {
+    return fuzzsupport::ScratchFolder("sound");
 }
 
 void CheckWhole(const AudioClip& clip) {
@@ -36,15 +33,7 @@ void CheckWhole(const AudioClip& clip) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::QuietLog();
-    fs::path base = fs::is_directory("/dev/shm") && access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm")
-                                                                                  : fs::temp_directory_path();
-    std::string pattern = (base / "desvelo-sound-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    Folder() = pattern;
-    std::atexit([] {
-        std::error_code ec;
-        fs::remove_all(Folder(), ec);
-    });
+    Folder();
     return 0;
 }
 
