@@ -12,13 +12,13 @@
 #include "platform/navigation/NavMesh.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
-#include "platform/ui/UiButton.h"
 #include "platform/ui/UiSystem.h"
 #include "world/Cajon.h"
 #include "world/EscaleraPiscina.h"
 #include "world/Puerta.h"
 
 #include "BotSupport.h"
+#include "Buttons.h"
 
 namespace bot {
 
@@ -625,16 +625,7 @@ void Bot::Stop() {
 
 void Bot::Press(const std::string& key) {
     lastPress_ = now_;
-    const UiSystem& ui = world_.System<UiSystem>();
-    std::optional<Vec2> centre;
-    ui.ForEachElement([&](const UiElement& e) {
-        const auto* button = e.object->GetComponent<UiButton>();
-        if (!button || !e.blocksRaycasts || (button->shortcut != key && button->altShortcut != key)) return;
-        const Vec2 middle(e.rect.x + e.rect.width / 2, e.rect.y + e.rect.height / 2);
-        // Only where the finger lands on it, not on something drawn over it.
-        const GameObject* top = ui.HitTest(middle);
-        if (top && IsUnder(top->Path(), e.object->Path())) centre = middle;
-    });
+    const std::optional<Vec2> centre = ButtonCentre(world_, key);
     if (!centre) return;
     input_.Touch("began", centre->x, centre->y, 0, 0, 2);
     input_.Touch("ended", centre->x, centre->y, 0, 0, 2);

@@ -45,6 +45,20 @@ void InputRecorder::Set(const std::string& target, const json& value) {
     Add({{"set", target}, {"value", value}});
 }
 
+void InputRecorder::Call(const std::string& target, const json& argument) {
+    json line = {{"call", target}};
+    if (!argument.is_null()) line["arg"] = argument;
+    Add(std::move(line));
+}
+
+void InputRecorder::App(bool background) {
+    Add({{"app", background ? "background" : "foreground"}});
+}
+
+void InputRecorder::TimeScale(float scale) {
+    Add({{"timescale", Rounded(scale)}});
+}
+
 void InputRecorder::Play(std::int64_t frame, platform::World& world) {
     if (lines_.empty()) return;
     std::string text;

@@ -27,6 +27,11 @@ class InputRecorder {
     void Touch(const std::string& phase, float x, float y, float dx = 0, float dy = 0, int finger = 1);
     // A field written before the run starts (the monster told to ignore the player).
     void Set(const std::string& target, const nlohmann::json& value);
+    // An operation of a component, as a button's binding calls it ("Path:Component.Operation").
+    void Call(const std::string& target, const nlohmann::json& argument = nullptr);
+    // The phone sending the game to the background, or bringing it back.
+    void App(bool background);
+    void TimeScale(float scale);
 
     // Plays this frame's lines into the world and writes them down.
     void Play(std::int64_t frame, platform::World& world);

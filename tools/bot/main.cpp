@@ -19,7 +19,6 @@
 #include <nlohmann/json.hpp>
 
 #include "Arguments.h"
-#include "interaction/MenuMochila.h"
 #include "platform/core/Preferences.h"
 #include "platform/input/Input.h"
 #include "platform/scene/GameObject.h"
@@ -28,10 +27,8 @@
 #include "progress/ClavesPreferencias.h"
 
 #include "../mapa/HeadlessScene.h"
-#include "../nivel/Escape.h"
-#include "../nivel/Findings.h"
-#include "../nivel/SceneSources.h"
 #include "Bot.h"
+#include "EscapePlan.h"
 #include "InputRecorder.h"
 
 using namespace platform;
@@ -90,28 +87,12 @@ std::optional<Options> Parse(const std::vector<std::string>& args, std::string& 
     return o;
 }
 
-// The escape for this seed's placement with this difficulty's backpack, from a load of its own
-// (the planner's model must not touch the world the bot plays in).
-std::vector<bot::Bot::Task> PlanEscape(const Options& o, std::string& why) {
-    World world;
-    std::string error;
-    if (!tools::OpenHeadless(world, {DESVELO_SCENES_DIR, kScene, o.seed}, error)) throw SceneDataError(error);
-    nivel::Findings findings;
-    const nivel::SceneSources sources(DESVELO_SCENES_DIR, kScene);
-    const nivel::EscapeModel model(world, sources, findings);
-    const desvelo::MenuMochila* backpack = desvelo::MenuMochila::Instancia.Get();
-    nivel::EscapePlanner planner(model, nivel::Placement(world, model), backpack ? backpack->capacidad : 1);
-    const std::vector<nivel::EscapeStep> steps = planner.Steps();
-    if (steps.empty()) why = planner.Why();
-    return bot::Bot::TasksFor(steps);
-}
-
 int Run(const Options& o) {
     const auto began = std::chrono::steady_clock::now();
     Preferences::OpenGlobal({});  // never the player's own settings
     Preferences::Global().SetInt(desvelo::ClavesPreferencias::KEY_DIFICULTAD, o.difficulty);
     std::string why;
-    std::vector<bot::Bot::Task> tasks = PlanEscape(o, why);
+    std::vector<bot::Bot::Task> tasks = bot::PlanEscape(DESVELO_SCENES_DIR, o.seed, why);
     if (tasks.empty()) {
         std::fprintf(stderr, "desvelo_bot: no escape for seed %llu: %s\n",
                      static_cast<unsigned long long>(o.seed), why.c_str());
