@@ -141,14 +141,13 @@ class RecargaEscenasTest : public ::testing::Test {
     World world;
 };
 
-// A hundred rounds in the optimised build (a few seconds); under the sanitizers, where a frame costs
-// several times more and the leak checker does the catching, enough to see every kind of object
-// come and go more than once.
+// A hundred rounds (three seconds in the optimised build); under the sanitizers, where the leak
+// checker does the catching, thirty.
 TEST_F(RecargaEscenasTest, AHundredRoundsOfMenuAndHouseHoldTheMemoryAndTheEngineFlat) {
-    const int rondas = testsupport::kUnderSanitizer ? 8 : 100;
+    const int rondas = testsupport::kUnderSanitizer ? 30 : 100;
     // The first rounds fill what is filled once and kept: the clips, meshes and textures the house
     // names, the walkable mesh's bake cache, the allocator's arenas.
-    const int calentamiento = testsupport::kUnderSanitizer ? 3 : 10;
+    const int calentamiento = 10;
     // Two seconds of the run: the items are scattered on its first frame, the walkable mesh is baked
     // for the monster's first steps.
     const int framesDeJuego = 120;
@@ -180,9 +179,10 @@ TEST_F(RecargaEscenasTest, AHundredRoundsOfMenuAndHouseHoldTheMemoryAndTheEngine
 // Thirty minutes of game time on normal (four days a run): the monster sent to the bed catches the
 // player every day, the fourth capture is the game over and the menu, and two seconds later the
 // player plays again. The process's own memory, read every simulated minute, must stop growing once
-// the first runs have filled what is kept. Under the sanitizers a few minutes, for the leak checker.
+// the first runs have filled what is kept. Under the sanitizers a quarter of an hour, for the leak
+// checker.
 TEST_F(RecargaEscenasTest, HalfAnHourOfCapturesAndLostRunsHoldsTheMemoryFlat) {
-    const int minutos = testsupport::kUnderSanitizer ? 4 : 30;
+    const int minutos = testsupport::kUnderSanitizer ? 15 : 30;
     const int calentamiento = 8;  // minutes: the first run lost and the second begun
     constexpr int kFramesPorMinuto = 3600;
     constexpr int kNormal = 1;
