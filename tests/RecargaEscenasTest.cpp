@@ -82,7 +82,7 @@ class RecargaEscenasTest : public ::testing::Test {
     }
     bool En(const char* escena) const { return world.ActiveSceneName() == escena; }
 
-    // The menu's play button on `nivel`, then its continue button every frame until the house is up.
+    // The menu's play button on `nivel`; once the house has loaded it waits for Continuar.
     void Jugar(int nivel) {
         ControladorMenu* menu = world.FindObjectOfType<ControladorMenu>();
         ASSERT_NE(menu, nullptr);
@@ -94,7 +94,8 @@ class RecargaEscenasTest : public ::testing::Test {
     }
 
     // The menu's play button, its continue button once the house has loaded, `frames` of the run (its
-    // start, the items scattered, the monster on its way), then the pause panel's quit to the menu.
+    // start, the items scattered, the monster on its way), then the pause panel's quit and its
+    // question answered yes.
     void UnaRonda(std::uint64_t semilla, int frames) {
         Random::InitState(semilla);
         ASSERT_NO_FATAL_FAILURE(Jugar(0));
@@ -109,6 +110,10 @@ class RecargaEscenasTest : public ::testing::Test {
         ASSERT_TRUE(world.System<NavMeshSystem>().IsBuilt()) << "the run never needed its walkable mesh";
         ManejadorPausa* pausa = world.FindObjectOfType<ManejadorPausa>(true);
         ASSERT_NE(pausa, nullptr);
+        pausa->PausarJuego();
+        StepFrames(1);
+        pausa->BotonSalir();
+        StepFrames(1);
         pausa->ConfirmarSalida();
         ASSERT_TRUE(StepUntil([&] { return En(kMenu); }, 600)) << "the menu never came back";
         // Its start calls and the first frame of its panels.
