@@ -1,12 +1,10 @@
 #include "Runner.h"
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +20,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/Preferences.h"
+#include "platform/core/ProcessMemory.h"
 #include "platform/core/Random.h"
 #include "platform/input/Input.h"
 #include "platform/input/Window.h"
@@ -95,19 +94,8 @@ json Percentiles(const std::vector<double>& ms) {
 // The resident memory at the end, by kind: the process's own (heap, stacks, the driver's buffers)
 // and the pages of mapped files (the game's and the libraries' code, the software renderer's compiler).
 json ResidentByKindKiB() {
-    json kinds = json::object();
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        for (const char* kind : {"RssAnon", "RssFile", "RssShmem"})
-            if (line.rfind(std::string(kind) + ":", 0) == 0)
-                kinds[kind] = std::stol(line.substr(std::strlen(kind) + 1));
-    return kinds;
-}
-
-long PeakResidentKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    const ResidentMemory memory = CurrentResidentMemory();
+    return {{"RssAnon", memory.anonKiB}, {"RssFile", memory.fileKiB}, {"RssShmem", memory.shmemKiB}};
 }
 
 int RunChecked(const Options& o) {

@@ -169,6 +169,10 @@ void AudioClips::Clear() {
     Clips().clear();
 }
 
+std::size_t AudioClips::Count() {
+    return Clips().size();
+}
+
 int AudioClips::LoadDirectory(const std::filesystem::path& directory) {
     int loaded = 0;
     for (const auto& file : Folder().List(directory))

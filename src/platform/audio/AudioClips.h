@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@ class AudioClips {
     static void Register(AudioClip clip);
     static AudioClipRef Find(std::string_view name);
     static void Clear();
+    // Clips decoded and held now.
+    static std::size_t Count();
     // Registers every .ogg and .wav in `directory` under its file name without the extension (the
     // .ogg when there are both). Files that cannot be read are logged and skipped; returns how many
     // were registered.

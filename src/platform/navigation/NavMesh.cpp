@@ -198,6 +198,10 @@ void NavMeshSystem::ClearBakeCache() {
     nav_detail::RecastNavMesh::ClearCache();
 }
 
+std::size_t NavMeshSystem::CachedBakes() {
+    return nav_detail::RecastNavMesh::CachedBakes();
+}
+
 void NavMeshSystem::SyncLinks() {
     if (!linksDirty_) return;
     linksDirty_ = false;

@@ -6,6 +6,7 @@
 // the scene's NavMeshSettings. Bakes are kept in memory keyed by the geometry, so reloading a scene
 // costs only the mesh build.
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -97,6 +98,8 @@ class NavMeshSystem final : public WorldSystem {
     const NavMeshBakeInfo& LastBake() const { return bakeInfo_; }
     // Forgets every bake kept in memory (the next build bakes from scratch).
     static void ClearBakeCache();
+    // Bakes kept in memory now: the few most recent, never more.
+    static std::size_t CachedBakes();
     // Goes up whenever the mesh changes: a build, a carve, a link.
     std::uint32_t Version() const;
 

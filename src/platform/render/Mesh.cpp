@@ -150,6 +150,10 @@ void Meshes::Clear() {
         table[mesh->name] = mesh;
 }
 
+std::size_t Meshes::Count() {
+    return Table().size();
+}
+
 int Meshes::LoadDirectory(const std::filesystem::path& directory) {
     int loaded = 0;
     for (const auto& file : Folder().List(directory))

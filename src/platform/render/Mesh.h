@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -83,6 +84,8 @@ class Meshes {
     // Names not registered yet are then looked for in `folder` when first asked for.
     static void SetFolder(const std::filesystem::path& folder);
     static void Clear();  // keeps the built-in shapes
+    // Meshes held now, the built-in shapes included.
+    static std::size_t Count();
 };
 
 // Wavefront OBJ, as the asset tool writes it: "v x y z r g b" (vertex colours), "vt", "vn" and one

@@ -173,6 +173,10 @@ void Textures::Clear() {
         table[texture->name] = texture;
 }
 
+std::size_t Textures::Count() {
+    return Table().size();
+}
+
 int Textures::LoadDirectory(const std::filesystem::path& directory) {
     int loaded = 0;
     for (const auto& file : Folder().List(directory))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -84,6 +85,8 @@ class Textures {
     // Names not registered yet are then looked for in `folder` when first asked for.
     static void SetFolder(const std::filesystem::path& folder);
     static void Clear();  // keeps the built-in pictures
+    // Textures held now, the built-in pictures and the fonts' atlases included.
+    static std::size_t Count();
 };
 
 // PNG files, through stb. Rows are bottom-up in memory, top-down in the file.

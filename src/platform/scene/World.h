@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -34,11 +35,11 @@ struct FrameClock {
 class WorldSystem {
   public:
     virtual ~WorldSystem() = default;
-    virtual void BeginFrame() {}        // input sampling
-    virtual void FixedStep(float) {}    // after the fixed updates of one physics step
-    virtual void AfterUpdate(float) {}  // agents and animation advance
-    virtual void EndFrame() {}          // audio and drawing
-    virtual void OnSceneUnloading() {}  // before the scene's objects go
+    virtual void BeginFrame() {}              // input sampling
+    virtual void FixedStep(float) {}          // after the fixed updates of one physics step
+    virtual void AfterUpdate(float) {}        // agents and animation advance
+    virtual void EndFrame() {}                // audio and drawing
+    virtual void OnSceneUnloading() {}        // before the scene's objects go
     virtual void OnApplicationPause(bool) {}  // before the components hear of it
 };
 
@@ -109,6 +110,8 @@ class World {
     }
     // Roots of the loaded scene, then the kept-alive ones, in order.
     std::vector<GameObject*> LiveRoots() const;
+    // Every object the world owns: live or not, templates, those waiting to go live or to be freed.
+    std::size_t ObjectCount() const { return objects_.size(); }
     const std::vector<GameObject*>& TemplateRoots() const { return templateRoots_; }
 
     // --- scenes
@@ -126,6 +129,7 @@ class World {
     const std::string& ActiveSceneName() const { return activeScene_; }
     int AddSceneLoadedListener(std::function<void(const std::string&)> listener);
     void RemoveSceneLoadedListener(int id);
+    std::size_t SceneLoadedListenerCount() const { return sceneLoadedListeners_.size(); }
 
     // --- the frame
     void Step(double realDeltaTime);

@@ -734,4 +734,9 @@ void RecastNavMesh::ClearCache() {
     gCache.clear();
 }
 
+std::size_t RecastNavMesh::CachedBakes() {
+    std::lock_guard lock(gCacheMutex);
+    return gCache.size();
+}
+
 }  // namespace platform::nav_detail

@@ -104,6 +104,8 @@ class RecastNavMesh {
 
     // Drops the process-wide bake cache.
     static void ClearCache();
+    // Bakes the cache holds now.
+    static std::size_t CachedBakes();
 
   private:
     struct Impl;
