@@ -5,9 +5,14 @@
 
 #include <charconv>
 #include <cstddef>
+#include <cstdio>
+#include <exception>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "platform/scene/SceneLoader.h"
 
 namespace desvelo::app {
 
@@ -44,5 +49,26 @@ class OptionReader {
     std::size_t next_ = 0;
     const std::string* option_ = nullptr;
 };
+
+// A tool's main: the command line read by `parse(args, error)`, then `run(options)`; bad usage exits
+// 2 with the usage, bad scene data 3, anything else that goes wrong 1, each said on stderr.
+template <class Parse, class Run>
+int ToolMain(const char* name, const char* usage, int argc, char** argv, Parse parse, Run run) {
+    std::string error;
+    const auto options = parse(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        std::fprintf(stderr, "%s: %s\n%s\n", name, error.c_str(), usage);
+        return 2;
+    }
+    try {
+        return run(*options);
+    } catch (const platform::SceneDataError& e) {
+        std::fprintf(stderr, "%s: %s\n", name, e.what());
+        return 3;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", name, e.what());
+        return 1;
+    }
+}
 
 }  // namespace desvelo::app

@@ -150,19 +150,5 @@ int Run(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string error;
-    const std::optional<Options> options = Parse({argv + 1, argv + argc}, error);
-    if (!options) {
-        std::fprintf(stderr, "desvelo_bot: %s\n%s\n", error.c_str(), kUsage);
-        return 2;
-    }
-    try {
-        return Run(*options);
-    } catch (const SceneDataError& e) {
-        std::fprintf(stderr, "desvelo_bot: %s\n", e.what());
-        return 3;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "desvelo_bot: %s\n", e.what());
-        return 1;
-    }
+    return desvelo::app::ToolMain("desvelo_bot", kUsage, argc, argv, Parse, Run);
 }

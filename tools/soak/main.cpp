@@ -255,19 +255,5 @@ int Soak(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string error;
-    const std::optional<Options> options = Parse({argv + 1, argv + argc}, error);
-    if (!options) {
-        std::fprintf(stderr, "desvelo_soak: %s\n%s\n", error.c_str(), kUsage);
-        return 2;
-    }
-    try {
-        return Soak(*options);
-    } catch (const SceneDataError& e) {
-        std::fprintf(stderr, "desvelo_soak: %s\n", e.what());
-        return 3;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "desvelo_soak: %s\n", e.what());
-        return 1;
-    }
+    return desvelo::app::ToolMain("desvelo_soak", kUsage, argc, argv, Parse, Soak);
 }
