@@ -3,9 +3,11 @@
 // every frame and every few seconds what must always hold (the backpack, the items, the day, the
 // safe's code, finite transforms, the monster on its mesh, everyone in the house):
 //
-//   desvelo_soak [--runs N] [--seed S] [--minutes M] [--chaos SHARE] [--out DIR] [--verbose]
+//   desvelo_soak [--runs N] [--first R] [--seed S] [--minutes M] [--chaos SHARE] [--out DIR] [--keep]
+//   [--verbose]
 //
-// Each run's input is written to DIR/soak-R.jsonl and kept when the run finds a fault; it replays
+// Each run's input is written to DIR/soak-R.jsonl and kept when the run finds a fault (with --keep,
+// always); it replays
 // with the game: desvelo --headless --scene Juego --seed N --pref dificultadJuego=D --input FILE.
 // One JSON line per run and one for the whole soak; exit code 0 when nothing was found, 1 when
 // something was, 2 for bad usage, 3 for bad scene data.
@@ -24,8 +26,10 @@
 #include <nlohmann/json.hpp>
 
 #include "Arguments.h"
+#include "platform/audio/AudioListener.h"
 #include "platform/core/Preferences.h"
 #include "platform/input/Input.h"
+#include "platform/scene/GameObject.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
 #include "progress/ClavesPreferencias.h"
@@ -51,23 +55,26 @@ constexpr double kAfterTheEnd = 8;  // game seconds the end screens are played b
 
 struct Options {
     int runs = 10;
+    int first = 0;  // the number of the first run: a run of a soak plays again alone with --first R --runs 1
     std::uint64_t seed = 1;
     double minutes = 10;  // of game time, per run
     double chaos = -1;    // the restless player's share of the time; by default each run draws its own
     std::filesystem::path out = ".";
+    bool keep = false;  // every run's input, not only those that found something
     bool verbose = false;
 };
 
 const char* const kUsage =
-    "usage: desvelo_soak [--runs N] [--seed S] [--minutes M] [--chaos 0..1] [--out DIR] [--verbose]";
+    "usage: desvelo_soak [--runs N] [--first R] [--seed S] [--minutes M] [--chaos 0..1] [--out DIR] [--keep] "
+    "[--verbose]";
 
 std::optional<Options> Parse(const std::vector<std::string>& args, std::string& error) {
     Options o;
     desvelo::app::OptionReader reader(args);
     while (reader.Next()) {
         const std::string option = reader.Option();
-        if (option == "--verbose") {
-            o.verbose = true;
+        if (option == "--verbose" || option == "--keep") {
+            (option == "--verbose" ? o.verbose : o.keep) = true;
             continue;
         }
         std::string value;
@@ -75,6 +82,8 @@ std::optional<Options> Parse(const std::vector<std::string>& args, std::string& 
         bool ok = true;
         if (option == "--runs")
             ok = desvelo::app::ParseNumber(value, o.runs) && o.runs > 0;
+        else if (option == "--first")
+            ok = desvelo::app::ParseNumber(value, o.first) && o.first >= 0;
         else if (option == "--seed")
             ok = desvelo::app::ParseNumber(value, o.seed);
         else if (option == "--minutes")
@@ -119,6 +128,7 @@ struct RunResult {
     int loads = 1;
     std::vector<std::string> faults;
     json acts = json::object();
+    Vec3 player;  // where the player stood at the end: a replay of the input must stand there too
 };
 
 void Tally(const soak::Chaos& chaos, json& acts) {
@@ -135,6 +145,8 @@ RunResult PlayRun(const Options& o, const RunSetup& s, const std::filesystem::pa
     std::vector<bot::Bot::Task> tasks = bot::PlanEscape(DESVELO_SCENES_DIR, s.seed, why);
 
     std::ofstream out(inputFile, std::ios::binary | std::ios::trunc);
+    // A new process would start with nothing paused: the run before may have stopped mid-pause.
+    AudioListener::LiftAllPauses();
     Input::Reset();
     World world;
     std::string error;
@@ -156,8 +168,13 @@ RunResult PlayRun(const Options& o, const RunSetup& s, const std::filesystem::pa
     for (; r.frames < lastFrame; ++r.frames) {
         const double now = world.Clock().realTime;
         if (world.ActiveSceneName() != kScene) {
-            // In the menu: play again, as a person would.
+            // In the menu: play again, as a person would. Nothing of the house's pauses is left on there.
             inGame = false;
+            if (AudioListener::AnyPaused()) {
+                const std::string fault = "audio pause left on in the menu";
+                if (std::find(r.faults.begin(), r.faults.end(), fault) == r.faults.end())
+                    r.faults.push_back(fault);
+            }
             if (now - lastMenuTap > 0.5) {
                 lastMenuTap = now;
                 if (const auto play = bot::ButtonCentre(world, "Return")) {
@@ -185,6 +202,12 @@ RunResult PlayRun(const Options& o, const RunSetup& s, const std::filesystem::pa
             const desvelo::GameManager* manager = desvelo::GameManager::Instancia.Get();
             if (manager && manager->PartidaTerminada() && endedAt < 0) endedAt = now;
         }
+        if (o.verbose && r.frames % 600 == 0)
+            if (const GameObject* body = world.Find("Jugador")) {
+                const Vec3 at = body->transform().Position();
+                std::fprintf(stderr, "frame %lld: the player at (%.3f, %.3f, %.3f)\n", r.frames, at.x, at.y,
+                             at.z);
+            }
         input.Play(r.frames, world);
         world.Step(kFrameTime);
         Input::EndFrame();
@@ -206,6 +229,7 @@ RunResult PlayRun(const Options& o, const RunSetup& s, const std::filesystem::pa
                                   ? "escaped"
                                   : "ended");
     Tally(*chaos, r.acts);
+    if (const GameObject* body = world.Find("Jugador")) r.player = body->transform().Position();
     return r;
 }
 
@@ -214,15 +238,13 @@ int Soak(const Options& o) {
     std::filesystem::create_directories(o.out);
     int failed = 0;
     long long frames = 0;
-    for (int run = 0; run < o.runs; ++run) {
+    for (int run = o.first; run < o.first + o.runs; ++run) {
         const RunSetup s = Draw(o, run);
         const std::filesystem::path inputFile = o.out / ("soak-" + std::to_string(run) + ".jsonl");
         const RunResult r = PlayRun(o, s, inputFile);
         frames += r.frames;
-        if (r.faults.empty())
-            std::filesystem::remove(inputFile);
-        else
-            ++failed;
+        if (!r.faults.empty()) ++failed;
+        if (r.faults.empty() && !o.keep) std::filesystem::remove(inputFile);
         const json line = {{"run", run},
                            {"seed", s.seed},
                            {"difficulty", s.difficulty},
@@ -232,6 +254,7 @@ int Soak(const Options& o) {
                            {"frames", r.frames},
                            {"loads", r.loads},
                            {"acts", r.acts},
+                           {"player", {r.player.x, r.player.y, r.player.z}},
                            {"faults", r.faults}};
         std::printf("%s\n", line.dump().c_str());
         if (!r.faults.empty())
