@@ -23,11 +23,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -363,6 +366,93 @@ class Road {
     std::vector<json> lines_;
 };
 
+// A run that a failed assertion leaves behind is killed rather than left to play on.
+struct Reaper {
+    pid_t pid;
+    bool reaped = false;
+    ~Reaper() {
+        if (pid > 0 && !reaped) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// The store in `folder` as the next start opens it, with the store's own reader. It must open without
+// a word: no value it could not use, no file it had to put aside.
+Flat Open(const fs::path& folder, std::string& complaint) {
+    testsupport::LogCapture log;
+    const Preferences prefs(folder / kStore);
+    complaint.clear();
+    for (const std::string& line : log.lines)
+        complaint += line + "\n";
+    return Flatten(prefs);
+}
+
+// The largest k whose state is `found`, or -1.
+int WhichState(const Road& road, const Flat& found) {
+    for (int k = static_cast<int>(road.states.size()) - 1; k >= 0; --k)
+        if (road.states[static_cast<std::size_t>(k)] == found) return k;
+    return -1;
+}
+
+// Follows a running game's saves from outside: each new file is read (from a copy, since the reader
+// clears away temporaries and would break a save under way) and placed on the road. Every store seen
+// must be one of the road's, never an earlier one than the last seen.
+class Follower {
+  public:
+    Follower(const fs::path& data, const fs::path& copy, const Road& road, Clock::time_point t0)
+        : data_(data), copy_(copy), road_(road), t0_(t0), reached_(road.states.size(), Micros::max()) {
+        reached_[0] = Micros(0);
+        fs::create_directories(copy_);
+    }
+
+    // One look; false, with `problem` set, when the store is off the road.
+    bool Look(std::string& problem) {
+        struct stat now {};
+        if (::stat((data_ / kStore).c_str(), &now) != 0 ||
+            (now.st_ino == seen_.st_ino && now.st_mtim.tv_nsec == seen_.st_mtim.tv_nsec &&
+             now.st_mtim.tv_sec == seen_.st_mtim.tv_sec))
+            return true;
+        const auto when = std::chrono::duration_cast<Micros>(Clock::now() - t0_);
+        seen_ = now;
+        std::error_code ec;
+        fs::copy_file(data_ / kStore, copy_ / kStore, fs::copy_options::overwrite_existing, ec);
+        if (ec) return true;  // replaced between the look and the copy: the next look sees the new one
+        std::string complaint;
+        const Flat found = Open(copy_, complaint);
+        if (!complaint.empty()) {
+            problem = "a store the game had just written did not open cleanly: " + complaint;
+            return false;
+        }
+        int k = -1;
+        for (int i = last_; i < static_cast<int>(road_.states.size()) && k < 0; ++i)
+            if (road_.states[static_cast<std::size_t>(i)] == found) k = i;
+        if (k < 0) {
+            problem = "the running game's store went back or off the road: " + Describe(found) +
+                      "\nagainst the last state seen (" + std::to_string(last_) +
+                      "):" + Difference(found, road_.states[static_cast<std::size_t>(last_)]);
+            return false;
+        }
+        for (int i = last_ + 1; i <= k; ++i)
+            reached_[static_cast<std::size_t>(i)] = when;
+        last_ = k;
+        return true;
+    }
+
+    int Last() const { return last_; }
+    // When the store first held state k or a later one (Micros::max() if not yet).
+    Micros Reached(int k) const { return reached_[static_cast<std::size_t>(k)]; }
+
+  private:
+    fs::path data_, copy_;
+    const Road& road_;
+    Clock::time_point t0_;
+    std::vector<Micros> reached_;
+    struct stat seen_ {};
+    int last_ = 0;
+};
+
 class KillTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -418,17 +508,6 @@ class KillTest : public ::testing::Test {
         return text.str().substr(0, 2000);
     }
 
-    // The store in `folder` as the next start opens it, with the store's own reader. It must open
-    // without a word: no value it could not use, no file it had to put aside.
-    static Flat Open(const fs::path& folder, std::string& complaint) {
-        testsupport::LogCapture log;
-        const Preferences prefs(folder / kStore);
-        complaint.clear();
-        for (const std::string& line : log.lines)
-            complaint += line + "\n";
-        return Flatten(prefs);
-    }
-
     void WriteScript(const Road& road) const { std::ofstream(dir_.path / "guion.jsonl") << road.Script(); }
     std::vector<std::string> RoadArgs(const Road& road) const {
         return {"--scene",  "Menu_Principal",
@@ -442,12 +521,8 @@ class KillTest : public ::testing::Test {
     std::vector<std::string> env_;
 };
 
-// The largest k whose state is `found`, or -1.
-int WhichState(const Road& road, const Flat& found) {
-    for (int k = static_cast<int>(road.states.size()) - 1; k >= 0; --k)
-        if (road.states[static_cast<std::size_t>(k)] == found) return k;
-    return -1;
-}
+// How often the store is looked at while a run plays.
+constexpr Micros kLookEvery(100);
 
 TEST_F(KillTest, AGameKilledAtAnyMomentLeavesTheStoreOfOneOfItsSaves) {
     const int rounds = FromEnv("DESVELO_KILL_ROUNDS", testsupport::kUnderSanitizer ? 14 : 42);
@@ -472,79 +547,62 @@ TEST_F(KillTest, AGameKilledAtAnyMomentLeavesTheStoreOfOneOfItsSaves) {
         ASSERT_TRUE(prefs.Save());
     }
 
-    // 1. One run to the end, on a copy, timed: when each save lands, so that the kills can be aimed at
-    // every stretch of the road. It also proves the road: the store after the run must be the last
-    // state, and every state seen on the way one of the road's, in order.
-    std::array<Micros, kAimedStretches + 1> from{}, to{};
+    // Where each stretch of the road begins (the first state labelled with it) and how long it lasts,
+    // from the runs followed so far.
+    std::array<int, kStretches> begins{};
+    std::array<double, kAimedStretches> lasts{};  // microseconds
+
+    // 1. One run to the end, on a copy, followed: it proves the road (every store seen one of its
+    // states, in order, the last one at the end) and gives a first measure of each stretch.
     {
         std::string complaint;
         const Flat start = Open(data_, complaint);
         ASSERT_EQ(complaint, "");
         std::mt19937 roadRng(static_cast<std::mt19937::result_type>(seed) ^ 0x9e3779b9u);
         const Road road(start, roadRng);
+        for (int s = 0; s < kStretches; ++s) {
+            const auto it = std::find(road.labels.begin(), road.labels.end(), static_cast<Stretch>(s));
+            ASSERT_NE(it, road.labels.end()) << kStretchNames[s] << " is not on the road";
+            begins[s] = static_cast<int>(it - road.labels.begin());
+        }
+        ASSERT_TRUE(std::is_sorted(road.labels.begin(), road.labels.end()));
         WriteScript(road);
-        const fs::path calibration = dir_.path / "calibracion", copy = dir_.path / "copia";
+        const fs::path calibration = dir_.path / "calibracion";
         fs::create_directories(calibration);
-        fs::create_directories(copy);
         fs::copy_file(data_ / kStore, calibration / kStore);
 
-        std::vector<Micros> reached(road.states.size(), Micros::max());
-        reached[0] = Micros(0);
-        int last = 0;
         const auto t0 = Clock::now();
+        Follower follower(calibration, dir_.path / "copia", road, t0);
         const pid_t pid = Start(calibration, RoadArgs(road));
         ASSERT_GT(pid, 0);
-        struct stat seen {};
+        Reaper reaper{pid};
         int status = 0;
         for (;;) {
             const bool ended = ::waitpid(pid, &status, WNOHANG) == pid;
-            struct stat now {};
-            if (::stat((calibration / kStore).c_str(), &now) == 0 &&
-                (now.st_ino != seen.st_ino || now.st_mtim.tv_nsec != seen.st_mtim.tv_nsec ||
-                 now.st_mtim.tv_sec != seen.st_mtim.tv_sec)) {
-                const auto when = std::chrono::duration_cast<Micros>(Clock::now() - t0);
-                seen = now;
-                // Read from a copy: the reader clears away temporaries, which would break a save under way.
-                fs::copy_file(calibration / kStore, copy / kStore, fs::copy_options::overwrite_existing);
-                const Flat found = Open(copy, complaint);
-                ASSERT_EQ(complaint, "");
-                int k = -1;
-                for (int i = last; i < static_cast<int>(road.states.size()) && k < 0; ++i)
-                    if (road.states[static_cast<std::size_t>(i)] == found) k = i;
-                ASSERT_GE(k, 0) << "the run's store went back or off the road: " << Describe(found)
-                                << "\nlast state seen (" << last
-                                << "):" << Difference(found, road.states[last]);
-                for (int i = last + 1; i <= k; ++i)
-                    reached[static_cast<std::size_t>(i)] = when;
-                last = k;
-            }
+            reaper.reaped = ended;
+            std::string problem;
+            ASSERT_TRUE(follower.Look(problem)) << problem;
             if (ended) break;
-            std::this_thread::sleep_for(Micros(100));
+            std::this_thread::sleep_for(kLookEvery);
         }
         const auto end = std::chrono::duration_cast<Micros>(Clock::now() - t0);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << Output();
         const Flat final = Open(calibration, complaint);
         ASSERT_EQ(final, road.states.back())
             << "the road's model of the saves is wrong:" << Difference(final, road.states.back());
-        // A save seen late (two between two looks) takes the time of the next one seen.
-        for (std::size_t k = reached.size() - 1; k-- > 0;)
-            reached[k] = std::min(reached[k], reached[k + 1]);
-        for (std::size_t k = 0; k < road.states.size(); ++k) {
-            const Stretch s = road.labels[k];
-            if (s >= kAimedStretches) continue;
-            const Micros next = k + 1 < reached.size() ? reached[k + 1] : end;
-            if (from[s] == Micros(0) && s != kStartUp) from[s] = reached[k];
-            to[s] = std::max(to[s], next);
+        std::string stretches;
+        for (int s = 0; s < kAimedStretches; ++s) {
+            lasts[s] =
+                static_cast<double>((follower.Reached(begins[s + 1]) - follower.Reached(begins[s])).count());
+            stretches += std::string(" ") + kStretchNames[s] + " " +
+                         std::to_string(std::lround(lasts[s] / 1000)) + " ms;";
         }
-        std::string windows;
-        for (int s = 0; s < kAimedStretches; ++s)
-            windows += std::string(" ") + kStretchNames[s] + " " + std::to_string(from[s].count() / 1000) +
-                       "-" + std::to_string(to[s].count() / 1000) + " ms;";
         std::printf("[ KillTest ] one whole run: %zu saves in %lld ms;%s\n", road.states.size() - 1,
-                    static_cast<long long>(end.count() / 1000), windows.c_str());
+                    static_cast<long long>(end.count() / 1000), stretches.c_str());
     }
 
-    // 2. The kills, each at a random moment of one stretch in turn, each run on what the last one left.
+    // 2. The kills, each at a random moment of one stretch in turn, timed from the moment the run is
+    // seen to enter it; each run plays on what the last one left.
     std::array<int, kStretches> aimed{}, landed{};
     int insideSave = 0, finished = 0, checkedByGame = 0;
     std::size_t maxTemporaries = 0;
@@ -558,22 +616,37 @@ TEST_F(KillTest, AGameKilledAtAnyMomentLeavesTheStoreOfOneOfItsSaves) {
 
         const int stretch = round % kAimedStretches;
         ++aimed[static_cast<std::size_t>(stretch)];
-        const double u = std::uniform_real_distribution<double>(0, 1)(rng);
-        const auto delay =
-            from[stretch] +
-            Micros(static_cast<long long>(u * static_cast<double>((to[stretch] - from[stretch]).count())));
+        const Micros into(std::lround(std::uniform_real_distribution<double>(0, 1)(rng) * lasts[stretch]));
 
         const auto t0 = Clock::now();
+        Follower follower(data_, dir_.path / "copia", road, t0);
         const pid_t pid = Start(data_, RoadArgs(road));
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_until(t0 + delay);
-        ::kill(pid, SIGKILL);
-        const int status = Wait(pid);
+        Reaper reaper{pid};
+        int status = 0;
+        for (;;) {
+            if (::waitpid(pid, &status, WNOHANG) == pid) break;
+            std::string problem;
+            ASSERT_TRUE(follower.Look(problem)) << problem;
+            const Micros entered = follower.Reached(begins[stretch]);
+            if (entered != Micros::max() && Clock::now() - t0 >= entered + into) {
+                ::kill(pid, SIGKILL);
+                status = Wait(pid);
+                break;
+            }
+            std::this_thread::sleep_for(kLookEvery);
+        }
+        reaper.reaped = true;
         if (WIFEXITED(status)) {
             ASSERT_EQ(WEXITSTATUS(status), 0) << Output();
             ++finished;
         } else {
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        }
+        // What this run says of the stretches it went through whole.
+        for (int s = 0; s < kAimedStretches; ++s) {
+            const Micros a = follower.Reached(begins[s]), b = follower.Reached(begins[s + 1]);
+            if (b != Micros::max()) lasts[s] = 0.75 * lasts[s] + 0.25 * static_cast<double>((b - a).count());
         }
 
         // What the kill left: the store, and at most the one temporary of a save under way.
@@ -595,10 +668,11 @@ TEST_F(KillTest, AGameKilledAtAnyMomentLeavesTheStoreOfOneOfItsSaves) {
         EXPECT_EQ(FolderContents(data_), std::vector<std::string>{kStore})
             << "opening the store must clear away what a killed save left";
         const int k = WhichState(road, found);
-        ASSERT_GE(k, 0) << "the store after the kill (" << delay.count() << " us) is none of the run's:\n"
-                        << Describe(found)
-                        << "\nagainst the run's start:" << Difference(found, road.states[0])
-                        << "\nagainst its end:" << Difference(found, road.states.back());
+        ASSERT_GE(k, follower.Last())
+            << "the store after the kill (aimed " << kStretchNames[stretch] << " + " << into.count()
+            << " us) is none of the run's, or an older one than seen:\n"
+            << Describe(found) << "\nagainst the run's start:" << Difference(found, road.states[0])
+            << "\nagainst its end:" << Difference(found, road.states.back());
         if (WIFEXITED(status)) {
             EXPECT_EQ(k, static_cast<int>(road.states.size()) - 1) << "a run that ended kept all its saves";
         }
