@@ -396,6 +396,24 @@ int WhichState(const Road& road, const Flat& found) {
     return -1;
 }
 
+// The whole of one file as one open descriptor sees it (one version of it, whatever is renamed over it
+// meanwhile).
+bool ReadByDescriptor(const fs::path& file, std::string& text) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    text.clear();
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ::close(fd);
+            return n == 0;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
 // Follows a running game's saves from outside: each new file is read (from a copy, since the reader
 // clears away temporaries and would break a save under way) and placed on the road. Every store seen
 // must be one of the road's, never an earlier one than the last seen.
@@ -416,9 +434,11 @@ class Follower {
             return true;
         const auto when = std::chrono::duration_cast<Micros>(Clock::now() - t0_);
         seen_ = now;
-        std::error_code ec;
-        fs::copy_file(data_ / kStore, copy_ / kStore, fs::copy_options::overwrite_existing, ec);
-        if (ec) return true;  // replaced between the look and the copy: the next look sees the new one
+        // Through one descriptor: std::filesystem::copy_file takes the size from a look by name before
+        // it opens the file, so a save renamed in between gave a copy cut short.
+        std::string text;
+        if (!ReadByDescriptor(data_ / kStore, text)) return true;  // gone for a moment: look again
+        std::ofstream(copy_ / kStore, std::ios::binary | std::ios::trunc) << text;
         std::string complaint;
         const Flat found = Open(copy_, complaint);
         if (!complaint.empty()) {
