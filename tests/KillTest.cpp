@@ -140,7 +140,7 @@ constexpr std::array<const char*, kStretches> kStretchNames = {
 constexpr int kAimedStretches = kAfterLastSave;  // every stretch but the last is aimed at
 
 // One run's input script and the store after each of its saves, from the store it starts on. The
-// game code it drives saves at once after each change (spec Part 8.1), so every call below that
+// game code it drives saves at once after each change, so every call below that
 // changes a setting is one save.
 class Road {
   public:
