@@ -22,6 +22,12 @@ bool ParseNumber(const std::string& text, T& out) {
     return ec == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
+// A span of game time in minutes: more than nothing, and at most a week (a bound that frame counts
+// made from it can hold).
+inline bool ParseMinutes(const std::string& text, double& out) {
+    return ParseNumber(text, out) && out > 0 && out <= 7 * 24 * 60;
+}
+
 class OptionReader {
   public:
     explicit OptionReader(const std::vector<std::string>& args) : args_(args) {}

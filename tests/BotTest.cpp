@@ -169,8 +169,9 @@ INSTANTIATE_TEST_SUITE_P(TwentySeeds, BotHunted, ::testing::Range(1, 21),
                          [](const auto& seed) { return "Seed" + std::to_string(seed.param); });
 
 TEST_F(BotTest, BadUsageExitsTwo) {
-    for (const char* args : {"--difficulty 4", "--monster sometimes", "--seed x", "--seed", "--max-minutes 0",
-                             "--frobnicate 1"}) {
+    for (const char* args :
+         {"--difficulty 4", "--monster sometimes", "--seed x", "--seed", "--max-minutes 0",
+          "--max-minutes inf", "--max-minutes nan", "--max-minutes 1e300", "--frobnicate 1"}) {
         const BotRun run = RunBot(args);
         EXPECT_EQ(run.code, 2) << args;
         EXPECT_NE(run.err.find("usage:"), std::string::npos) << args;

@@ -167,6 +167,18 @@ TEST_P(ShortSoak, FindsNothing) {
     }
 }
 
+TEST_F(ShortSoak, BadUsageExitsTwo) {
+    for (const char* args : {"--runs 0", "--runs -3", "--first -1", "--minutes inf", "--minutes nan",
+                             "--minutes 0", "--chaos 1.5", "--chaos nan", "--seed", "--frobnicate 1"}) {
+        const std::string err = (dir / "soak_err.txt").string();
+        const std::string command = headless::Quoted(DESVELO_SOAK) + " " + args + " --out " +
+                                    headless::Quoted(dir.string()) + " >/dev/null 2>" + headless::Quoted(err);
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << args;
+        EXPECT_NE(headless::ReadText(err).find("usage:"), std::string::npos) << args;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Parts, ShortSoak, ::testing::Range(1, 5),
                          [](const auto& part) { return "Part" + std::to_string(part.param); });
 

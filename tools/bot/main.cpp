@@ -74,7 +74,7 @@ std::optional<Options> Parse(const std::vector<std::string>& args, std::string& 
         else if (option == "--out")
             o.out = value;
         else if (option == "--max-minutes")
-            ok = desvelo::app::ParseNumber(value, o.maxMinutes) && o.maxMinutes > 0;
+            ok = desvelo::app::ParseMinutes(value, o.maxMinutes);
         else {
             error = "unknown option " + option;
             return std::nullopt;

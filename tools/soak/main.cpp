@@ -87,7 +87,7 @@ std::optional<Options> Parse(const std::vector<std::string>& args, std::string& 
         else if (option == "--seed")
             ok = desvelo::app::ParseNumber(value, o.seed);
         else if (option == "--minutes")
-            ok = desvelo::app::ParseNumber(value, o.minutes) && o.minutes > 0;
+            ok = desvelo::app::ParseMinutes(value, o.minutes);
         else if (option == "--chaos")
             ok = desvelo::app::ParseNumber(value, o.chaos) && o.chaos >= 0 && o.chaos <= 1;
         else if (option == "--out")
