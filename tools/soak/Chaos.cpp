@@ -67,57 +67,46 @@ bool Chaos::Frame(World& world, double now) {
     return true;
 }
 
+namespace {
+
+// How often each act comes (mostly thumbs, now and then the rarer things a person does) and how
+// long it lasts, in seconds.
+struct ActKind {
+    Chaos::Act act;
+    int weight;
+    double shortest, longest;
+};
+constexpr ActKind kActKinds[] = {
+    {Chaos::Act::Wander, 30, 1, 6},      {Chaos::Act::Look, 25, 0.5, 3}, {Chaos::Act::Taps, 12, 0.5, 3},
+    {Chaos::Act::Buttons, 15, 0.5, 3},   {Chaos::Act::Pause, 6, 1, 5},   {Chaos::Act::Background, 4, 0.2, 3},
+    {Chaos::Act::Language, 3, 0.5, 0.5}, {Chaos::Act::Speed, 4, 2, 8},   {Chaos::Act::Leave, 1, 0.5, 0.5}};
+
+const ActKind& KindOf(Chaos::Act act) {
+    return *std::find_if(std::begin(kActKinds), std::end(kActKinds),
+                         [act](const ActKind& k) { return k.act == act; });
+}
+
+}  // namespace
+
 void Chaos::Begin(World& world, double now) {
-    // Weights: mostly thumbs, now and then the rarer things a person does.
-    static constexpr struct {
-        Act act;
-        int weight;
-    } kWeights[] = {{Act::Wander, 30},  {Act::Look, 25}, {Act::Taps, 12},
-                    {Act::Buttons, 15}, {Act::Pause, 6}, {Act::Background, 4},
-                    {Act::Language, 3}, {Act::Speed, 4}, {Act::Leave, 1}};
     int total = 0;
-    for (const auto& w : kWeights)
-        total += w.weight;
+    for (const ActKind& k : kActKinds)
+        total += k.weight;
     int pick = std::uniform_int_distribution<int>(0, total - 1)(rng_);
-    for (const auto& w : kWeights) {
-        if (pick < w.weight) {
-            act_ = w.act;
+    for (const ActKind& k : kActKinds) {
+        if (pick < k.weight) {
+            act_ = k.act;
             break;
         }
-        pick -= w.weight;
+        pick -= k.weight;
     }
     // The speed is the player's to play with only while the game itself runs at 1.
     if (act_ == Act::Speed && world.Clock().timeScale != 1) act_ = Act::Wander;
     begun_ = false;
     nextMove_ = now;
-    switch (act_) {
-        case Act::Wander:
-            until_ = now + Uniform(1, 6);
-            break;
-        case Act::Look:
-            until_ = now + Uniform(0.5, 3);
-            break;
-        case Act::Taps:
-        case Act::Buttons:
-            until_ = now + Uniform(0.5, 3);
-            break;
-        case Act::Pause:
-            until_ = now + Uniform(1, 5);
-            break;
-        case Act::Background:
-            until_ = now + Uniform(0.2, 3);
-            break;
-        case Act::Language:
-        case Act::Leave:
-            until_ = now + 0.5;
-            break;
-        case Act::Speed:
-            until_ = now + Uniform(2, 8);
-            break;
-        case Act::None:
-            break;
-    }
-    ++counts_[static_cast<int>(act_)];
+    const ActKind& kind = KindOf(act_);
+    until_ = now + (kind.shortest < kind.longest ? Uniform(kind.shortest, kind.longest) : kind.shortest);
+    ++counts_[static_cast<std::size_t>(act_)];
 }
 
 void Chaos::Tap(float x, float y) {

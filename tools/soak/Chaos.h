@@ -5,6 +5,7 @@
 // pauses, sends the game to the background, switches the language, plays with the speed, or leaves
 // for the menu. Everything goes through the input script, so a run replays from its written file.
 
+#include <array>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -18,6 +19,7 @@ namespace soak {
 class Chaos {
   public:
     enum class Act { None, Wander, Look, Taps, Buttons, Pause, Background, Language, Speed, Leave };
+    static constexpr int kActs = 10;
 
     // `share`: about how much of the time it has the thumbs (0 never, 1 always).
     Chaos(std::uint64_t seed, double share, bot::InputRecorder& input);
@@ -25,9 +27,8 @@ class Chaos {
     // Plays this frame; true while it has the thumbs (the bot must not be asked this frame).
     bool Frame(platform::World& world, double now);
     // The acts done so far, by kind, for the run's summary.
-    const int* Counts() const { return counts_; }
+    const std::array<int, kActs>& Counts() const { return counts_; }
     static const char* Name(Act act);
-    static constexpr int kActs = 10;
 
   private:
     void Begin(platform::World& world, double now);
@@ -45,7 +46,7 @@ class Chaos {
     double until_ = 0, next_ = 0, nextMove_ = 0;
     bool begun_ = false;
     float speed_ = 1;
-    int counts_[kActs] = {};
+    std::array<int, kActs> counts_{};
 };
 
 }  // namespace soak

@@ -7,7 +7,6 @@
 
 #include "interaction/MenuMochila.h"
 #include "monster/PatrullaMonstruo.h"
-#include "platform/navigation/NavMesh.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"

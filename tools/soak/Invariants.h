@@ -3,7 +3,6 @@
 // What must hold in "Juego" whatever the player does. Each fault is reported once, with the game
 // time it was first seen.
 
-#include <cstdint>
 #include <string>
 #include <vector>
 

@@ -129,7 +129,7 @@ void SoakRun::Fault(const std::string& what) {
 void SoakRun::Tally() {
     for (int a = 1; a < Chaos::kActs; ++a) {
         const char* name = Chaos::Name(static_cast<Chaos::Act>(a));
-        result_.acts[name] = result_.acts.value(name, 0) + chaos_->Counts()[a];
+        result_.acts[name] = result_.acts.value(name, 0) + chaos_->Counts()[static_cast<std::size_t>(a)];
     }
 }
 
