@@ -168,8 +168,9 @@ TEST_P(ShortSoak, FindsNothing) {
 }
 
 TEST_F(ShortSoak, BadUsageExitsTwo) {
-    for (const char* args : {"--runs 0", "--runs -3", "--first -1", "--minutes inf", "--minutes nan",
-                             "--minutes 0", "--chaos 1.5", "--chaos nan", "--seed", "--frobnicate 1"}) {
+    for (const char* args :
+         {"--runs 0", "--runs -3", "--first -1", "--first 2147483647 --runs 2", "--minutes inf",
+          "--minutes nan", "--minutes 0", "--chaos 1.5", "--chaos nan", "--seed", "--frobnicate 1"}) {
         const std::string err = (dir / "soak_err.txt").string();
         const std::string command = headless::Quoted(DESVELO_SOAK) + " " + args + " --out " +
                                     headless::Quoted(dir.string()) + " >/dev/null 2>" + headless::Quoted(err);

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
@@ -80,6 +81,10 @@ std::optional<Options> Parse(const std::vector<std::string>& args, std::string& 
             error = "bad value for " + option + ": " + value;
             return std::nullopt;
         }
+    }
+    if (o.first > std::numeric_limits<int>::max() - o.runs) {
+        error = "--first and --runs count past the last run number";
+        return std::nullopt;
     }
     return o;
 }
